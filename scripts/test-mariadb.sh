@@ -1,0 +1,91 @@
+#!/bin/bash
+# Starts or stops a throwaway MariaDB server for tests, benchmarks and the demo.
+#   test-mariadb.sh start STATE_DIR   datadir under STATE_DIR, listens on 127.0.0.1 and a socket only,
+#                                     writes STATE_DIR/mariadb.env (host, port, socket, user, password)
+#   test-mariadb.sh stop STATE_DIR    stops the server started there (by its PID) and removes STATE_DIR
+set -euo pipefail
+
+action=${1:-}
+state_dir=${2:-}
+if [[ -z "$action" || -z "$state_dir" ]]; then
+  echo "usage: $0 start|stop STATE_DIR" >&2
+  exit 2
+fi
+
+port_is_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+server_pid() { [[ -f "$state_dir/mariadb.pid" ]] && cat "$state_dir/mariadb.pid"; }
+
+stop_server() {
+  local pid
+  pid=$(server_pid || true)
+  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+  fi
+  rm -rf "$state_dir"
+}
+
+start_server() {
+  if [[ -f "$state_dir/mariadb.env" ]] && kill -0 "$(server_pid)" 2>/dev/null; then
+    echo "test-mariadb: already running ($state_dir)"
+    return 0
+  fi
+  rm -rf "$state_dir"
+  mkdir -p "$state_dir/data" "$state_dir/tmp"
+  state_dir=$(cd "$state_dir" && pwd)
+  local user socket port password
+  user=$(id -un)
+  socket="$state_dir/mariadb.sock"
+  password="ferrox-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+  port=${FERROX_TEST_DB_PORT:-33306}
+  while port_is_busy "$port"; do port=$((port + 1)); done
+
+  mariadb-install-db --no-defaults --datadir="$state_dir/data" --user="$user" \
+    --auth-root-authentication-method=normal --skip-test-db >"$state_dir/install.log" 2>&1
+
+  mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
+    --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+    --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
+    --innodb-buffer-pool-size=256M --innodb-log-file-size=256M --innodb-flush-log-at-trx-commit=2 \
+    --max-allowed-packet=256M --max-connections=500 --character-set-server=utf8mb4 \
+    --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
+
+  for _ in $(seq 1 300); do
+    if mariadb-admin --no-defaults --socket="$socket" -uroot ping >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
+  if ! mariadb-admin --no-defaults --socket="$socket" -uroot ping >/dev/null 2>&1; then
+    echo "test-mariadb: server did not start; see $state_dir/error.log" >&2
+    tail -20 "$state_dir/error.log" >&2 || true
+    exit 1
+  fi
+
+  mariadb --no-defaults --socket="$socket" -uroot <<SQL
+CREATE USER IF NOT EXISTS 'root'@'127.0.0.1';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
+DELETE FROM mysql.global_priv WHERE User = '' OR (User = 'root' AND Host NOT IN ('localhost', '127.0.0.1'));
+FLUSH PRIVILEGES;
+SQL
+
+  cat >"$state_dir/mariadb.env" <<ENV
+FERROX_TEST_DB_HOST=127.0.0.1
+FERROX_TEST_DB_PORT=$port
+FERROX_TEST_DB_SOCKET=$socket
+FERROX_TEST_DB_USER=root
+FERROX_TEST_DB_PASSWORD=$password
+ENV
+  echo "test-mariadb: running on 127.0.0.1:$port (state in $state_dir)"
+}
+
+case "$action" in
+  start) start_server ;;
+  stop) stop_server ;;
+  *) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
+esac

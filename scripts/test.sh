@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is missing, builds with sanitizers and runs every test suite (ctest starts and
+# stops the throwaway MariaDB server and sshd the suites need).
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_SANITIZE=ON >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j2 --timeout 600

@@ -1,0 +1,3 @@
+# Sources of the app subsystem.
+target_sources(ferrox_core PRIVATE
+)

@@ -1,0 +1,3 @@
+# Sources of the dac subsystem.
+target_sources(ferrox_core PRIVATE
+)

@@ -1,0 +1,3 @@
+# Sources of the log subsystem.
+target_sources(ferrox_core PRIVATE
+)

@@ -1,0 +1,3 @@
+# Sources of the parsing subsystem.
+target_sources(ferrox_core PRIVATE
+)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ferrox::testing {
+
+/// A folder under the system's temporary folder, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  /// Path() / name as a text.
+  std::string File(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder (and clears XDG_DOCUMENTS_DIR)
+/// for the lifetime of the object, so a test never touches the real home folder.
+class ScopedHome {
+ public:
+  ScopedHome();
+  ~ScopedHome();
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+  const std::filesystem::path& Path() const { return home_.Path(); }
+  std::filesystem::path ConfigDir() const { return home_.Path() / ".config"; }
+
+ private:
+  TempDir home_;
+  std::string oldHome_, oldConfig_, oldDocuments_;
+  bool hadHome_, hadConfig_, hadDocuments_;
+};
+
+/// Where the test server started by the test command listens (scripts/test-mariadb.sh).
+struct TestServer {
+  std::string Host;
+  int Port = 0;
+  std::string Socket;
+  std::string User;
+  std::string Password;
+};
+
+/// Reads the test server's address; fails the calling test when the server is not running.
+TestServer GetTestServer();
+
+/// A name no other test uses, for schemas and tables: prefix + "_" + pid + "_" + counter.
+std::string UniqueName(const std::string& prefix);
+
+/// Full path of a file in tests/data.
+std::string TestDataFile(const std::string& name);
+
+/// Reads a whole file as bytes.
+std::string ReadFileText(const std::string& path);
+
+/// Writes bytes to a file, replacing it.
+void WriteFileText(const std::string& path, const std::string& text);
+
+}  // namespace ferrox::testing
