@@ -1,3 +1,5 @@
 # Sources of the log subsystem.
 target_sources(ferrox_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_appender.cpp
 )
