@@ -1,3 +1,7 @@
-# Sources of the app subsystem.
+# Sources of the application frame.
 target_sources(ferrox_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/db_ferrox_session_object_factory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/global_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rtti_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session_object_factory.cpp
 )

@@ -1,3 +1,12 @@
-# Sources of the options subsystem.
+# Sources of the session options and session files.
 target_sources(ferrox_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/convert_rows_select_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/convert_type_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_convert_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dest_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/item_map_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/name_value_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/option_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_session.cpp
 )

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/session_object_factory.h"
+
+namespace ferrox {
+
+/// The product's session factory: the four session kinds, their file settings and the role
+/// tables of table, query and schema sources and targets.
+class TDBFerroxSessionObjectFactory : public TConvertSessionObjectFactory {
+ public:
+  TDBFerroxSessionObjectFactory();
+
+  /// The field-map grid of this product hides its "NULLIF" column.
+  bool ShowsNullIfColumn() const { return false; }
+
+ protected:
+  void RegisterSessionKinds() override;
+  void RegisterSessionFileSettings() override;
+  void RegisterForms() override {}
+  void RegisterClasses() override;
+};
+
+}  // namespace ferrox

@@ -1,0 +1,56 @@
+#include "engine/convert_session.h"
+
+#include <filesystem>
+
+#include "app/session_object_factory.h"
+#include "options/convert_rows_select_options.h"
+#include "options/dest_options.h"
+#include "options/item_map_options.h"
+#include "options/source_options.h"
+
+namespace ferrox {
+
+TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
+                                 const TConvertTypeOptions& typeOptions)
+    : factory_(factory),
+      typeOptions_(std::make_unique<TConvertTypeOptions>(typeOptions)),
+      sourceSet_(factory.NewSourceSetOptions(typeOptions)),
+      destSet_(factory.NewDestSetOptions(typeOptions)),
+      itemMap_(factory.NewItemMapOptions(typeOptions)),
+      rowsSelect_(std::make_unique<TConvertRowsSelectOptions>()),
+      misc_(std::make_unique<TConvertMiscOptions>()) {
+  itemMap_->SetSourceSetOptions(sourceSet_.get());
+  itemMap_->SetDestSetOptions(destSet_.get());
+}
+
+TConvertSession::~TConvertSession() = default;
+
+std::vector<TDataConvertModel*> TConvertSession::Models() const {
+  return {typeOptions_.get(), sourceSet_.get(), destSet_.get(),
+          itemMap_.get(),     rowsSelect_.get(), misc_.get()};
+}
+
+int TConvertSession::ItemCount() const { return itemMap_->GetItemCount(); }
+
+bool TConvertSession::IsBlank() const {
+  if (!sessionFileName_.empty()) return false;
+  return destSet_->GetItemDescription(0).empty() || ItemCount() == 0;
+}
+
+std::unique_ptr<TTaskSession> TConvertSession::NewEmpty() const {
+  return factory_.NewSession(typeOptions_->WithTypesFromKind());
+}
+
+std::string TConvertSession::Description() const {
+  return "From : " + sourceSet_->GetSetDescription() + "\r\nTo : " +
+         destSet_->GetItemDescription(0);
+}
+
+void TConvertSession::AfterLoadFromFile(const std::string& fileName) {
+  if (typeOptions_->ConvertType.empty()) {
+    typeOptions_->ConvertType =
+        factory_.GetConvertTypeOfExtension(std::filesystem::path(fileName).extension().string());
+  }
+}
+
+}  // namespace ferrox

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "app/rtti_util.h"
+
+namespace ferrox {
+
+/// A forward cursor over source rows: column names, each value of the current row as text,
+/// a row count and a description. Indexes of rows are 1-based once open; columns are 0-based.
+class TDataReader : public TObject {
+ public:
+  virtual int CurrentIndex() const { return currentIndex_; }
+  /// Where the cursor stands, for error texts.
+  virtual std::string PositionText() const { return " Row " + std::to_string(CurrentIndex()); }
+  virtual bool HasHeaderLine() const { return hasHeaderLine_; }
+  virtual std::string Describe() const;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual void Reopen() { Open(); }
+  /// Opens for a sample of the first n rows.
+  virtual void OpenFirst(int rows) { Open(); }
+  /// Moves forward until the current index is n.
+  virtual void GotoIndex(int index) = 0;
+  /// A current row exists (not past the end).
+  virtual bool HasNext() const = 0;
+  virtual void Next() = 0;
+  virtual std::string ColumnName(int column) const = 0;
+  virtual std::string_view Value(int column) const = 0;
+  /// The value as handed to the writer.
+  virtual std::string_view FilteredValue(int column) const { return Value(column); }
+  /// Rows expected; -1 when unknown.
+  virtual long long RowCount() const = 0;
+  virtual int ColumnCount() const = 0;
+  bool IsRowCountUnknown() const { return RowCount() == -1; }
+  virtual std::string Desc() const = 0;
+  /// Path of the bad-row file for this source.
+  virtual std::string BadFileName() const = 0;
+
+ protected:
+  bool hasHeaderLine_ = false;
+  int currentIndex_ = 0;
+};
+
+}  // namespace ferrox

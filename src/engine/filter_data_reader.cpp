@@ -1,0 +1,70 @@
+#include "engine/filter_data_reader.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/error.h"
+
+namespace ferrox {
+
+std::string TFilterDataReader::Describe() const {
+  return "FilterDataReader class " + ClassName() + "\r\n " + reader_->Describe();
+}
+
+TPartColumnDataReader::TPartColumnDataReader(TDataReader* reader,
+                                             const std::vector<std::string>& selection)
+    : TFilterDataReader(reader) {
+  columns_.reserve(selection.size());
+  for (const auto& text : selection) {
+    int column = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), column);
+    if (error != std::errc() || end != text.data() + text.size()) {
+      throw Error("'" + text + "' is not a valid integer value");
+    }
+    columns_.push_back(column);
+  }
+}
+
+int TPartColumnDataReader::SourceColumn(int column) const {
+  if (column < 0 || column >= ColumnCount()) {
+    throw Error("List index out of bounds (" + std::to_string(column) + ")");
+  }
+  return columns_[column];
+}
+
+std::string TPartColumnDataReader::ColumnName(int column) const {
+  return reader_->ColumnName(SourceColumn(column));
+}
+
+std::string_view TPartColumnDataReader::Value(int column) const {
+  return reader_->Value(SourceColumn(column));
+}
+
+std::string_view TPartColumnDataReader::FilteredValue(int column) const {
+  return reader_->FilteredValue(SourceColumn(column));
+}
+
+TDataReader* TPartColumnDataReaderAdapter::GetReader(TDataReader* reader,
+                                                     const std::vector<std::string>& selection) {
+  current_.reset();
+  current_ = std::make_unique<TPartColumnDataReader>(reader, selection);
+  return current_.get();
+}
+
+TPartRowDataReader::TPartRowDataReader(TDataReader* reader, long long rowLimit, long long firstRow)
+    : TFilterDataReader(reader), rowLimit_(rowLimit), firstRow_(firstRow) {}
+
+long long TPartRowDataReader::RowCount() const {
+  long long count = std::min(reader_->RowCount() + 1 - firstRow_, rowLimit_);
+  return std::max(count, 0LL);
+}
+
+void TPartRowDataReader::GotoIndex(int index) {
+  reader_->GotoIndex(static_cast<int>(index + firstRow_ - 1));
+}
+
+int TPartRowDataReader::CurrentIndex() const {
+  return static_cast<int>(reader_->CurrentIndex() - firstRow_ + 1);
+}
+
+}  // namespace ferrox

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "options/data_convert_model.h"
+
+namespace ferrox {
+
+class TSourceSetOptions;
+class TDestSetOptions;
+class TTableStruct;
+class TConvertTypeOptions;
+
+/// Base of the item maps: which source item goes to which target item. Refers to the
+/// session's source and target set options without owning them.
+class TItemMapOptions : public TDataConvertModel {
+ public:
+  void SetSourceSetOptions(TSourceSetOptions* options) { sourceSet_ = options; }
+  void SetDestSetOptions(TDestSetOptions* options) { destSet_ = options; }
+  /// Second construction step for maps that depend on the session kind.
+  virtual void SetTypeOptions(const TConvertTypeOptions& typeOptions) {}
+  virtual int GetItemCount() const;
+  virtual void PrepareItem(TTableStruct& tableStruct) = 0;
+  virtual void AfterConvertOne(int index) {}
+
+  TSourceSetOptions* SourceSet() const { return sourceSet_; }
+  TDestSetOptions* DestSet() const { return destSet_; }
+
+ protected:
+  TSourceSetOptions* sourceSet_ = nullptr;
+  TDestSetOptions* destSet_ = nullptr;
+};
+
+}  // namespace ferrox
