@@ -1,11 +1,22 @@
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
-// Placeholder entry point; the application object takes over once the frame exists.
+#include "app/app.h"
+#include "app/startup.h"
+#include "platform/error.h"
+
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::puts("Usage: mysqlferrox session=FILE [logfile=FILE]");
-    return 0;
+  using namespace ferrox;
+  InitializeProcess();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    TMysqlFerrox& app = TMysqlFerrox::Create(std::move(arguments), argv[0]);
+    return app.Run();
+  } catch (const AbortError&) {
+    return kExitFailure;
+  } catch (const std::exception& error) {
+    std::cerr << "mysqlferrox: " << error.what() << '\n';
+    return kExitFailure;
   }
-  return argc > 1 ? 0 : 2;
 }

@@ -48,16 +48,15 @@ void TDBFerroxSessionObjectFactory::RegisterSessionKinds() {
 }
 
 void TDBFerroxSessionObjectFactory::RegisterSessionFileSettings() {
-  AddSessionFileSetting("TableToTable", {"TableSessions", "Import From Table Session(*.uld)|*.uld",
-                                         "uld", "Load"});
-  AddSessionFileSetting("QueryToTable", {"QuerySessions", "Import From Query Session(*.ulq)|*.ulq",
-                                         "ulq", "Load"});
+  AddSessionFileSetting("TableToTable",
+                        {"TableSessions", "Import From Table Session(*.uld)|*.uld", "uld", "Load"});
+  AddSessionFileSetting("QueryToTable",
+                        {"QuerySessions", "Import From Query Session(*.ulq)|*.ulq", "ulq", "Load"});
   AddSessionFileSetting("TableSetToTableSet",
                         {"AllSessions", "Batch Tables Import Session(*.ula)|*.ula", "ula", "Load"});
-  AddSessionFileSetting(
-      "TableSetToTable",
-      {"SimilarTablesSessions", "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls",
-       "Load"});
+  AddSessionFileSetting("TableSetToTable",
+                        {"SimilarTablesSessions",
+                         "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls", "Load"});
 }
 
 // The option classes themselves are registered with the class registry by their own

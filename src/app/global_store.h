@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/config_ini.h"
+
 namespace ferrox {
 
 class TConvertSessionObjectFactory;
@@ -17,6 +19,9 @@ struct TGlobalStore {
   TDBConvertObjectFactory* DestDBConvertObjectFactory = nullptr;
   bool DateTimeAsText = false;
   const TConvertTypeOptions* CurrentConvertTypeOptions = nullptr;
+  /// The per-user tuning file, read once at start.
+  TConfigIni Config;
+  bool ShowStartDialog = true;
 
   /// The session object factory; raises Error when the application has not built one.
   TConvertSessionObjectFactory& RequireSessionObjectFactory() const;

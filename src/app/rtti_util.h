@@ -20,9 +20,9 @@ class TObject {
 /// The unqualified class name of a C++ type ("ferrox::TFoo" -> "TFoo").
 std::string ClassNameOfType(const std::type_info& type);
 
-/// Class registry: creates objects from qualified class names ("UTableSourceOptions.TTableSourceOptions").
-/// Classes are made known by explicit registration calls at start; a class named T + Name is
-/// registered as "U" + Name + ".T" + Name.
+/// Class registry: creates objects from qualified class names
+/// ("UTableSourceOptions.TTableSourceOptions"). Classes are made known by explicit registration
+/// calls at start; a class named T + Name is registered as "U" + Name + ".T" + Name.
 class TRttiUtil {
  public:
   using Creator = std::function<std::unique_ptr<TObject>()>;
@@ -38,9 +38,8 @@ class TRttiUtil {
   /// Registers a component class T, constructed with its owner, under its qualified name.
   template <class T>
   static void RegisterComponentClass() {
-    RegisterComponentCreator(
-        QualifiedNameOf(ClassNameOfType(typeid(T))),
-        [](TObject* owner) { return std::unique_ptr<TObject>(new T(owner)); });
+    RegisterComponentCreator(QualifiedNameOf(ClassNameOfType(typeid(T))),
+                             [](TObject* owner) { return std::unique_ptr<TObject>(new T(owner)); });
   }
 
   /// Registers a creator under an explicit qualified name (platform classes keep their own

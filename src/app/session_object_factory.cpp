@@ -53,8 +53,7 @@ void TConvertSessionObjectFactory::AddSessionFileSetting(const std::string& conv
 }
 
 void TConvertSessionObjectFactory::AddClass(RoleTable& table, const std::string& type,
-                                            const std::string& role,
-                                            const std::string& className) {
+                                            const std::string& role, const std::string& className) {
   auto& pairs = table[role];
   for (auto& [existingType, existingClass] : pairs) {
     if (existingType == type) {
@@ -229,7 +228,7 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
 }
 
 bool TConvertSessionObjectFactory::IsFileType(const std::string& typeName) {
-  static const char* const kFileTypes[] = {"Txt",  "Csv", "Tsv",  "Ini",
+  static const char* const kFileTypes[] = {"Txt",   "Csv", "Tsv",  "Ini",
                                            "Excel", "Xml", "Json", "Rdf"};
   return std::any_of(std::begin(kFileTypes), std::end(kFileTypes),
                      [&](const char* fileType) { return typeName == fileType; });

@@ -26,7 +26,7 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
 TConvertSession::~TConvertSession() = default;
 
 std::vector<TDataConvertModel*> TConvertSession::Models() const {
-  return {typeOptions_.get(), sourceSet_.get(), destSet_.get(),
+  return {typeOptions_.get(), sourceSet_.get(),  destSet_.get(),
           itemMap_.get(),     rowsSelect_.get(), misc_.get()};
 }
 
@@ -42,8 +42,8 @@ std::unique_ptr<TTaskSession> TConvertSession::NewEmpty() const {
 }
 
 std::string TConvertSession::Description() const {
-  return "From : " + sourceSet_->GetSetDescription() + "\r\nTo : " +
-         destSet_->GetItemDescription(0);
+  return "From : " + sourceSet_->GetSetDescription() +
+         "\r\nTo : " + destSet_->GetItemDescription(0);
 }
 
 void TConvertSession::AfterLoadFromFile(const std::string& fileName) {

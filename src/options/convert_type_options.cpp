@@ -53,8 +53,8 @@ bool TConvertTypeOptions::IsSame(const TDataConvertModel& other) const {
 }
 
 std::string TConvertTypeOptions::Describe() const {
-  return "ConvertType: " + ConvertType + ", SourceType: " + SourceType +
-         ", DestType: " + DestType + ", SourceStoreType: " + SourceStoreType;
+  return "ConvertType: " + ConvertType + ", SourceType: " + SourceType + ", DestType: " + DestType +
+         ", SourceStoreType: " + SourceStoreType;
 }
 
 bool TConvertTypeOptions::Is1To1() const { return !IsSetType(SourceType) && !IsSetType(DestType); }

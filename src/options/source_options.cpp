@@ -92,11 +92,11 @@ void TSourceOptions::BuildTableStruct() {
 
 void TSourceOptions::DropInvalidSelection() {
   int columnCount = static_cast<int>(ColumnNames.size());
-  bool invalid = std::any_of(SelectedColumns.begin(), SelectedColumns.end(),
-                             [&](const std::string& position) {
-                               int index = StrToInt(position);
-                               return index < 0 || index >= columnCount;
-                             });
+  bool invalid =
+      std::any_of(SelectedColumns.begin(), SelectedColumns.end(), [&](const std::string& position) {
+        int index = StrToInt(position);
+        return index < 0 || index >= columnCount;
+      });
   if (invalid) SelectedColumns.clear();
 }
 

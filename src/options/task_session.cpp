@@ -43,8 +43,8 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
     std::filesystem::copy_file(fileName, fileName + ".bak",
                                std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
-      throw Error("Cannot copy \"" + fileName + "\" to \"" + fileName + ".bak\": " +
-                  error.message());
+      throw Error("Cannot copy \"" + fileName + "\" to \"" + fileName +
+                  ".bak\": " + error.message());
     }
   }
   AddToRecentList(fileName);

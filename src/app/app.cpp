@@ -1,0 +1,210 @@
+#include "app/app.h"
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/db_ferrox_session_object_factory.h"
+#include "app/global_store.h"
+#include "log/log.h"
+#include "log/log_appender.h"
+#include "platform/locale_info.h"
+#include "platform/special_folders.h"
+
+namespace ferrox {
+namespace {
+
+constexpr std::size_t kErrorLogCapacity = 1024;
+
+std::unique_ptr<TApp>& InstanceSlot() {
+  static std::unique_ptr<TApp> instance;
+  return instance;
+}
+
+// The operating system's own description, e.g. "Debian GNU/Linux 12 (bookworm), Linux 6.1".
+std::string OperatingSystemDescription() {
+  std::string description = "Linux";
+  std::ifstream osRelease("/etc/os-release");
+  std::string line;
+  while (std::getline(osRelease, line)) {
+    if (line.rfind("PRETTY_NAME=", 0) == 0) {
+      description = line.substr(12);
+      if (description.size() >= 2 && description.front() == '"') {
+        description = description.substr(1, description.size() - 2);
+      }
+    }
+  }
+  utsname system{};
+  if (uname(&system) == 0) {
+    description += std::string(", ") + system.sysname + " " + system.release + " " + system.machine;
+  }
+  return description;
+}
+
+}  // namespace
+
+TApp::TApp(std::vector<std::string> arguments, const std::string& executablePath)
+    : AppName(AppNameOf(executablePath)), arguments_(std::move(arguments)) {}
+
+TApp::~TApp() = default;
+
+std::string TApp::AppNameOf(const std::string& executablePath) {
+  auto slash = executablePath.find_last_of('/');
+  std::string name = slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
+  auto exe = name.find(".exe");
+  if (exe != std::string::npos) name.erase(exe, 4);
+  return name;
+}
+
+TApp& TApp::Instance() {
+  if (!InstanceSlot()) throw Error("TApp not create.");
+  return *InstanceSlot();
+}
+
+bool TApp::HasInstance() { return InstanceSlot() != nullptr; }
+
+bool TApp::IsGuiMode() { return HasInstance() && InstanceSlot()->GuiMode; }
+
+void TApp::PublishInstance() {
+  if (InstanceSlot()) throw AbortError();
+  InstanceSlot().reset(this);
+}
+
+int TApp::Run() {
+  GetLogger("Global").Debug("Start " + AppName);
+  if (IsCommandLineMode()) {
+    try {
+      return RunCommandLine();
+    } catch (const std::exception& error) {
+      GetLogger("Global").Debug(error.what());
+      return kExitFailure;
+    }
+  }
+  GuiMode = true;
+  errorLogAppender_ =
+      std::make_unique<TFileLogAppender>(GetAppDataFolder(AppName) + "exception.log");
+  errorLogAppender_->SetThresholdError();
+  errorLog_ = std::make_unique<TMemoryLogAppender>(kErrorLogCapacity);
+  errorLog_->SetThresholdError();
+  GetLogger("Global").AddAppender(errorLogAppender_.get());
+  GetLogger("Global").AddAppender(errorLog_.get());
+  int status = RunGui();
+  GetLogger("Global").RemoveAppender(errorLogAppender_.get());
+  GetLogger("Global").RemoveAppender(errorLog_.get());
+  errorLogAppender_.reset();
+  errorLog_.reset();
+  return status;
+}
+
+std::string TApp::GetEnvironmentInfo() const {
+  const TLocaleInfo& locale = CurrentLocale();
+  return OperatingSystemDescription() + "\r\nSystem Language: " + locale.LanguageName +
+         "\r\nSystem Decimal Separator: " + locale.DecimalSeparator;
+}
+
+void TApp::HandleException(const std::string& message) {
+  GetLogger("Global").Error(message);
+  if (GuiMode) std::cerr << message << '\n';
+  if (errorLog_) errorLog_->Clear();
+}
+
+TConvertApp::~TConvertApp() {
+  sessionObjectFactory_.reset();
+  GlobalStore().SessionObjectFactory = nullptr;
+}
+
+TConvertApp& TConvertApp::Instance() {
+  auto* app = dynamic_cast<TConvertApp*>(&TApp::Instance());
+  if (!app) throw Error("TConvertApp not create.");
+  return *app;
+}
+
+void TConvertApp::Construct() {
+  try {
+    CreateSessionObjectFactory();
+    CreateDBObjectFactories();
+    GlobalStore().SessionObjectFactory = sessionObjectFactory_.get();
+    GlobalStore().DateTimeAsText = ReadsDateTimeAsText();
+  } catch (const AbortError&) {
+    throw;
+  } catch (const std::exception& error) {
+    // No window exists yet, so the message goes where a user of either mode sees it.
+    std::cerr << "Error Message: " << error.what() << '\n';
+    GetLogger("Global").Error(error.what());
+    throw AbortError();
+  }
+}
+
+int TConvertApp::Run() {
+  int status = TApp::Run();
+  TMysqlFerrox::FreeInstance();
+  return status;
+}
+
+TDBConvertApp::~TDBConvertApp() { FreeDBObjectFactories(); }
+
+TDBConvertApp& TDBConvertApp::Instance() {
+  auto* app = dynamic_cast<TDBConvertApp*>(&TApp::Instance());
+  if (!app) throw Error("TDBConvertApp not create.");
+  return *app;
+}
+
+void TDBConvertApp::CreateDBObjectFactories() {
+  GetSourceDBType();
+  GetDestDBType();
+}
+
+void TDBConvertApp::FreeDBObjectFactories() {}
+
+int TDBConvertApp::RunCommandLine() {
+  TDBConvertCmdLineProcessor processor(*sessionObjectFactory_);
+  return processor.Run(arguments_);
+}
+
+std::string TDBConvertApp::GetEnvironmentInfo() const { return TApp::GetEnvironmentInfo(); }
+
+std::function<int(TDBFerrox&)>& TDBFerrox::GuiRunner() {
+  static std::function<int(TDBFerrox&)> runner;
+  return runner;
+}
+
+int TDBFerrox::RunGui() {
+  if (GuiRunner()) return GuiRunner()(*this);
+  std::cerr << UsageText();
+  return kExitUsage;
+}
+
+void TDBFerrox::CreateSessionObjectFactory() {
+  sessionObjectFactory_ = std::make_unique<TDBFerroxSessionObjectFactory>();
+}
+
+void TDBFerrox::GetSourceDBType() {
+  std::string product = kProductName;
+  SourceDBType = product.substr(0, product.find("Ferrox"));
+}
+
+void TDBFerrox::GetDestDBType() {
+  std::string product = kProductName;
+  DestDBType = product.substr(0, product.find("Ferrox"));
+}
+
+TMysqlFerrox& TMysqlFerrox::Create(std::vector<std::string> arguments,
+                                   const std::string& executablePath) {
+  if (HasInstance()) throw AbortError();
+  auto* app = new TMysqlFerrox(std::move(arguments), executablePath);
+  app->PublishInstance();
+  try {
+    app->Construct();
+  } catch (...) {
+    FreeInstance();
+    throw;
+  }
+  return *app;
+}
+
+void TMysqlFerrox::FreeInstance() { InstanceSlot().reset(); }
+
+}  // namespace ferrox

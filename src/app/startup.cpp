@@ -1,0 +1,64 @@
+#include "app/startup.h"
+
+#include <memory>
+
+#include "app/global_store.h"
+#include "log/log.h"
+#include "log/log_appender.h"
+#include "options/name_value_list.h"
+#include "options/option_text.h"
+#include "options/task_session.h"
+#include "platform/config_ini.h"
+#include "platform/locale_info.h"
+#include "platform/settings_store.h"
+
+namespace ferrox {
+namespace {
+
+constexpr std::size_t kDebugLogCapacity = 524288;
+constexpr const char* kNotShowLaunch = "NotShowLaunch";
+
+bool BooleanText(const std::string& text) {
+  std::string value = LowerCase(Trim(text));
+  return value == "-1" || value == "1" || value == "true" || value == "yes";
+}
+
+}  // namespace
+
+TMemoryLogAppender& DebugLog() {
+  static TMemoryLogAppender debugLog(kDebugLogCapacity);
+  return debugLog;
+}
+
+bool ReadShowStartDialog(TSettingsStore& store) {
+  auto value = store.ReadString(kProductRegistryKey, kNotShowLaunch);
+  if (!value) {
+    store.WriteString(kProductRegistryKey, kNotShowLaunch, "");
+    return true;
+  }
+  return !BooleanText(*value);
+}
+
+void WriteShowStartDialog(TSettingsStore& store, bool show) {
+  store.WriteString(kProductRegistryKey, kNotShowLaunch, show ? "0" : "-1");
+}
+
+void RegisterCoreClasses() {
+  // Option, reader, writer and database classes register here as their subsystems grow.
+}
+
+void InitializeProcess() {
+  InitProcessLocale();
+  DebugLog().SetThresholdDebug();
+  GetLogger("Global").AddAppender(&DebugLog());
+  GlobalStore().Config = TConfigIni::Load(TConfigIni::DefaultPath());
+  try {
+    TSettingsStore store;
+    GlobalStore().ShowStartDialog = ReadShowStartDialog(store);
+  } catch (const std::exception& error) {
+    GetLogger("Global").Debug(std::string("Cannot read the start dialog setting: ") + error.what());
+  }
+  RegisterCoreClasses();
+}
+
+}  // namespace ferrox
