@@ -1,4 +1,7 @@
 # Sources of the database metadata and SQL subsystem.
 target_sources(ferrox_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/db_helper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_utils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_executor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_struct.cpp
 )
