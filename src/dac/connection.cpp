@@ -1,0 +1,189 @@
+#include "dac/connection.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "dac/query.h"
+
+namespace ferrox {
+namespace {
+
+EDatabaseError ErrorOf(MYSQL* mysql) {
+  return EDatabaseError(mysql_error(mysql), mysql_errno(mysql), mysql_sqlstate(mysql));
+}
+
+/// Reads and drops the rows of the current result; returns how many there were.
+uint64_t DrainResult(MYSQL* mysql) {
+  MYSQL_RES* result = mysql_use_result(mysql);
+  if (!result) throw ErrorOf(mysql);
+  uint64_t rows = 0;
+  while (mysql_fetch_row(result)) ++rows;
+  if (mysql_errno(mysql) != 0) {
+    EDatabaseError error = ErrorOf(mysql);
+    mysql_free_result(result);
+    throw error;
+  }
+  mysql_free_result(result);
+  return rows;
+}
+
+/// Moves past the remaining results of a multi-result statement (a CALL), dropping them.
+void DrainMoreResults(MYSQL* mysql) {
+  for (;;) {
+    const int status = mysql_next_result(mysql);
+    if (status < 0) return;
+    if (status > 0) throw ErrorOf(mysql);
+    if (mysql_field_count(mysql) > 0) DrainResult(mysql);
+  }
+}
+
+}  // namespace
+
+void TMysqlCloser::operator()(st_mysql* mysql) const { mysql_close(mysql); }
+
+TConnection::TConnection() = default;
+
+TConnection::~TConnection() { Disconnect(); }
+
+void TConnection::Connect(const TConnectionParams& params) {
+  Disconnect();
+  params_ = params;
+  std::unique_ptr<st_mysql, TMysqlCloser> mysql(mysql_init(nullptr));
+  if (!mysql) throw EDatabaseError("Out of memory", CR_OUT_OF_MEMORY);
+  MYSQL* m = mysql.get();
+  const unsigned timeout = static_cast<unsigned>(std::max(1, params.ConnectTimeoutSeconds));
+  my_bool off = 0;
+  my_bool on = 1;
+  unsigned noLocalInfile = 0;
+  mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  mysql_options(m, MYSQL_OPT_RECONNECT, &off);
+  mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+  mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  mysql_options(m, MYSQL_REPORT_DATA_TRUNCATION, &on);
+
+  const char* host = params.Server.empty() ? nullptr : params.Server.c_str();
+  const char* database = params.Database.empty() ? nullptr : params.Database.c_str();
+  const char* socket = params.UnixSocket.empty() ? nullptr : params.UnixSocket.c_str();
+  if (!mysql_real_connect(m, host, params.UserName.c_str(), params.Password.c_str(), database,
+                          static_cast<unsigned>(params.Port), socket, CLIENT_MULTI_RESULTS)) {
+    throw ErrorOf(m);
+  }
+  mysql_ = std::move(mysql);
+}
+
+void TConnection::Disconnect() {
+  if (openQuery_) openQuery_->Close();
+  openQuery_ = nullptr;
+  mysql_.reset();
+  inTransaction_ = false;
+}
+
+bool TConnection::Ping() { return mysql_ && mysql_ping(mysql_.get()) == 0; }
+
+std::string TConnection::ServerVersion() const { return mysql_get_server_info(Handle()); }
+
+unsigned long TConnection::ThreadId() const { return mysql_thread_id(Handle()); }
+
+void TConnection::StartTransaction() {
+  RunQuery("START TRANSACTION");
+  inTransaction_ = true;
+}
+
+void TConnection::Commit() {
+  if (mysql_commit(Handle()) != 0) throw LastError();
+  inTransaction_ = false;
+}
+
+void TConnection::Rollback() {
+  // Whatever the outcome, no transaction is open afterwards: a failed rollback means the
+  // session (and with it the transaction) is gone.
+  inTransaction_ = false;
+  if (mysql_rollback(Handle()) != 0) throw LastError();
+}
+
+TExecResult TConnection::ExecSQL(std::string_view sql) {
+  RunQuery(sql);
+  MYSQL* m = mysql_.get();
+  TExecResult result;
+  for (;;) {
+    if (mysql_field_count(m) > 0) {
+      result.AffectedRows = DrainResult(m);
+    } else {
+      result.AffectedRows = mysql_affected_rows(m);
+      result.InsertId = mysql_insert_id(m);
+    }
+    result.WarningCount = mysql_warning_count(m);
+    const int status = mysql_next_result(m);
+    if (status < 0) break;
+    if (status > 0) throw LastError();
+  }
+  return result;
+}
+
+std::vector<TServerWarning> TConnection::ShowWarnings(unsigned limit) {
+  RunQuery("SHOW WARNINGS LIMIT " + std::to_string(limit));
+  MYSQL* m = mysql_.get();
+  std::vector<TServerWarning> warnings;
+  MYSQL_RES* result = mysql_store_result(m);
+  if (!result) {
+    if (mysql_errno(m) != 0) throw LastError();
+    return warnings;
+  }
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    if (mysql_num_fields(result) < 3) break;
+    TServerWarning warning;
+    warning.Level = row[0] ? row[0] : "";
+    warning.Code = row[1] ? static_cast<unsigned>(std::strtoul(row[1], nullptr, 10)) : 0;
+    warning.Message = row[2] ? row[2] : "";
+    warnings.push_back(std::move(warning));
+  }
+  mysql_free_result(result);
+  DrainMoreResults(m);
+  return warnings;
+}
+
+std::string TConnection::EscapeString(std::string_view text) const {
+  std::string escaped(text.size() * 2 + 1, '\0');
+  const unsigned long length =
+      mysql_real_escape_string(Handle(), escaped.data(), text.data(), text.size());
+  if (length == static_cast<unsigned long>(-1)) throw LastError();
+  escaped.resize(length);
+  return escaped;
+}
+
+std::string TConnection::QueryScalar(std::string_view sql) {
+  RunQuery(sql);
+  MYSQL* m = mysql_.get();
+  std::string value;
+  if (mysql_field_count(m) > 0) {
+    MYSQL_RES* result = mysql_use_result(m);
+    if (!result) throw LastError();
+    MYSQL_ROW row = mysql_fetch_row(result);
+    if (row && row[0]) value.assign(row[0], mysql_fetch_lengths(result)[0]);
+    if (!row && mysql_errno(m) != 0) {
+      EDatabaseError error = LastError();
+      mysql_free_result(result);
+      throw error;
+    }
+    mysql_free_result(result);  // reads and drops the remaining rows
+  }
+  DrainMoreResults(m);
+  return value;
+}
+
+st_mysql* TConnection::Handle() const {
+  if (!mysql_) throw Error("Not connected");
+  return mysql_.get();
+}
+
+EDatabaseError TConnection::LastError() const { return ErrorOf(Handle()); }
+
+void TConnection::RunQuery(std::string_view sql) {
+  MYSQL* m = Handle();
+  if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw ErrorOf(m);
+}
+
+}  // namespace ferrox

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dac/database_error.h"
+
+struct st_mysql;
+
+namespace ferrox {
+
+class TQuery;
+
+/// Where and as whom to connect.
+struct TConnectionParams {
+  std::string Server;
+  int Port = 3306;
+  std::string UserName;
+  std::string Password;
+  std::string Database;
+  /// Kept, saved and shown as the logon asks; it chooses the wide field types of text columns.
+  /// The connection character set is utf8mb4 either way, so no text is ever narrowed.
+  bool UseUnicode = true;
+  /// A Unix socket path; used instead of TCP when not empty.
+  std::string UnixSocket;
+  int ConnectTimeoutSeconds = 15;
+};
+
+/// What a statement run by ExecSQL did.
+struct TExecResult {
+  uint64_t AffectedRows = 0;
+  unsigned WarningCount = 0;
+  uint64_t InsertId = 0;
+};
+
+/// One line of SHOW WARNINGS.
+struct TServerWarning {
+  std::string Level;  // "Note", "Warning", "Error"
+  unsigned Code = 0;
+  std::string Message;
+};
+
+/// Frees a connection handle.
+struct TMysqlCloser {
+  void operator()(st_mysql* mysql) const;
+};
+
+/// One session with a MySQL or MariaDB server. Not copyable; not for use by two threads.
+/// While a TQuery streams on a connection, the connection can run nothing else (the protocol
+/// allows one result in flight): use a second connection for statements meanwhile.
+class TConnection {
+ public:
+  TConnection();
+  ~TConnection();
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  /// Opens the session (closing any previous one). Character set utf8mb4, LOAD DATA LOCAL off,
+  /// no automatic reconnect. Throws EDatabaseError with the client's or the server's message.
+  void Connect(const TConnectionParams& params);
+  /// Closes the session (closing any query still open on it first). Safe when not connected.
+  void Disconnect();
+  bool Connected() const { return mysql_ != nullptr; }
+  /// Asks the server whether the session is alive; false when it is gone (killed, timed out,
+  /// server down). Never reconnects.
+  bool Ping();
+
+  std::string ServerVersion() const;
+  /// The server's id of this session (what KILL CONNECTION takes).
+  unsigned long ThreadId() const;
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return inTransaction_; }
+
+  /// Runs one statement; any result sets it returns are read and dropped.
+  TExecResult ExecSQL(std::string_view sql);
+  /// The warnings of the last statement, at most limit of them.
+  std::vector<TServerWarning> ShowWarnings(unsigned limit);
+  /// The text with every character escaped that could end a quoted literal (for '...').
+  std::string EscapeString(std::string_view text) const;
+  /// The first column of the first row of the statement's result; empty when there is no row
+  /// or the value is NULL. Throws EDatabaseError on failure.
+  std::string QueryScalar(std::string_view sql);
+
+  const TConnectionParams& Params() const { return params_; }
+
+ private:
+  friend class TQuery;
+  friend class TPreparedStatement;
+
+  st_mysql* Handle() const;
+  /// The library's error state as an exception.
+  EDatabaseError LastError() const;
+  void RunQuery(std::string_view sql);
+
+  std::unique_ptr<st_mysql, TMysqlCloser> mysql_;
+  TConnectionParams params_;
+  bool inTransaction_ = false;
+  /// The query streaming on this connection, closed before the connection goes away.
+  TQuery* openQuery_ = nullptr;
+};
+
+}  // namespace ferrox

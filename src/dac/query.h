@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dac/field_type.h"
+
+struct st_mysql_res;
+
+namespace ferrox {
+
+class TConnection;
+
+/// One column of a query's result, as the server describes it.
+struct TFieldDef {
+  std::string Name;      // the name or alias in the result
+  std::string OrgName;   // the column's own name, empty for expressions
+  std::string Table;     // the table or its alias
+  std::string OrgTable;  // the table's own name
+  std::string Schema;
+  unsigned MysqlType = 0;  // MYSQL_TYPE_...
+  unsigned Flags = 0;      // NOT_NULL_FLAG, UNSIGNED_FLAG, ...
+  unsigned CharsetNr = 0;  // 63 = binary
+  unsigned long Length = 0;
+  unsigned Decimals = 0;
+  TFieldType DataType = TFieldType::ftUnknown;
+  bool Unsigned = false;
+  /// The values are bytes, not text (binary strings and blobs, bit, geometry).
+  bool Binary = false;
+};
+
+/// How a query's rows travel. The text protocol hands the server's own text of every value; it
+/// cannot give FLOAT exactly (the server writes 6 significant digits), so Auto switches to the
+/// binary protocol when the result holds a FLOAT column, and renders every other value there
+/// exactly as the text protocol would.
+enum class TQueryProtocol { Auto, Text, Binary };
+
+/// Frees a result set handle (reading and dropping the rows not fetched yet).
+struct TResultCloser {
+  void operator()(st_mysql_res* result) const;
+};
+
+/// A forward-only query that streams its rows from the server one at a time, so memory stays
+/// flat however many rows there are. Values are views into the current row, valid until the
+/// next Next or Close, never copied. While it is open its connection can run nothing else;
+/// the connection must outlive it (closing the connection closes the query).
+class TQuery {
+ public:
+  explicit TQuery(TConnection& connection);
+  ~TQuery();
+  TQuery(const TQuery&) = delete;
+  TQuery& operator=(const TQuery&) = delete;
+
+  /// Runs the statement and gets ready to fetch its rows (closing any earlier result first).
+  /// A statement without a result set has no fields and no rows. Throws EDatabaseError.
+  void Open(std::string_view sql, TQueryProtocol protocol = TQueryProtocol::Auto);
+  /// Reads and drops the rows not fetched yet; safe to call when closed.
+  void Close();
+  bool Active() const { return active_; }
+  /// The protocol the open result travels by (Text or Binary).
+  TQueryProtocol Protocol() const { return protocol_; }
+
+  const std::vector<TFieldDef>& Fields() const { return fields_; }
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  /// Index of the field of that name, compared without regard to ASCII case; -1 when absent.
+  int FieldIndex(std::string_view name) const;
+  /// The field of that name, or nullptr.
+  const TFieldDef* FindField(std::string_view name) const;
+
+  /// Fetches the next row; false at the end. Throws EDatabaseError when the fetch fails
+  /// (a lost connection, a statement killed mid-way).
+  bool Next();
+  bool IsNull(int column) const;
+  /// The value's text as the server writes it (raw bytes for binary columns); empty for NULL.
+  std::string_view Value(int column) const;
+  uint64_t RowsFetched() const { return rowsFetched_; }
+
+ private:
+  struct TBinaryResult;
+
+  void OpenText(std::string_view sql);
+  /// Prepares the statement; false when the server cannot prepare it (then nothing has run).
+  bool PrepareBinary(std::string_view sql);
+  void ExecuteBinary();
+  bool NextText();
+  bool NextBinary();
+  void CheckColumn(int column) const;
+  void ReadFields(st_mysql_res* metadata);
+  void DrainConnection();
+
+  TConnection& connection_;
+  bool active_ = false;
+  TQueryProtocol protocol_ = TQueryProtocol::Text;
+  std::vector<TFieldDef> fields_;
+  uint64_t rowsFetched_ = 0;
+
+  // Text protocol: the streaming result and the current row.
+  std::unique_ptr<st_mysql_res, TResultCloser> result_;
+  char** row_ = nullptr;
+  unsigned long* lengths_ = nullptr;
+
+  // Binary protocol: the statement and one buffer per column.
+  std::unique_ptr<TBinaryResult> binary_;
+};
+
+}  // namespace ferrox
