@@ -77,7 +77,8 @@ class TConnection {
   void Rollback();
   bool InTransaction() const { return inTransaction_; }
 
-  /// Runs one statement; any result sets it returns are read and dropped.
+  /// Runs one statement; any result sets it returns are read and dropped (AffectedRows then
+  /// counts their rows).
   TExecResult ExecSQL(std::string_view sql);
   /// The warnings of the last statement, at most limit of them.
   std::vector<TServerWarning> ShowWarnings(unsigned limit);

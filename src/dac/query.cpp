@@ -1,5 +1,6 @@
 #include "dac/query.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <charconv>
@@ -18,6 +19,16 @@ struct TStmtCloser {
 EDatabaseError StatementError(MYSQL_STMT* statement) {
   return EDatabaseError(mysql_stmt_error(statement), mysql_stmt_errno(statement),
                         mysql_stmt_sqlstate(statement));
+}
+
+/// Why an unbuffered fetch failed. A connection lost mid-result is recorded on the connection
+/// handle rather than the statement.
+EDatabaseError FetchError(MYSQL_STMT* statement, MYSQL* mysql) {
+  if (mysql_stmt_errno(statement) != 0) return StatementError(statement);
+  if (mysql_errno(mysql) != 0) {
+    return EDatabaseError(mysql_error(mysql), mysql_errno(mysql), mysql_sqlstate(mysql));
+  }
+  return EDatabaseError("Lost connection to server during query", CR_SERVER_LOST);
 }
 
 /// First size of a value buffer; a longer value grows its column's buffer once, for good.
@@ -235,7 +246,8 @@ bool TQuery::NextBinary() {
   binary_->HasRow = false;
   const int status = mysql_stmt_fetch(statement);
   if (status == MYSQL_NO_DATA) return false;
-  if (status != 0 && status != MYSQL_DATA_TRUNCATED) throw StatementError(statement);
+  if (status != 0 && status != MYSQL_DATA_TRUNCATED)
+    throw FetchError(statement, connection_.Handle());
   bool rebind = false;
   for (size_t i = 0; i < binary_->Columns.size(); ++i) {
     auto& column = binary_->Columns[i];

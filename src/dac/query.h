@@ -35,7 +35,9 @@ struct TFieldDef {
 /// How a query's rows travel. The text protocol hands the server's own text of every value; it
 /// cannot give FLOAT exactly (the server writes 6 significant digits), so Auto switches to the
 /// binary protocol when the result holds a FLOAT column, and renders every other value there
-/// exactly as the text protocol would.
+/// exactly as the text protocol would. A FLOAT is then written as the shortest text that reads
+/// back as the same float ("16777216", "3.4028235e+38"), without the fixed decimals or
+/// zero padding a FLOAT(M,D) or ZEROFILL column shows in the text protocol.
 enum class TQueryProtocol { Auto, Text, Binary };
 
 /// Frees a result set handle (reading and dropping the rows not fetched yet).

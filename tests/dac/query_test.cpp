@@ -154,6 +154,7 @@ TEST(Query, TextAndBinaryProtocolsAgreeOnExpressions) {
       "CAST(18446744073709551615 AS UNSIGNED), -9223372036854775807 - 1, 1/3, PI(), "
       "CAST('2021-01-01' AS DATE), CAST('2021-01-01 01:02:03.5' AS DATETIME(2)), "
       "_utf8mb4'名', CONVERT('abc' USING binary), b'101', YEAR('2024-01-01')";
+  db.Connection().ExecSQL("SET TIMESTAMP = 1614834367.000005");  // NOW() holds still
   TQuery query(db.Connection());
   query.Open(sql, TQueryProtocol::Text);
   const TRows text = ReadAll(query);
@@ -163,7 +164,6 @@ TEST(Query, TextAndBinaryProtocolsAgreeOnExpressions) {
   ASSERT_EQ(text.size(), 1u);
   ASSERT_EQ(binary.size(), 1u);
   for (int col = 0; col < query.FieldCount(); ++col) {
-    if (col == 0) continue;  // NOW(6) moves between the two runs
     EXPECT_EQ(text[0][col], binary[0][col]) << query.Fields()[col].Name;
   }
 }
@@ -259,6 +259,18 @@ TEST(Query, FloatValuesReadExactlyThroughTheBinaryProtocol) {
   query.Open("SELECT v FROM f WHERE id = 0", TQueryProtocol::Text);
   ASSERT_TRUE(query.Next());
   EXPECT_EQ(query.Value(0), "16777200");
+}
+
+TEST(Query, AutoTakesTheTextProtocolUnlessTheResultHoldsAFloat) {
+  TestDatabase db("dac_auto");
+  TQuery query(db.Connection());
+  query.Open("SELECT 1.5, 2e0, 'x'");
+  EXPECT_EQ(query.Protocol(), TQueryProtocol::Text);
+  query.Open("SELECT CAST(16777216 AS FLOAT), 'x'");
+  EXPECT_EQ(query.Protocol(), TQueryProtocol::Binary);
+  ASSERT_TRUE(query.Next());
+  EXPECT_EQ(query.Value(0), "16777216");
+  EXPECT_EQ(query.Value(1), "x");
 }
 
 TEST(Query, NamesWithQuotesBlanksAndNonAsciiAreFoundWithoutRegardToCase) {
