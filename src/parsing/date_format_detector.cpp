@@ -1,5 +1,7 @@
 #include "parsing/date_format_detector.h"
 
+#include <charconv>
+#include <string>
 #include <vector>
 
 #include "parsing/regex.h"
@@ -178,9 +180,28 @@ const std::vector<TRegex>& CompiledTable() {
   return table;
 }
 
+// All entries as one expression of ordered alternatives, each marked with its index. Trying
+// the alternatives in order at the start of the text is what trying the entries one by one
+// does, in one call instead of up to 88; the groups are not needed to name the format.
+const TRegex& CombinedTable() {
+  static const TRegex combined = [] {
+    std::string pattern = "(?:";
+    for (size_t i = 0; i < kEntryCount; ++i) {
+      if (i > 0) pattern += '|';
+      pattern += "(*MARK:" + std::to_string(i) + ")(?:" + kEntries[i].Pattern + ")";
+    }
+    pattern += ")";
+    return TRegex(pattern, false, false);
+  }();
+  return combined;
+}
+
 }  // namespace
 
-TDateFormatDetector::TDateFormatDetector() { CompiledTable(); }
+TDateFormatDetector::TDateFormatDetector() {
+  CompiledTable();
+  CombinedTable();
+}
 
 size_t TDateFormatDetector::Count() { return kEntryCount; }
 
@@ -193,8 +214,10 @@ std::string_view TDateFormatDetector::DetectFormat(std::string_view text) const 
   const auto& table = CompiledTable();
   std::string upper = UpperAscii(Trim(text));
   std::string_view work = StripEnclosing(StripEnclosing(upper, '"'), '\'');
-  for (size_t i = 0; i < kEntryCount; ++i) {
-    if (table[i].IsMatch(work)) return kEntries[i].Format;
+  if (auto mark = CombinedTable().MatchMark(work)) {
+    size_t index = 0;
+    std::from_chars(mark->data(), mark->data() + mark->size(), index);
+    if (index < kEntryCount) return kEntries[index].Format;
   }
   // The text as given: the table saw it trimmed and unquoted, these see it untouched.
   for (size_t i : {kExcelDateTime, kExcelDate, kExcelTime}) {

@@ -53,7 +53,10 @@ bool IsDecimalCommaForm(std::string_view text, bool commaDecimal) {
 // "12,50-" -> "-12,50"; "1.234,5" -> "1234,5"; the comma stays.
 std::string MoveTrailingSignDropThousands(std::string_view text) {
   std::string result(text);
-  if (EndsWith(result, "-")) result = "-" + result.substr(0, result.find('-'));
+  if (EndsWith(result, "-")) {
+    result.erase(result.find('-'));
+    result.insert(result.begin(), '-');
+  }
   return ReplaceAll(result, ".", "");
 }
 

@@ -30,10 +30,8 @@ struct MatchDataDeleter {
 // Runs one match; returns the match data holding the result (or nullptr when there is no
 // match) and sets `pairs` to one more than the highest group that took part. `owned` keeps a
 // private match data block alive when the shared one is too small.
-pcre2_match_data* RunMatch(pcre2_code* code, bool jit, std::string_view subject,
+pcre2_match_data* RunMatch(pcre2_code* code, bool jit, uint32_t groups, std::string_view subject,
                            std::unique_ptr<pcre2_match_data, MatchDataDeleter>& owned, int& pairs) {
-  uint32_t groups = 0;
-  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
   pcre2_match_data* data = SharedMatchData();
   if (groups + 1 > kSharedPairs) {
     owned.reset(pcre2_match_data_create_from_pattern(code, nullptr));
@@ -59,10 +57,10 @@ void TRegex::CodeDeleter::operator()(void* code) const {
   pcre2_code_free(static_cast<pcre2_code*>(code));
 }
 
-TRegex::TRegex(std::string_view pattern, bool caseless) : pattern_(pattern) {
+TRegex::TRegex(std::string_view pattern, bool caseless, bool captures) : pattern_(pattern) {
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  uint32_t options = caseless ? PCRE2_CASELESS : 0;
+  uint32_t options = (caseless ? PCRE2_CASELESS : 0) | (captures ? 0 : PCRE2_NO_AUTO_CAPTURE);
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(),
                                    options, &errorCode, &errorOffset, nullptr);
   if (!code) {
@@ -72,6 +70,7 @@ TRegex::TRegex(std::string_view pattern, bool caseless) : pattern_(pattern) {
                             errorOffset, reinterpret_cast<const char*>(message)));
   }
   code_.reset(code);
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups_);
   jit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
 }
 
@@ -82,14 +81,15 @@ TRegex& TRegex::operator=(TRegex&&) noexcept = default;
 bool TRegex::IsMatch(std::string_view subject) const {
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> owned;
   int pairs = 0;
-  return RunMatch(static_cast<pcre2_code*>(code_.get()), jit_, subject, owned, pairs) != nullptr;
+  return RunMatch(static_cast<pcre2_code*>(code_.get()), jit_, groups_, subject, owned, pairs) !=
+         nullptr;
 }
 
 std::optional<TRegexMatch> TRegex::Match(std::string_view subject) const {
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> owned;
   int used = 0;
   pcre2_match_data* data =
-      RunMatch(static_cast<pcre2_code*>(code_.get()), jit_, subject, owned, used);
+      RunMatch(static_cast<pcre2_code*>(code_.get()), jit_, groups_, subject, owned, used);
   if (!data) return std::nullopt;
   PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
   TRegexMatch match;
@@ -103,6 +103,16 @@ std::optional<TRegexMatch> TRegex::Match(std::string_view subject) const {
     }
   }
   return match;
+}
+
+std::optional<std::string> TRegex::MatchMark(std::string_view subject) const {
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> owned;
+  int pairs = 0;
+  pcre2_match_data* data =
+      RunMatch(static_cast<pcre2_code*>(code_.get()), jit_, groups_, subject, owned, pairs);
+  if (!data) return std::nullopt;
+  PCRE2_SPTR mark = pcre2_get_mark(data);
+  return mark ? std::string(reinterpret_cast<const char*>(mark)) : std::string();
 }
 
 std::string TRegex::ReplaceFirst(std::string_view subject, std::string_view replacement) const {

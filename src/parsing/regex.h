@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,9 @@ struct TRegexMatch {
 class TRegex {
  public:
   /// Compiles the pattern; throws Error with the pattern and the compiler's message when it
-  /// cannot be compiled. `caseless` ignores the case of ASCII letters.
-  explicit TRegex(std::string_view pattern, bool caseless = false);
+  /// cannot be compiled. `caseless` ignores the case of ASCII letters; without `captures` the
+  /// parentheses only group (faster when only the fact of a match or its mark is wanted).
+  explicit TRegex(std::string_view pattern, bool caseless = false, bool captures = true);
   ~TRegex();
   TRegex(TRegex&&) noexcept;
   TRegex& operator=(TRegex&&) noexcept;
@@ -37,6 +39,9 @@ class TRegex {
   bool IsMatch(std::string_view subject) const;
   /// The first non-empty match with its groups, or nothing.
   std::optional<TRegexMatch> Match(std::string_view subject) const;
+  /// The name of the last (*MARK:name) on the path of the first match: which alternative of
+  /// a pattern matched. Nothing when there is no match; empty when no mark was passed.
+  std::optional<std::string> MatchMark(std::string_view subject) const;
   /// The subject with its first match replaced by `replacement` (taken literally).
   std::string ReplaceFirst(std::string_view subject, std::string_view replacement) const;
 
@@ -47,6 +52,7 @@ class TRegex {
   std::string pattern_;
   std::unique_ptr<void, CodeDeleter> code_;
   bool jit_ = false;
+  uint32_t groups_ = 0;
 };
 
 }  // namespace ferrox

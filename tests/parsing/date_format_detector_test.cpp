@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "parsing/regex.h"
 
 namespace ferrox {
 namespace {
@@ -158,6 +161,41 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"", "Cannot Detect"}, DetectCase{"hello", "Cannot Detect"},
         DetectCase{"2021-13-04", "Cannot Detect"}, DetectCase{"123456.5", "Cannot Detect"},
         DetectCase{"2021-03-04 25:00:00", "Cannot Detect"}));
+
+TEST(DateFormatDetector, LongTextsAreNotDates) {
+  TDateFormatDetector detector;
+  for (const std::string& text :
+       {std::string(100000, 'a'), "Mar " + std::string(100000, 'x') + " 2021",
+        std::string(50000, '1') + "." + std::string(50000, '2'), std::string(100000, ' ')}) {
+    EXPECT_EQ(detector.DetectFormat(text), TDateFormatDetector::kCannotDetect);
+  }
+}
+
+// The answer of trying each entry's own expression in table order, as the table is defined.
+std::string_view FirstMatchingEntry(const std::string& text) {
+  for (size_t i = 0; i < TDateFormatDetector::Count(); ++i) {
+    if (TDateFormatDetector::Regex(i).IsMatch(text)) return TDateFormatDetector::Entry(i).Format;
+  }
+  return TDateFormatDetector::kCannotDetect;
+}
+
+TEST(DateFormatDetector, AgreesWithTryingEachEntryInOrder) {
+  TDateFormatDetector detector;
+  std::vector<std::string> texts;
+  for (const auto& entry : kEntryCases) texts.emplace_back(entry.Text);
+  for (const char* text : {"01/02/2021", "13/02/2021", "1/2/21", "2021-3-4 5:6:7", "12.11.10",
+                           "10:11", "MAR 4 2021 5:06", "2021-03-04T05:06:07.1234567Z", "-5", "0.",
+                           "2021-03-04 05:06:07.12345678", "04 MAR 2021 05:06"}) {
+    texts.emplace_back(text);
+  }
+  for (const auto& text : texts) {
+    std::string upper;
+    for (char c : text) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string_view expected = FirstMatchingEntry(upper);
+    if (expected == TDateFormatDetector::kCannotDetect) continue;
+    EXPECT_EQ(detector.DetectFormat(text), expected) << text;
+  }
+}
 
 }  // namespace
 }  // namespace ferrox
