@@ -1,0 +1,122 @@
+#include "logon/db_logon.h"
+
+#include "app/rtti_util.h"
+#include "dac/query.h"
+#include "db/db_helper.h"
+#include "db/db_utils.h"
+#include "log/log.h"
+#include "logon/db_logon_option.h"
+#include "logon/ssh_connection.h"
+
+namespace ferrox {
+namespace {
+
+constexpr const char* kTunnelLocalHost = "127.0.0.1";
+
+}  // namespace
+
+TDBLogon::TDBLogon(const std::string& dbType)
+    : dbType_(dbType),
+      tunnel_(std::make_unique<TSSHConnection>()),
+      options_(TRttiUtil::CreateObjectAs<TDBLogonOption>(DBClassName(dbType, "DBLogonOption"))),
+      connection_(std::make_unique<TConnection>()) {
+  options_->PrepareConnection(params_);
+}
+
+TDBLogon::~TDBLogon() {
+  options_.reset();
+  connection_->Disconnect();
+  tunnel_->Disconnect();
+}
+
+void TDBLogon::ConnectTunnel() {
+  tunnel_->DestPort = params_.Port;
+  tunnel_->Connect();
+  params_.Server = kTunnelLocalHost;
+  params_.Port = tunnel_->LocalPort;
+}
+
+bool TDBLogon::FinishLogon() {
+  const bool connected = connection_->Connected();
+  options_->AfterConnect(*connection_);
+  return connected;
+}
+
+bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
+  options_->LoadFromIni(fileName, section);
+  options_->AssignToConnections(params_, *tunnel_);
+  if (options_->UseSSH) {
+    try {
+      ConnectTunnel();
+    } catch (const std::exception& error) {
+      throw Error("Can not via ini login database " + params_.Database +
+                  ". At SSH connect: " + error.what());
+    }
+  }
+  try {
+    connection_->Connect(params_);
+  } catch (const std::exception& error) {
+    throw Error("Can not via ini login database " + params_.Database + ". " + error.what());
+  }
+  return FinishLogon();
+}
+
+bool TDBLogon::LogonFromParams(const TCmdLineParams& params) {
+  options_->LoadFromParams(params);
+  options_->AssignToConnections(params_, *tunnel_);
+  try {
+    connection_->Connect(params_);
+  } catch (const std::exception& error) {
+    throw Error("Can not via cmd login database " + params_.Database + ". " + error.what());
+  }
+  return FinishLogon();
+}
+
+bool TDBLogon::LogonFromOptions(const std::string& side) {
+  options_->AssignToConnections(params_, *tunnel_);
+  if (options_->UseSSH) ConnectTunnel();
+  connection_->Connect(params_);
+  if (!connection_->Connected()) return false;
+  const std::string logonName = GetLogonName();
+  options_->SaveToRegistry(logonName);
+  options_->WriteLastLogonName(logonName, side);
+  GetLogger("Global").Debug(options_->GetDescription());
+  return true;
+}
+
+void TDBLogon::Disconnect() {
+  connection_->Disconnect();
+  tunnel_->Disconnect();
+}
+
+bool TDBLogon::EnsureConnected(std::string* failureMessage) {
+  const auto helper =
+      TRttiUtil::CreateObjectAs<TDBHelper>(DBClassName(NormalizeDBTypeName(dbType_), "DBHelper"));
+  const std::string testSql = helper->GetTestSql();
+  bool connected = false;
+  if (!testSql.empty()) {
+    try {
+      TQuery query(*connection_);
+      query.Open(testSql);
+      while (query.Next()) {
+      }
+      connected = true;
+    } catch (const std::exception&) {
+      connected = false;
+    }
+  } else {
+    connected = connection_->Connected();
+  }
+  if (!connected) {
+    try {
+      connection_->Connect(params_);
+    } catch (const std::exception& error) {
+      if (failureMessage) *failureMessage = error.what();
+    }
+  }
+  return connection_->Connected();
+}
+
+std::string TDBLogon::GetLogonName() const { return options_->GetLogonName(params_); }
+
+}  // namespace ferrox

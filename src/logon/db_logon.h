@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dac/connection.h"
+
+namespace ferrox {
+
+class TCmdLineParams;
+class TDBLogonOption;
+class TSSHConnection;
+
+/// The logon handler of one database side: owns the side's connection, the settings it opens
+/// with, the SSH tunnel and the connection options, and opens the connection from a session
+/// file's logon section, from command-line parameters or from the options as the logon dialog
+/// filled them. Never shows anything: failures are raised or returned for the caller to show.
+class TDBLogon {
+ public:
+  /// Creates the connection options of the type by name ("U" + type + "DBLogonOption.T" + ...),
+  /// the connection and the tunnel, and lets the options prepare the connection.
+  explicit TDBLogon(const std::string& dbType);
+  ~TDBLogon();
+  TDBLogon(const TDBLogon&) = delete;
+  TDBLogon& operator=(const TDBLogon&) = delete;
+
+  const std::string& GetDBType() const { return dbType_; }
+  TDBLogonOption& GetLogonOption() { return *options_; }
+  TConnection& GetConnection() { return *connection_; }
+  /// The settings the connection opens with; the logon dialog may edit them before a connect.
+  TConnectionParams& GetConnectionParams() { return params_; }
+  TSSHConnection& GetSSHConnection() { return *tunnel_; }
+
+  /// Logs on with the section ("SourceDB", "TargetDB") of a session file; returns whether the
+  /// connection is open. Failures raise "Can not via ini login database " + database + ". " +
+  /// the server's message (". At SSH connect: " + the tunnel's message for the tunnel).
+  bool LogonFromIni(const std::string& fileName, const std::string& section);
+  /// Logs on with command-line parameters (no tunnel); returns whether the connection is open.
+  /// Failures raise "Can not via cmd login database " + database + ". " + the server's message.
+  bool LogonFromParams(const TCmdLineParams& params);
+  /// Logs on with the options as they stand (the logon dialog's way): tunnel when asked for,
+  /// connect (failures raise the plain message); once open, the logon is saved in the history
+  /// under its logon name, which becomes the side's last logon, and the options' description is
+  /// logged at debug level. side is the side word of the last-logon value ("Source", "Dest", "").
+  bool LogonFromOptions(const std::string& side);
+  /// Closes the connection, then the tunnel.
+  void Disconnect();
+  /// Proves the connection with the type's test statement and reopens it when that fails.
+  /// Returns whether it is connected; when reopening fails and failureMessage is given, it
+  /// receives the server's message for the caller to show.
+  bool EnsureConnected(std::string* failureMessage = nullptr);
+  /// The options' logon name for the connection's settings.
+  std::string GetLogonName() const;
+
+ private:
+  /// Opens the tunnel and points the settings at its local end.
+  void ConnectTunnel();
+  /// Notes whether the connection is open, lets the options finish the logon, returns the note.
+  bool FinishLogon();
+
+  std::string dbType_;
+  std::unique_ptr<TSSHConnection> tunnel_;
+  std::unique_ptr<TDBLogonOption> options_;
+  std::unique_ptr<TConnection> connection_;
+  TConnectionParams params_;
+};
+
+}  // namespace ferrox
