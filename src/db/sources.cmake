@@ -4,4 +4,8 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/db_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_executor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_struct.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_dictionary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_table_struct.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mysql_db_dictionary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/register_db_classes.cpp
 )

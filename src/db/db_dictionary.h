@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/rtti_util.h"
+#include "options/name_value_list.h"
+
+namespace ferrox {
+
+class TConnection;
+class TDBHelper;
+class TQuery;
+
+/// What a table holds, as the dictionary describes it. The name=value lists are keyed by column
+/// or index name and keep the server's order; booleans are the texts "-1" and "0".
+struct TTableInfo {
+  std::string Schema;
+  std::string TableName;
+  std::vector<std::string> FieldNames;
+  TNameValueList FieldTypes;
+  TNameValueList NotNulls;
+  /// Only the columns of the PRIMARY index, each "-1".
+  TNameValueList PrimaryKeys;
+  TNameValueList AutoIncrements;
+  /// The default in MySQL's form; empty when the column has none.
+  TNameValueList DefaultValues;
+  /// Index name = its columns joined by ","; the PRIMARY index is not listed.
+  TNameValueList Indexes;
+  /// Index name = "UNIQUE" or "NON_UNIQUE"; the PRIMARY index is not listed.
+  TNameValueList IndexKinds;
+};
+
+/// One column as the table creator handles it.
+struct TFieldInfo {
+  std::string FieldName;
+  std::string FieldType;
+  bool NotNull = false;
+  bool PrimaryKey = false;
+  bool AutoIncrement = false;
+  std::string DefaultValue;
+};
+
+/// Answers what a database holds (schemas, tables, views, columns, indexes) and builds the simple
+/// statements the browsing views need. One per database side, bound to that side's connection
+/// (not owned); owns the database helper of the connection's kind. The generic answers read the
+/// standard INFORMATION_SCHEMA views.
+class TDBDictionary : public TObject {
+ public:
+  TDBDictionary();
+  ~TDBDictionary() override;
+
+  /// The schema last chosen in the main window's object tree; empty until then.
+  std::string SelectedSchema;
+
+  /// Stores the connection and creates the helper of its provider ("MySQL" ->
+  /// "UMysqlDBHelper.TMysqlDBHelper" from the class registry).
+  void SetConnection(TConnection* connection, const std::string& providerName = "MySQL");
+  TConnection* Connection() const { return connection_; }
+  TDBHelper& Helper() const;
+
+  // Virtual operations, in the order the dictionary family overrides them.
+  /// Adds the indexes of the table: kinds in IndexKinds, columns in Indexes (PRIMARY included).
+  virtual void GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info);
+  /// Further details a database kind adds to a table description; nothing by default.
+  virtual void GetTableDetails(const std::string& schema, const std::string& table,
+                               TTableInfo& info) {}
+  virtual std::string NormalizeName(const std::string& name) const { return name; }
+  virtual std::string GetConnectionName() const = 0;
+  virtual std::vector<std::string> GetDatabases() = 0;
+  virtual std::string GetCurrentDatabase() const = 0;
+  virtual std::vector<std::string> GetTableNames(const std::string& schema) = 0;
+  virtual std::vector<std::string> GetViewNames(const std::string& schema) = 0;
+  /// Column = database column type text.
+  virtual TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table);
+  virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
+                                                   const std::string& table);
+  /// The column of every unique index that has exactly one column, in index order.
+  virtual std::vector<std::string> GetUniqueKeyColumns(const std::string& schema,
+                                                       const std::string& table);
+  virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
+
+  /// The connection's provider name ("MySQL").
+  std::string GetProviderName() const { return providerName_; }
+  /// False for file databases without schemas (Access, SQLite, DBF).
+  bool HasSchemas() const;
+  std::string GetDatabaseName() const;
+  std::string GetQualifiedName(const std::string& schema, const std::string& table) const;
+  std::string GetSelectSql(const std::string& schema, const std::string& table) const;
+  std::string GetCountSql(const std::string& schema, const std::string& table) const;
+  /// The column names of a table read from an empty result; on any failure the names read so
+  /// far (usually none).
+  std::vector<std::string> GetFieldNames(const std::string& schema, const std::string& table);
+  bool CanCountRecords(const std::string& statement) const;
+
+ protected:
+  TConnection& Conn() const;
+  /// The text as a single-quoted SQL literal, escaped by the connection, so a schema or table
+  /// name cannot end the literal it is written into.
+  std::string Literal(const std::string& text) const;
+  /// Runs a metadata statement and calls row for every row; failures propagate.
+  void ForEachRow(const std::string& sql, const std::function<void(const TQuery&)>& row);
+  /// The type text of the generic rules: decimal and numeric with precision and scale, the
+  /// variable-length character and binary types with their length ("-1" written "MAX").
+  static std::string GenericTypeText(const std::string& dataType, const std::string& length,
+                                     const std::string& precision, const std::string& scale);
+
+ private:
+  TConnection* connection_ = nullptr;
+  std::string providerName_;
+  std::unique_ptr<TDBHelper> helper_;
+};
+
+/// The dictionary layer of the data-access pack: tables and views listed by table type, and the
+/// connection described by its logon data.
+class TUniDBDictionary : public TDBDictionary {
+ public:
+  /// user@server:port:database, parts left out when empty.
+  std::string GetConnectionName() const override;
+  std::vector<std::string> GetTableNames(const std::string& schema) override;
+  std::vector<std::string> GetViewNames(const std::string& schema) override;
+
+ protected:
+  /// Names of the schema's tables whose TABLE_TYPE is one of the types, in row order.
+  std::vector<std::string> GetTableNamesOfTypes(const std::string& schema,
+                                                const std::vector<std::string>& types);
+};
+
+}  // namespace ferrox

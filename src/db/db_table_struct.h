@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "db/table_struct.h"
+
+namespace ferrox {
+
+class TDBDictionary;
+
+/// A table structure filled from a live table or query of one database side. It reads through
+/// the side's dictionary (not owned), which also gives the connection and the database type.
+class TDBTableStruct : public TTableStruct {
+ public:
+  /// Binds the structure to a side's dictionary (its factory's GetDictionary()) and takes the
+  /// side's database type from the dictionary's provider.
+  void SetDictionary(TDBDictionary* dictionary);
+  TDBDictionary* Dictionary() const { return dictionary_; }
+
+  /// Reads the column types and the result columns of the table named by Schema and TableName.
+  void FillStruct();
+  /// Reads the result columns of any statement.
+  void FillStructFromSql(const std::string& statement);
+
+ private:
+  TDBDictionary& Dict() const;
+  /// Runs the statement and records the name and field type of every result column.
+  void FetchFieldNamesAndTypes(const std::string& statement);
+
+  TDBDictionary* dictionary_ = nullptr;
+};
+
+}  // namespace ferrox
