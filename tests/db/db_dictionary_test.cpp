@@ -111,8 +111,12 @@ TEST_F(MysqlDBDictionaryTest, ListsHostileTablesAndViews) {
                                            "ünïcödé_名前"};
   for (const auto& table : tables) Exec("CREATE TABLE " + Table(table) + " (a int)");
   Exec("CREATE VIEW " + Table("v'iew") + " AS SELECT a FROM " + Table("plain"));
+  // MariaDB's type for it is "SYSTEM VERSIONED"; it is a base table all the same.
+  Exec("CREATE TABLE " + Table("versioned") + " (a int) WITH SYSTEM VERSIONING");
+  auto allTables = tables;
+  allTables.push_back("versioned");
 
-  EXPECT_THAT(dictionary_.GetTableNames(db_.Schema()), UnorderedElementsAreArray(tables));
+  EXPECT_THAT(dictionary_.GetTableNames(db_.Schema()), UnorderedElementsAreArray(allTables));
   EXPECT_THAT(dictionary_.GetViewNames(db_.Schema()), ElementsAre("v'iew"));
   EXPECT_THAT(dictionary_.GetDatabases(), ::testing::Contains(db_.Schema()));
   EXPECT_EQ(dictionary_.GetCurrentDatabase(), db_.Schema());
