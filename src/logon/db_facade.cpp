@@ -2,6 +2,7 @@
 
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
+#include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 
 namespace ferrox {
@@ -14,6 +15,10 @@ bool TDBFacade::Disconnect() {
 
 bool TDBFacade::Connected() const {
   return factory_ && factory_->GetLogon().GetConnection().Connected();
+}
+
+std::string TDBFacade::GetConnectionName() const {
+  return factory_ ? factory_->GetDictionary().GetConnectionName() : "";
 }
 
 }  // namespace ferrox

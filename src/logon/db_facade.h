@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ferrox {
 
 class TDBObjectFactory;
@@ -13,6 +15,8 @@ class TDBFacade {
   bool Disconnect();
   /// Whether the side's connection is open; false without a factory.
   bool Connected() const;
+  /// The side's connection text as its dictionary gives it; empty without a factory.
+  std::string GetConnectionName() const;
 
  private:
   TDBObjectFactory* factory_ = nullptr;

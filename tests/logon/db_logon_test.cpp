@@ -28,6 +28,8 @@ using testing::TempDir;
 using testing::TestServer;
 using testing::UniqueName;
 
+constexpr const char* kPacketLock = "ferrox_logon_max_allowed_packet";
+
 /// A TCP port on 127.0.0.1 that nothing listens on (bound once by the system, then released).
 int UnusedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -64,14 +66,19 @@ class DBLogonTest : public ::testing::Test {
     server_ = GetTestServer();
     ASSERT_FALSE(server_.Host.empty());
     admin_.Connect(AdminParams(""));
+    // Every logon raises the server-wide max_allowed_packet; tests that run at the same time
+    // (other processes) take turns, so each sees and restores the value it expects.
+    ASSERT_EQ(admin_.QueryScalar("SELECT GET_LOCK('" + std::string(kPacketLock) + "', 300)"), "1");
     originalPacket_ = admin_.QueryScalar("SELECT @@global.max_allowed_packet");
     schema_ = UniqueName("logon");
     admin_.ExecSQL("CREATE DATABASE `" + schema_ + "`");
   }
 
   void TearDown() override {
+    if (!admin_.Connected() || originalPacket_.empty()) return;
     admin_.ExecSQL("DROP DATABASE IF EXISTS `" + schema_ + "`");
     admin_.ExecSQL("SET GLOBAL max_allowed_packet = " + originalPacket_);
+    admin_.QueryScalar("SELECT RELEASE_LOCK('" + std::string(kPacketLock) + "')");
   }
 
   TConnectionParams AdminParams(const std::string& database) const {
