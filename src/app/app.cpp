@@ -117,7 +117,7 @@ TConvertApp::~TConvertApp() {
 }
 
 TConvertApp& TConvertApp::Instance() {
-  auto* app = dynamic_cast<TConvertApp*>(&TApp::Instance());
+  auto* app = HasInstance() ? dynamic_cast<TConvertApp*>(&TApp::Instance()) : nullptr;
   if (!app) throw Error("TConvertApp not create.");
   return *app;
 }
@@ -147,7 +147,7 @@ int TConvertApp::Run() {
 TDBConvertApp::~TDBConvertApp() { FreeDBObjectFactories(); }
 
 TDBConvertApp& TDBConvertApp::Instance() {
-  auto* app = dynamic_cast<TDBConvertApp*>(&TApp::Instance());
+  auto* app = HasInstance() ? dynamic_cast<TDBConvertApp*>(&TApp::Instance()) : nullptr;
   if (!app) throw Error("TDBConvertApp not create.");
   return *app;
 }

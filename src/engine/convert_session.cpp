@@ -51,6 +51,9 @@ void TConvertSession::AfterLoadFromFile(const std::string& fileName) {
     typeOptions_->ConvertType =
         factory_.GetConvertTypeOfExtension(std::filesystem::path(fileName).extension().string());
   }
+  // A file that names no source or target type was opened as the kind of its extension: keep
+  // the types the kind gives, so the type options match the option objects built for them.
+  *typeOptions_ = typeOptions_->WithTypesFromKind();
 }
 
 }  // namespace ferrox
