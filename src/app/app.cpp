@@ -8,7 +8,9 @@
 
 #include "app/command_line.h"
 #include "app/db_ferrox_session_object_factory.h"
+#include "app/db_object_factory.h"
 #include "app/global_store.h"
+#include "dac/connection.h"
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "platform/locale_info.h"
@@ -155,16 +157,76 @@ TDBConvertApp& TDBConvertApp::Instance() {
 void TDBConvertApp::CreateDBObjectFactories() {
   GetSourceDBType();
   GetDestDBType();
+  if (!SourceDBType.empty()) {
+    sourceDBObjectFactory_ = std::make_unique<TDBObjectFactory>(SourceDBType);
+  }
+  if (!SharesDBObjectFactory() && !DestDBType.empty()) {
+    destDBObjectFactory_ = std::make_unique<TDBObjectFactory>(DestDBType);
+  }
+  sourceDBConvertObjectFactory_ = std::make_unique<TDBConvertObjectFactory>(SourceDBType);
+  destDBConvertObjectFactory_ = std::make_unique<TDBConvertObjectFactory>(DestDBType);
+  if (sourceDBObjectFactory_) {
+    sourceDBConvertObjectFactory_->SetConnection(&sourceDBObjectFactory_->GetConnection());
+  }
+  if (DestDBObjectFactory()) {
+    destDBConvertObjectFactory_->SetConnection(&DestDBObjectFactory()->GetConnection());
+  }
+  auto& store = GlobalStore();
+  store.SourceDBObjectFactory = sourceDBObjectFactory_.get();
+  store.DestDBObjectFactory = DestDBObjectFactory();
+  store.SourceDBConvertObjectFactory = sourceDBConvertObjectFactory_.get();
+  store.DestDBConvertObjectFactory = destDBConvertObjectFactory_.get();
 }
 
-void TDBConvertApp::FreeDBObjectFactories() {}
+void TDBConvertApp::FreeDBObjectFactories() {
+  auto& store = GlobalStore();
+  store.SourceDBObjectFactory = nullptr;
+  store.DestDBObjectFactory = nullptr;
+  store.SourceDBConvertObjectFactory = nullptr;
+  store.DestDBConvertObjectFactory = nullptr;
+  sourceDBObjectFactory_.reset();
+  destDBObjectFactory_.reset();
+  sourceDBConvertObjectFactory_.reset();
+  destDBConvertObjectFactory_.reset();
+}
+
+TDBObjectFactory* TDBConvertApp::DestDBObjectFactory() const {
+  return SharesDBObjectFactory() ? sourceDBObjectFactory_.get() : destDBObjectFactory_.get();
+}
+
+namespace {
+
+std::string DescribeSide(const TDBObjectFactory* factory) {
+  if (!factory || !factory->GetConnection().Connected()) return "";
+  return "DB Type: " + factory->GetDBType() +
+         "\r\nVersion: " + factory->GetConnection().ServerVersion();
+}
+
+}  // namespace
+
+std::string TDBConvertApp::DescribeSourceDB() const {
+  return DescribeSide(sourceDBObjectFactory_.get());
+}
+
+std::string TDBConvertApp::DescribeDestDB() const { return DescribeSide(DestDBObjectFactory()); }
 
 int TDBConvertApp::RunCommandLine() {
   TDBConvertCmdLineProcessor processor(*sessionObjectFactory_);
   return processor.Run(arguments_);
 }
 
-std::string TDBConvertApp::GetEnvironmentInfo() const { return TApp::GetEnvironmentInfo(); }
+std::string TDBConvertApp::GetEnvironmentInfo() const {
+  std::string info = TApp::GetEnvironmentInfo();
+  auto* source = sourceDBObjectFactory_.get();
+  if (source && source->GetConnection().Connected()) {
+    info += "\r\nSource DB Version: " + source->GetConnection().ServerVersion();
+  }
+  auto* dest = DestDBObjectFactory();
+  if (dest && dest->GetConnection().Connected()) {
+    info += "\r\nDest DB Version: " + dest->GetConnection().ServerVersion();
+  }
+  return info;
+}
 
 std::function<int(TDBFerrox&)>& TDBFerrox::GuiRunner() {
   static std::function<int(TDBFerrox&)> runner;

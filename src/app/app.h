@@ -96,12 +96,30 @@ class TDBConvertApp : public TConvertApp {
   std::string GetEnvironmentInfo() const override;
   virtual bool SharesDBObjectFactory() const { return false; }
 
+  TDBObjectFactory* SourceDBObjectFactory() const { return sourceDBObjectFactory_.get(); }
+  TDBObjectFactory* DestDBObjectFactory() const;
+  TDBConvertObjectFactory* SourceDBConvertObjectFactory() const {
+    return sourceDBConvertObjectFactory_.get();
+  }
+  TDBConvertObjectFactory* DestDBConvertObjectFactory() const {
+    return destDBConvertObjectFactory_.get();
+  }
+  /// "DB Type: " + type + line break + "Version: " + server version of an open side; else empty.
+  std::string DescribeSourceDB() const;
+  std::string DescribeDestDB() const;
+
  protected:
   using TConvertApp::TConvertApp;
   void CreateDBObjectFactories() override;
   void FreeDBObjectFactories() override;
   virtual void GetSourceDBType() {}
   virtual void GetDestDBType() {}
+
+ private:
+  std::unique_ptr<TDBObjectFactory> sourceDBObjectFactory_;
+  std::unique_ptr<TDBObjectFactory> destDBObjectFactory_;  ///< empty when shared
+  std::unique_ptr<TDBConvertObjectFactory> sourceDBConvertObjectFactory_;
+  std::unique_ptr<TDBConvertObjectFactory> destDBConvertObjectFactory_;
 };
 
 /// Copying between two databases of one type, named by the product name before "Ferrox".

@@ -13,9 +13,6 @@ class TDBLogon;
 class TUniSqlExecutor;
 class TDBHelper;
 class TDBLogonOption;
-class TTableCreator;
-class TDataReader;
-class TDBWriter;
 class TDateFormatParser;
 
 /// One database side: owns the side's logon handler (and through it the connection), its
@@ -41,7 +38,6 @@ class TDBObjectFactory : public TObject {
   static std::unique_ptr<TUniSqlExecutor> NewSqlExecutor(TConnection& connection);
   static std::unique_ptr<TDBHelper> NewDBHelper(const std::string& dbType);
   static std::unique_ptr<TDBLogonOption> NewDBLogonOption(const std::string& dbType);
-  static std::unique_ptr<TTableCreator> NewTableCreator(const std::string& dbType);
   static std::unique_ptr<TDBLogon> NewDBLogon(const std::string& dbType);
 
  private:
@@ -61,8 +57,6 @@ class TDBConvertObjectFactory : public TObject {
   /// The normalised database type of the side ("Mysql").
   std::string GetDBType() const;
 
-  std::unique_ptr<TDataReader> NewReader() const;
-  std::unique_ptr<TDBWriter> NewWriter() const;
   static std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType);
   /// The configured read buffer: the "ReadBuffer" setting, 50 when outside 1..65535.
   static int ReadBufferSize();

@@ -3,11 +3,15 @@
 #include <memory>
 
 #include "app/global_store.h"
+#include "app/rtti_util.h"
+#include "db/register_db_classes.h"
 #include "log/log.h"
 #include "log/log_appender.h"
+#include "logon/register_logon_classes.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
 #include "options/task_session.h"
+#include "parsing/mysql_date_format_parser.h"
 #include "platform/config_ini.h"
 #include "platform/locale_info.h"
 #include "platform/settings_store.h"
@@ -44,7 +48,9 @@ void WriteShowStartDialog(TSettingsStore& store, bool show) {
 }
 
 void RegisterCoreClasses() {
-  // Option, reader, writer and database classes register here as their subsystems grow.
+  RegisterDBClasses();
+  RegisterLogonClasses();
+  TRttiUtil::RegisterClass<TMysqlDateFormatParser>();
 }
 
 void InitializeProcess() {

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/rtti_util.h"
 #include "parsing/date_locale_translator.h"
 #include "parsing/date_time_value.h"
 #include "platform/locale_info.h"
@@ -32,7 +33,7 @@ using TTextSet = std::unordered_set<std::string, TTextHash, std::equal_to<>>;
 /// server can read them, and reading a date text into a value. The generic parser passes
 /// formats and texts through; database kinds derive their notation and fix-ups from it.
 /// One parser serves one table structure on one thread.
-class TDateFormatParser {
+class TDateFormatParser : public TObject {
  public:
   static constexpr std::string_view kAutoDetect = "Auto Detect";
   static constexpr std::string_view kDetectPerRecord = "detect per record";

@@ -4,9 +4,15 @@
 
 #include <functional>
 
+#include "app/db_object_factory.h"
 #include "app/global_store.h"
 #include "app/session_object_factory.h"
+#include "app/startup.h"
+#include "dac/connection.h"
+#include "db/db_helper.h"
 #include "log/log_appender.h"
+#include "logon/db_logon_option.h"
+#include "parsing/date_format_parser.h"
 #include "platform/special_folders.h"
 #include "support/test_env.h"
 
@@ -45,6 +51,8 @@ Texts SplitLines(const std::string& text, const std::string& separator) {
 
 class AppTest : public ::testing::Test {
  protected:
+  void SetUp() override { RegisterCoreClasses(); }
+
   void TearDown() override {
     TMysqlFerrox::FreeInstance();
     TDBFerrox::GuiRunner() = nullptr;
@@ -193,6 +201,51 @@ TEST_F(AppTest, EnvironmentInfoNamesLanguageAndDecimalSeparator) {
   EXPECT_EQ(lines[2].rfind("System Decimal Separator: ", 0), 0u) << lines[2];
   EXPECT_GT(lines[2].size(), std::string("System Decimal Separator: ").size());
   EXPECT_EQ(SplitLines(info, "\n").size(), 3u) << "a line break without CR";
+}
+
+}  // namespace
+}  // namespace ferrox
+
+namespace ferrox {
+namespace {
+
+class AppFactoriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterCoreClasses(); }
+  void TearDown() override { TMysqlFerrox::FreeInstance(); }
+  testing::ScopedHome home_;
+};
+
+TEST_F(AppFactoriesTest, BothSidesAreMysqlWithSeparateFactoriesAndConnections) {
+  auto& app = TMysqlFerrox::Create({"anything=1"}, "/usr/bin/mysqlferrox");
+  ASSERT_NE(app.SourceDBObjectFactory(), nullptr);
+  ASSERT_NE(app.DestDBObjectFactory(), nullptr);
+  EXPECT_NE(app.SourceDBObjectFactory(), app.DestDBObjectFactory());
+  EXPECT_NE(&app.SourceDBObjectFactory()->GetConnection(),
+            &app.DestDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app.SourceDBObjectFactory()->GetDBType(), "Mysql");
+  EXPECT_EQ(app.SourceDBConvertObjectFactory()->Connection(),
+            &app.SourceDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app.DestDBConvertObjectFactory()->GetDBType(), "Mysql");
+  EXPECT_EQ(GlobalStore().SourceDBObjectFactory, app.SourceDBObjectFactory());
+  EXPECT_EQ(GlobalStore().DestDBConvertObjectFactory, app.DestDBConvertObjectFactory());
+  EXPECT_EQ(app.DescribeSourceDB(), "") << "an unconnected side describes nothing";
+}
+
+TEST_F(AppFactoriesTest, FactoryCreatesTheMysqlClassesByName) {
+  EXPECT_EQ(TDBObjectFactory::NewDBHelper("MySQL")->ClassName(), "TMysqlDBHelper");
+  EXPECT_EQ(TDBObjectFactory::NewDBLogonOption("Mysql")->ClassName(), "TMysqlDBLogonOption");
+  EXPECT_EQ(TDBConvertObjectFactory::NewDateFormatParser("mysql")->ClassName(),
+            "TMysqlDateFormatParser");
+}
+
+TEST_F(AppFactoriesTest, ReadBufferOutsideItsRangeFallsBackToFifty) {
+  const int saved = GlobalStore().Config.ReadBuffer;
+  for (auto [configured, used] : {std::pair{0, 50}, {70000, 50}, {-3, 50}, {200, 200}}) {
+    GlobalStore().Config.ReadBuffer = configured;
+    EXPECT_EQ(TDBConvertObjectFactory::ReadBufferSize(), used) << configured;
+  }
+  GlobalStore().Config.ReadBuffer = saved;
 }
 
 }  // namespace
