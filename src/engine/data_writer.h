@@ -1,12 +1,65 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/rtti_util.h"
 
 namespace ferrox {
 
-/// Stores rows into a target; every value arrives as text.
+class TTableStruct;
+class TRejectedRowHandler;
+
+/// Rows of a sample: each row a list of value texts in column order.
+using TSampleRowList = std::vector<std::vector<std::string>>;
+
+/// Stores the rows of one item, value by value, as text. Calls come in this order:
+/// BeforeWork; per row SetSourceRowNumber, BeginRecord, SetValue for every column, Write;
+/// AfterWork.
 class TDataWriter : public TObject {
  public:
+  /// The destination column names, in order.
+  virtual std::vector<std::string> FieldNames() const = 0;
+  virtual void BeforeWork() {}
+  virtual void AfterWork() {}
+  virtual void BeginRecord() {}
+  /// The value of destination column i (0-based); the view is valid only during the call.
+  virtual void SetValue(int column, std::string_view text) {}
+  virtual void Write() {}
+  virtual std::string Desc() const { return ""; }
+  virtual bool NeedInitBySourceTableStruct() const { return true; }
+  virtual void InitBySourceTableStruct(TTableStruct& sourceStruct) {}
+  virtual bool NeedSourceSample() const { return false; }
+  virtual void ReadSourceSample(const TSampleRowList& sample) {}
+
+  std::string Describe() const { return "DataWriter class " + ClassName() + "\r\n Desc: " + Desc(); }
+  int WriteColumnCount() const { return static_cast<int>(FieldNames().size()); }
+
+  /// The source row the next record comes from (1-based), kept with rows a batch holds so a
+  /// row the server rejects later can be named.
+  void SetSourceRowNumber(long long rowNumber) { sourceRowNumber_ = rowNumber; }
+  long long SourceRowNumber() const { return sourceRowNumber_; }
+  /// Where rows go that a batch statement had accepted but the server rejected afterwards.
+  void SetRejectedRowHandler(TRejectedRowHandler* handler) { rejectedRowHandler_ = handler; }
+  TRejectedRowHandler* RejectedRowHandler() const { return rejectedRowHandler_; }
+  /// Rows the server skipped without an error (an existing key under "insert ignore").
+  virtual long long IgnoredRows() const { return 0; }
+
+ protected:
+  long long sourceRowNumber_ = 0;
+  TRejectedRowHandler* rejectedRowHandler_ = nullptr;
+};
+
+/// Told about every row a writer sent in a batch that the server then rejected: by then the
+/// reader has moved on, so the row comes back with its own values.
+class TRejectedRowHandler {
+ public:
+  virtual ~TRejectedRowHandler() = default;
+  /// rowNumber: the source row (1-based); values: what was written for each destination
+  /// column; error: the server's message for this row.
+  virtual void RowRejected(long long rowNumber, const std::vector<std::string>& values,
+                           const std::string& error) = 0;
 };
 
 }  // namespace ferrox

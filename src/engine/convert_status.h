@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ferrox {
+
+/// Counters and hooks of one run of the row converter; the converter owns it, outputers read
+/// it and install the hooks.
+class TConvertStatus {
+ public:
+  using Hook = std::function<void(TConvertStatus&)>;
+
+  long long TotalRows = -1;  ///< rows expected; -1 when unknown
+  long long ConvertedRows = 0;
+  long long ErrorRows = 0;
+  /// Rows the server skipped without an error (an existing key under "insert ignore").
+  long long IgnoredRows = 0;
+  double StartTime = 0;  ///< tick count in milliseconds
+  double EndTime = 0;
+  std::string StopMessage;
+  std::string LastError;
+  std::string SourceDescription;
+  std::string DestDescription;
+
+  Hook OnStart;
+  Hook OnEnd;
+  Hook OnRowError;
+  Hook OnStopMessage;
+  Hook OnRowDone;
+
+  /// Counters to zero, messages cleared, start time now; fires OnStart.
+  void StartStatus();
+  /// End time now; fires OnEnd.
+  void EndStatus();
+  double ElapsedMs() const;
+  /// When no row failed, the total becomes the rows converted.
+  void SettleTotal();
+  void FireRowError();
+  void FireStopMessage();
+  void FireRowDone();
+};
+
+}  // namespace ferrox
