@@ -31,6 +31,11 @@ class TDestOptions : public TDataConvertModel {
   TNameValueList FieldFormats;
   TNameValueList FieldNullIfs;
   std::vector<std::string> FlaggedFields;
+  /// Several source items go into this one target (the writer prepares before the first item
+  /// and finishes after the last one only).
+  bool SeveralItems = false;
+  bool FirstItem = false;
+  bool LastItem = false;
 
   /// Creates the writer; derived classes call it from their own construction.
   void Construct() { CreateWriter(); }

@@ -6,7 +6,6 @@ namespace ferrox {
 
 class TSourceSetOptions;
 class TDestSetOptions;
-class TTableStruct;
 class TConvertTypeOptions;
 
 /// Base of the item maps: which source item goes to which target item. Refers to the
@@ -18,7 +17,9 @@ class TItemMapOptions : public TDataConvertModel {
   /// Second construction step for maps that depend on the session kind.
   virtual void SetTypeOptions(const TConvertTypeOptions& typeOptions) {}
   virtual int GetItemCount() const;
-  virtual void PrepareItem(TTableStruct& tableStruct) = 0;
+  /// Points the current source and target options at item index (0-based) and sets the
+  /// shared-destination flags of the target options.
+  virtual void PrepareItem(int index) = 0;
   virtual void AfterConvertOne(int index) {}
 
   TSourceSetOptions* SourceSet() const { return sourceSet_; }

@@ -198,7 +198,7 @@ class TFakeItemMapOptions : public TItemMapOptions {
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsSame(const TDataConvertModel& other) const override;
-  void PrepareItem(TTableStruct& tableStruct) override {}
+  void PrepareItem(int index) override {}
 };
 
 /// Registered as "U1To1ItemMapOptions.T1To1ItemMapOptions".
