@@ -8,4 +8,10 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/db_table_struct.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mysql_db_dictionary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_db_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_field_type_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_field_type_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_create_helper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_info_mapper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_creator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/create_dest_table_command.cpp
 )
