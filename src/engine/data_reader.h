@@ -27,6 +27,10 @@ class TDataReader : public TObject {
   virtual void Next() = 0;
   virtual std::string ColumnName(int column) const = 0;
   virtual std::string_view Value(int column) const = 0;
+  /// Whether column i of the current row is NULL. Value then gives the text "null", which the
+  /// writers also read as NULL; a writer that can tell prefers this answer, so a real text
+  /// "null" from a reader that knows better is not taken for NULL.
+  virtual bool IsNull(int column) const { return false; }
   /// The value as handed to the writer.
   virtual std::string_view FilteredValue(int column) const { return Value(column); }
   /// Rows expected; -1 when unknown.

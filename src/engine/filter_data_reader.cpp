@@ -40,6 +40,10 @@ std::string_view TPartColumnDataReader::Value(int column) const {
   return reader_->Value(SourceColumn(column));
 }
 
+bool TPartColumnDataReader::IsNull(int column) const {
+  return reader_->IsNull(SourceColumn(column));
+}
+
 std::string_view TPartColumnDataReader::FilteredValue(int column) const {
   return reader_->FilteredValue(SourceColumn(column));
 }
@@ -55,6 +59,9 @@ TPartRowDataReader::TPartRowDataReader(TDataReader* reader, long long rowLimit, 
     : TFilterDataReader(reader), rowLimit_(rowLimit), firstRow_(firstRow) {}
 
 long long TPartRowDataReader::RowCount() const {
+  // Counting the unknown -1 as a number would give a range of 0 rows, and the run would copy
+  // nothing without a word.
+  if (reader_->IsRowCountUnknown()) return std::max(rowLimit_, 0LL);
   long long count = std::min(reader_->RowCount() + 1 - firstRow_, rowLimit_);
   return std::max(count, 0LL);
 }

@@ -26,6 +26,7 @@ class TFilterDataReader : public TDataReader {
   void Next() override { reader_->Next(); }
   std::string ColumnName(int column) const override { return reader_->ColumnName(column); }
   std::string_view Value(int column) const override { return reader_->Value(column); }
+  bool IsNull(int column) const override { return reader_->IsNull(column); }
   std::string_view FilteredValue(int column) const override {
     return reader_->FilteredValue(column);
   }
@@ -49,6 +50,7 @@ class TPartColumnDataReader : public TFilterDataReader {
   int ColumnCount() const override { return static_cast<int>(columns_.size()); }
   std::string ColumnName(int column) const override;
   std::string_view Value(int column) const override;
+  bool IsNull(int column) const override;
   std::string_view FilteredValue(int column) const override;
 
  private:
@@ -71,6 +73,9 @@ class TPartRowDataReader : public TFilterDataReader {
   /// firstRow = SkipRows + 1, rowLimit = LoadRows.
   TPartRowDataReader(TDataReader* reader, long long rowLimit, long long firstRow);
 
+  /// The rows left after the skipped ones, at most the limit, never below 0. When the wrapped
+  /// reader cannot count its rows the range is the limit itself: the converter stops after
+  /// that many rows or at the end of the source, whichever comes first.
   long long RowCount() const override;
   void GotoIndex(int index) override;
   int CurrentIndex() const override;

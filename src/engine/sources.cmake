@@ -4,6 +4,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/convert_status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_data_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batch_outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_monitor.cpp
