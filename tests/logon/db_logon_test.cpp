@@ -190,16 +190,6 @@ TEST_F(DBLogonTest, UnreachablePortGivesTheLogonMessages) {
             "Can not via cmd login database " + schema_ + ". " + clientMessage);
 }
 
-TEST_F(DBLogonTest, SSHLogonFailsClearlyWhileThereIsNoTunnel) {
-  const std::string file = SessionFile(server_.Password);
-  TIniFile(file).WriteString("SourceDB", "UseSSH", "1");
-  TDBLogon logon("Mysql");
-  EXPECT_EQ(
-      ErrorOf([&] { logon.LogonFromIni(file, "SourceDB"); }),
-      "Can not via ini login database " + schema_ + ". At SSH connect: SSH tunnel not available");
-  EXPECT_FALSE(logon.GetConnection().Connected());
-}
-
 TEST_F(DBLogonTest, EnsureConnectedReopensAConnectionTheServerKilled) {
   TDBLogon logon("Mysql");
   ASSERT_TRUE(logon.LogonFromParams(Params(server_.Password, server_.Port)));

@@ -1,0 +1,239 @@
+// The logon handler through the SSH tunnel, against the test sshd and the test database
+// server behind it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dac/connection.h"
+#include "log/log.h"
+#include "log/log_appender.h"
+#include "logon/db_logon.h"
+#include "logon/known_hosts.h"
+#include "logon/mysql_db_logon_option.h"
+#include "logon/register_logon_classes.h"
+#include "logon/ssh_connection.h"
+#include "logon/ssh_test_server.h"
+#include "platform/settings_store.h"
+#include "support/test_env.h"
+
+namespace ferrox {
+namespace {
+
+using testing::GetTestServer;
+using testing::LocalPortsLock;
+using testing::ScopedHome;
+using testing::SshServer;
+using testing::TempDir;
+using testing::TestServer;
+using testing::UniqueName;
+
+constexpr const char* kPacketLock = "ferrox_logon_max_allowed_packet";
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+class DBLogonSSHTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterLogonClasses();
+    db_ = GetTestServer();
+    ssh_ = testing::GetSshServer();
+    ASSERT_FALSE(db_.Host.empty());
+    ASSERT_FALSE(ssh_.Host.empty());
+    TConnectionParams admin;
+    admin.Server = db_.Host;
+    admin.Port = db_.Port;
+    admin.UserName = db_.User;
+    admin.Password = db_.Password;
+    admin_.Connect(admin);
+    // Every logon raises the server-wide max_allowed_packet; logon tests take turns on it.
+    ASSERT_EQ(admin_.QueryScalar("SELECT GET_LOCK('" + std::string(kPacketLock) + "', 300)"), "1");
+    originalPacket_ = admin_.QueryScalar("SELECT @@global.max_allowed_packet");
+    schema_ = UniqueName("sshlogon");
+    admin_.ExecSQL("CREATE DATABASE `" + schema_ + "`");
+  }
+
+  void TearDown() override {
+    if (!admin_.Connected() || originalPacket_.empty()) return;
+    admin_.ExecSQL("DROP DATABASE IF EXISTS `" + schema_ + "`");
+    admin_.ExecSQL("SET GLOBAL max_allowed_packet = " + originalPacket_);
+    admin_.QueryScalar("SELECT RELEASE_LOCK('" + std::string(kPacketLock) + "')");
+  }
+
+  std::string KeyName() const { return TKnownHosts::EntryName(ssh_.Host, ssh_.Port); }
+
+  void TrustServerKey(const TDBLogon& logon) {
+    TDBLogon& handler = const_cast<TDBLogon&>(logon);
+    handler.GetSSHConnection().KeyStorage().Store(KeyName(),
+                                                  testing::ReadPublicKey(ssh_.HostKeyFile));
+  }
+
+  /// Options that reach the test schema through the tunnel. The server name is one the test
+  /// machine cannot resolve: the tunnel reaches the database as the SSH host sees itself.
+  void Fill(TMysqlDBLogonOption& option, const std::string& sshPassword) const {
+    option.Username = db_.User;
+    option.Password = db_.Password;
+    option.Server = "db.invalid";
+    option.Port = std::to_string(db_.Port);
+    option.Database = schema_;
+    option.UseUnicode = "True";
+    option.UseSSH = true;
+    option.SSHOptions.SSHHost = ssh_.Host;
+    option.SSHOptions.SSHPort = ssh_.Port;
+    option.SSHOptions.SSHUserName = ssh_.User;
+    option.SSHOptions.SSHPassword = sshPassword;
+  }
+
+  /// A session file whose SourceDB section logs on through the tunnel.
+  std::string SessionFile(const std::string& sshPassword) const {
+    TMysqlDBLogonOption option;
+    Fill(option, sshPassword);
+    const std::string file = dir_.File("copy.uld");
+    option.SaveToIni(file, "SourceDB");
+    return file;
+  }
+
+  ScopedHome home_;
+  LocalPortsLock portsLock_;
+  TempDir dir_;
+  TestServer db_;
+  SshServer ssh_;
+  TConnection admin_;
+  std::string originalPacket_;
+  std::string schema_;
+};
+
+TEST_F(DBLogonSSHTest, LogonFromIniGoesThroughTheTunnel) {
+  TDBLogon logon("Mysql");
+  TrustServerKey(logon);
+  ASSERT_TRUE(logon.LogonFromIni(SessionFile(ssh_.Password), "SourceDB"));
+  const TSSHConnection& tunnel = logon.GetSSHConnection();
+  EXPECT_TRUE(tunnel.Active());
+  EXPECT_EQ(tunnel.DestPort, db_.Port);
+  EXPECT_EQ(logon.GetConnectionParams().Server, "127.0.0.1");
+  EXPECT_EQ(logon.GetConnectionParams().Port, tunnel.LocalPort);
+
+  TConnection& connection = logon.GetConnection();
+  EXPECT_EQ(connection.QueryScalar("SELECT DATABASE()"), schema_);
+  connection.ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20))");
+  connection.ExecSQL("INSERT INTO t VALUES (1, 'through ssh')");
+  EXPECT_EQ(admin_.QueryScalar("SELECT name FROM `" + schema_ + "`.t WHERE id = 1"), "through ssh");
+  // The session after AfterConnect's reopen also goes through the tunnel.
+  EXPECT_EQ(connection.QueryScalar("SELECT @@session.max_allowed_packet"), "524288000");
+
+  EXPECT_EQ(logon.GetLogonName(),
+            "SSH " + db_.User + "@" + ssh_.Host + ":" + std::to_string(db_.Port) + ":" + schema_);
+
+  // Reading the options back gives the database's own port, not the tunnel's local end.
+  TMysqlDBLogonOption reread;
+  reread.AssignFromConnections(logon.GetConnectionParams(), tunnel);
+  EXPECT_TRUE(reread.UseSSH);
+  EXPECT_EQ(reread.Port, std::to_string(db_.Port));
+  EXPECT_EQ(reread.Server, "127.0.0.1");
+  EXPECT_EQ(reread.SSHOptions.SSHHost, ssh_.Host);
+  EXPECT_EQ(reread.SSHOptions.SSHPort, ssh_.Port);
+  EXPECT_EQ(reread.SSHOptions.SSHUserName, ssh_.User);
+  EXPECT_EQ(reread.SSHOptions.SSHPassword, ssh_.Password);
+
+  logon.Disconnect();
+  EXPECT_FALSE(connection.Connected());
+  EXPECT_FALSE(tunnel.Active());
+  EXPECT_FALSE(testing::Reachable("127.0.0.1", tunnel.LocalPort));
+}
+
+TEST_F(DBLogonSSHTest, SeveralSessionsMoveLargeValuesThroughOneTunnel) {
+  TDBLogon logon("Mysql");
+  TrustServerKey(logon);
+  ASSERT_TRUE(logon.LogonFromIni(SessionFile(ssh_.Password), "SourceDB"));
+  std::vector<std::unique_ptr<TConnection>> sessions;
+  for (int i = 0; i < 3; ++i) {
+    sessions.push_back(std::make_unique<TConnection>());
+    sessions.back()->Connect(logon.GetConnectionParams());
+  }
+  std::vector<std::string> sent, received(sessions.size());
+  std::mt19937 random(7);
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    std::string value(2 * 1024 * 1024 + i, 'a');
+    for (char& c : value) c = static_cast<char>('a' + random() % 26);
+    sent.push_back(std::move(value));
+  }
+  // Each statement carries megabytes to the server and the same back, on all sessions at once.
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        received[i] = sessions[i]->QueryScalar("SELECT '" + sent[i] + "'");
+      } catch (const std::exception& error) {
+        received[i] = error.what();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    EXPECT_EQ(received[i].size(), sent[i].size()) << i;
+    EXPECT_TRUE(received[i] == sent[i]) << i;
+  }
+  sessions.clear();
+  EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT 1"), "1");
+}
+
+TEST_F(DBLogonSSHTest, TunnelFailuresAreWrappedWithTheDatabaseName) {
+  const std::string prefix = "Can not via ini login database " + schema_ + ". At SSH connect: ";
+  {
+    TDBLogon logon("Mysql");
+    TrustServerKey(logon);
+    EXPECT_EQ(ErrorOf([&] { logon.LogonFromIni(SessionFile("wrong"), "SourceDB"); }),
+              prefix + "SSH login to " + ssh_.Host + ":" + std::to_string(ssh_.Port) +
+                  " failed: the server refused the password of user \"" + ssh_.User + "\".");
+    EXPECT_FALSE(logon.GetConnection().Connected());
+    EXPECT_FALSE(logon.GetSSHConnection().Active());
+  }
+  {
+    // On the command line nobody can confirm an unknown server key.
+    ScopedHome freshHome;
+    TMemoryLogAppender log;
+    GetLogger("Global").AddAppender(&log);
+    TDBLogon logon("Mysql");
+    const std::string message =
+        ErrorOf([&] { logon.LogonFromIni(SessionFile(ssh_.Password), "SourceDB"); });
+    GetLogger("Global").RemoveAppender(&log);
+    EXPECT_EQ(message.rfind(prefix + "The SSH server key of " + KeyName(), 0), 0u) << message;
+    EXPECT_NE(log.GetText().find("is not known"), std::string::npos);
+    EXPECT_FALSE(logon.GetConnection().Connected());
+  }
+}
+
+TEST_F(DBLogonSSHTest, WindowLogonThroughTheTunnelIsSavedUnderItsSSHName) {
+  TDBLogon logon("Mysql");
+  TrustServerKey(logon);
+  auto& option = dynamic_cast<TMysqlDBLogonOption&>(logon.GetLogonOption());
+  Fill(option, ssh_.Password);
+  option.SSHOptions.SSHSavePassword = true;
+  ASSERT_TRUE(logon.LogonFromOptions(""));
+  const std::string name =
+      "SSH " + db_.User + "@" + ssh_.Host + ":" + std::to_string(db_.Port) + ":" + schema_;
+  EXPECT_EQ(logon.GetLogonName(), name);
+
+  TMysqlDBLogonOption saved;
+  saved.LoadFromRegistry(name);
+  EXPECT_TRUE(saved.UseSSH);
+  EXPECT_EQ(saved.Port, std::to_string(db_.Port));
+  EXPECT_EQ(saved.Server, "db.invalid");
+  EXPECT_EQ(saved.SSHOptions.SSHHost, ssh_.Host);
+  EXPECT_EQ(saved.SSHOptions.SSHPort, ssh_.Port);
+  EXPECT_EQ(saved.SSHOptions.SSHPassword, ssh_.Password);
+}
+
+}  // namespace
+}  // namespace ferrox
