@@ -1,0 +1,508 @@
+#include "db/sql_creator.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "db/db_helper.h"
+#include "db/db_utils.h"
+#include "log/log.h"
+#include "options/name_value_list.h"
+#include "options/option_text.h"
+#include "parsing/date_format_parser.h"
+#include "platform/error.h"
+
+namespace ferrox {
+namespace {
+
+constexpr std::string_view kParamNameMarker = "ParamName";
+
+bool IsIdentifierChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+std::string LowerTrimmed(std::string_view text) { return LowerCase(Trim(text)); }
+
+/// Function formats the server reads on its own from its ISO text: a value in them goes as it
+/// is, so fractions, zero dates and long or negative times are not cut by a conversion call.
+bool IsServerIsoFormat(std::string_view format) {
+  static constexpr std::string_view kIso[] = {
+      "%Y-%m-%d %H:%i:%s", "%Y-%m-%d %H:%i:%s.%f",
+      "%Y-%m-%dT%H:%i:%s", "%Y-%m-%dT%H:%i:%s.%f",
+      "%Y-%m-%d",          "%H:%i:%s",
+      "%H:%i:%s.%f",       "%Y-%m-%d %H:%i",
+  };
+  return std::find(std::begin(kIso), std::end(kIso), format) != std::end(kIso);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+/// The text between the first "(" and the following ")" (to the end when none follows).
+std::string_view Parenthesised(std::string_view text) {
+  const size_t open = text.find('(');
+  if (open == std::string_view::npos) return text;
+  const size_t close = text.find(')', open + 1);
+  return text.substr(open + 1,
+                     close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+}
+
+bool IsNumericNullMarker(std::string_view lower) {
+  return lower.empty() || lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" ||
+         lower == "-" || lower == "--";
+}
+
+}  // namespace
+
+bool IsHexText(std::string_view text) {
+  if (text.size() % 2 != 0) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return HexDigit(c) >= 0; });
+}
+
+std::string DecodeHex(std::string_view text) {
+  std::string bytes(text.size() / 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
+  }
+  return bytes;
+}
+
+bool IsPlainNumberText(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t exponent = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == text.size();
+}
+
+TSqlCreator::TSqlCreator() = default;
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
+  tableStruct_ = tableStruct;
+  helper_.reset();
+  if (!tableStruct_) return;
+  const std::string type = NormalizeDBTypeName(tableStruct_->DBType);
+  const std::string className = DBClassName(type.empty() ? "Mysql" : type, "DBHelper");
+  if (TRttiUtil::IsRegistered(className)) {
+    helper_ = TRttiUtil::CreateObjectAs<TDBHelper>(className);
+  } else if (type.empty() || type == "Mysql") {
+    helper_ = std::make_unique<TMysqlDBHelper>();
+  } else {
+    helper_ = TRttiUtil::CreateObjectAs<TDBHelper>(className);  // raises the registry's error
+  }
+  mysqlEscaping_ = dynamic_cast<TMysqlDBHelper*>(helper_.get()) != nullptr;
+}
+
+TTableStruct& TSqlCreator::Struct() const {
+  if (!tableStruct_) throw Error("TSqlCreator: no table structure set");
+  return *tableStruct_;
+}
+
+TDBHelper& TSqlCreator::Helper() const {
+  if (!helper_) throw Error("TSqlCreator: no table structure set");
+  return *helper_;
+}
+
+void TSqlCreator::Prepare() {
+  columns_.clear();
+  for (const auto& name : Struct().FieldNames) {
+    TSqlColumn column;
+    column.Name = name;
+    if (Struct().NullValues.Contains(name)) {
+      column.HasNullText = true;
+      column.NullText = Struct().NullValues.Get(name);
+    }
+    columns_.push_back(std::move(column));
+  }
+  BuildParamNames();
+  ClassifyColumns();
+  BuildValueTexts();
+}
+
+void TSqlCreator::BuildParamNames() {
+  static constexpr std::string_view kReplaced = ".-:\"\\?|`~!@#$%^&*()[]<>'";
+  std::vector<std::string> taken;
+  for (auto& column : columns_) {
+    std::string name;
+    for (char c : column.Name) {
+      if (c == '\n' || c == '\r') continue;
+      name += (c == ' ' || kReplaced.find(c) != std::string_view::npos) ? '_' : c;
+    }
+    if (const size_t slash = name.find('/'); slash != std::string::npos) name.resize(slash);
+    name = "p_" + name;
+    if (name.size() > 28) name.resize(28);
+    name += "_0";
+    while (std::find(taken.begin(), taken.end(), name) != taken.end()) {
+      if (name.size() <= 26) {
+        name += "_1";
+        continue;
+      }
+      const std::string rest = name.substr(26);
+      name.resize(26);
+      long long number = -1;
+      if (rest.size() > 1 && rest[0] == '_') number = StrToIntDef(rest.substr(1), -1);
+      name += number >= 0 ? "_" + std::to_string(number + 1) : "_1";
+    }
+    taken.push_back(name);
+    column.ParamName = name;
+  }
+}
+
+void TSqlCreator::ClassifyColumns() {
+  hasBlob_ = false;
+  hasBinaryBlob_ = false;
+  TTableStruct& structure = Struct();
+  for (auto& column : columns_) {
+    column.Class = TColumnClass::Text;
+    column.Type = structure.FieldTypeOf(column.Name);
+    if (structure.FieldTypes.empty()) {
+      const auto& numeric = numericFromTypes_.empty() ? structure.NumericFields : numericFromTypes_;
+      const bool isNumeric = std::any_of(numeric.begin(), numeric.end(), [&](const auto& name) {
+        return SameText(name, column.Name);
+      });
+      if (structure.DateFormats.Contains(column.Name)) {
+        column.Class = TColumnClass::DateTime;
+      } else if (isNumeric) {
+        column.Class = TColumnClass::Numeric;
+      }
+      continue;
+    }
+    using enum TFieldType;
+    if (IsDateTimeType(column.Type)) {
+      column.Class = TColumnClass::DateTime;
+    } else if (IsNumericType(column.Type)) {
+      column.Class = TColumnClass::Numeric;
+    } else if (IsBlobType(column.Type)) {
+      column.Class = TColumnClass::Blob;
+      hasBlob_ = true;
+      if (IsBinaryBlobType(column.Type)) hasBinaryBlob_ = true;
+    }
+    column.Boolean = column.Type == ftBoolean;
+    column.Binary = column.Type == ftBytes || IsBinaryBlobType(column.Type);
+  }
+}
+
+void TSqlCreator::BuildValueTexts() {
+  TTableStruct& structure = Struct();
+  for (auto& column : columns_) {
+    const std::string reference = ":" + column.ParamName;
+    const std::string dbType = structure.DBFieldTypes.Get(column.Name);
+    column.NumberFormatKnown = false;
+    column.PlainDate = false;
+    column.DateFormat.clear();
+    if (column.Class == TColumnClass::Blob) {
+      column.ValueText =
+          dbType.empty() ? reference : Helper().GetBlobParamRef(column.ParamName, dbType);
+    } else if (column.Class == TColumnClass::DateTime && Helper().HasStringToDateFunction()) {
+      column.DateFormat = structure.DateFormats.Get(column.Name);
+      const TFieldType type = structure.FieldTypes.empty() ? TFieldType::ftDateTime : column.Type;
+      const std::string format =
+          Trim(structure.DateParser().ToFunctionFormat(column.DateFormat, type));
+      if (format.empty() || SameText(format, "auto detect") || IsServerIsoFormat(format)) {
+        column.PlainDate = true;
+        column.ValueText =
+            dbType.empty() ? reference : Helper().GetParamRef(column.ParamName, dbType);
+      } else if (const size_t at = format.find(kParamNameMarker); at != std::string::npos) {
+        column.ValueText = format;
+        column.ValueText.replace(at, kParamNameMarker.size(), reference);
+      } else {
+        column.ValueText =
+            Helper().GetStringToDateFunction(type) + "(" + reference + ",'" + format + "')";
+      }
+    } else {
+      if (column.Class == TColumnClass::DateTime) column.PlainDate = true;
+      column.ValueText =
+          dbType.empty() ? reference : Helper().GetParamRef(column.ParamName, dbType);
+    }
+    column.ParamAt = column.ValueText.find(reference);
+  }
+}
+
+std::string TSqlCreator::GetWriteSql() {
+  Prepare();
+  const std::string mode = LowerCase(Struct().WriteMode);
+  if (mode == "update") return GetUpdateSql();
+  if (mode == "upsert") {
+    std::vector<std::string> values;
+    for (const auto& column : columns_) values.push_back(column.ValueText);
+    return Helper().GetUpsertSql(Struct().Schema, Struct().TableName, Struct().FieldNames, values,
+                                 Struct().KeyField);
+  }
+  return GetInsertSql();
+}
+
+std::string TSqlCreator::QualifiedName() const {
+  return Helper().GetQualifiedName(Struct().Schema, Struct().TableName);
+}
+
+std::string TSqlCreator::GetInsertSql() const {
+  std::string names, values;
+  for (const auto& column : columns_) {
+    if (!names.empty()) names += ",", values += ",";
+    names += Helper().QuoteName(column.Name);
+    values += column.ValueText;
+  }
+  return "insert into " + QualifiedName() + " (" + names + ") \r\n  values (" + values + ") ";
+}
+
+std::string TSqlCreator::GetUpdateSql() const {
+  std::string assignments, where;
+  for (const auto& column : columns_) {
+    const std::string quoted = Helper().QuoteName(column.Name);
+    if (SameText(column.Name, Struct().KeyField)) {
+      where = "where " + quoted + "=" + column.ValueText + " ";
+    } else {
+      assignments += quoted + "=" + column.ValueText + ",";
+    }
+  }
+  if (!assignments.empty()) assignments.pop_back();
+  return "update " + QualifiedName() + " set " + assignments + "\r\n" + where;
+}
+
+std::string TSqlCreator::GetInsertByNameSql() {
+  Prepare();
+  std::string names, values;
+  for (const auto& column : columns_) {
+    if (!names.empty()) names += ",", values += ",";
+    names += Helper().QuoteName(column.Name);
+    values += ":" + column.Name;
+  }
+  return "insert into " + QualifiedName() + " (" + names + ") \r\n  values (" + values + ") ";
+}
+
+std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + QualifiedName(); }
+
+std::string TSqlCreator::GetDeleteSql() const { return "delete from " + QualifiedName(); }
+
+int TSqlCreator::KeyPosition() const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (SameText(columns_[i].Name, Struct().KeyField)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TSqlCreator::IsNullValue(int position, std::string_view value) const {
+  const TSqlColumn& column = Column(position);
+  if (!column.HasNullText || column.NullText.size() != value.size()) return false;
+  return SameText(column.NullText, std::string(value));
+}
+
+bool TSqlCreator::IsNullDateValue(std::string_view value) {
+  static constexpr std::string_view kNullDates[] = {
+      "",
+      "null",
+      "1899-12-31",
+      "1899-12-31 00:00:00",
+      "1900-01-01",
+      "1900-01-01 00:00:00",
+      "0000-00-00 00:00:00.0",
+      "00-00-0000",
+      "0/0/0 0:0:0.0",
+  };
+  if (value.size() == 3 && SameText(std::string(value), "N/A")) return true;
+  return std::find(std::begin(kNullDates), std::end(kNullDates), value) != std::end(kNullDates);
+}
+
+std::string TSqlCreator::ParseNumber(int position, std::string_view text, std::string_view target) {
+  TSqlColumn& column = columns_.at(position);
+  if (!column.NumberFormatKnown) {
+    column.NumberFormat = numberParser_.DetectNumberFormat(text);
+    column.NumberFormatKnown = true;
+    GetLogger("Global").Debug("In TSqlCreator.ParseNumber, " + column.Name + " => " +
+                              NumberFormatName(column.NumberFormat));
+  }
+  return numberParser_.ConvertNumber(text, column.NumberFormat, target);
+}
+
+TDateTimeValue TSqlCreator::ParseDate(int position, std::string_view text) {
+  const std::string& name = Column(position).Name;
+  std::string format = Struct().DateFormats.Get(name);
+  if (Trim(format).empty()) {
+    format = Struct().DateParser().DetectDisplayFormat(text);
+    Struct().DateFormats.Set(name, format);
+  }
+  return Struct().DateParser().ReadDateValue(text, format);
+}
+
+std::string TSqlCreator::FormatDateValue(int position, std::string_view value) {
+  return Struct().DateParser().NormalizeDateText(value, Column(position).DateFormat);
+}
+
+void TSqlCreator::ReadSampleForFile(const TSampleRowList& rows) {
+  Struct().ReadSourceSampleForToFile(rows);
+}
+
+void TSqlCreator::SetNumericFieldsFromTypes(const TFieldTypeMap& types) {
+  numericFromTypes_.clear();
+  for (const auto& [name, type] : types) {
+    if (IsNumericType(type)) numericFromTypes_.push_back(name);
+  }
+}
+
+void TSqlCreator::AppendQuoted(std::string& out, std::string_view text) const {
+  out += '\'';
+  if (!mysqlEscaping_) {
+    out += Helper().EscapeString(std::string(text));
+  } else {
+    // Every byte that could end the literal or be changed on the way is escaped; the rest
+    // (line breaks included as \r and \n) arrives unchanged.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      const char* escape = nullptr;
+      switch (c) {
+        case '\0':
+          escape = "\\0";
+          break;
+        case '\n':
+          escape = "\\n";
+          break;
+        case '\r':
+          escape = "\\r";
+          break;
+        case '\\':
+          escape = "\\\\";
+          break;
+        case '\'':
+          escape = "\\'";
+          break;
+        case '"':
+          escape = "\\\"";
+          break;
+        case '\x1a':
+          escape = "\\Z";
+          break;
+        default:
+          continue;
+      }
+      out.append(text.data() + start, i - start);
+      out += escape;
+      start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+  }
+  out += '\'';
+}
+
+bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view value) {
+  TSqlColumn& column = columns_.at(position);
+  if (IsNullValue(position, value) || value == "null" || value == "(null)") {
+    out += "null";
+    return true;
+  }
+  if (column.Binary) {
+    if (value.empty()) {
+      out += "''";
+    } else if (IsHexText(value)) {
+      out += "0x";
+      out += value;
+    } else {
+      AppendQuoted(out, value);
+    }
+    return false;
+  }
+  switch (column.Class) {
+    case TColumnClass::DateTime: {
+      const std::string lower = LowerTrimmed(value);
+      if (IsNullDateValue(lower)) {
+        out += "null";
+        return true;
+      }
+      if (column.PlainDate) {
+        AppendQuoted(out, value);
+      } else {
+        AppendQuoted(out, FormatDateValue(position, value));
+      }
+      return false;
+    }
+    case TColumnClass::Numeric: {
+      if (column.NumberFormatKnown &&
+          (column.NumberFormat == TNumberFormat::nfNormal ||
+           column.NumberFormat == TNumberFormat::nfUndefined) &&
+          IsPlainNumberText(value)) {
+        out += value;  // what the conversion would give, without building it
+        return false;
+      }
+      const std::string inner = std::string(Trim(Parenthesised(value)));
+      if (IsNumericNullMarker(LowerCase(inner))) {
+        out += "null";
+        return true;
+      }
+      out += ParseNumber(position, inner);
+      return false;
+    }
+    default:
+      break;
+  }
+  if (column.Boolean) {
+    if (value.empty()) {
+      out += "null";
+      return true;
+    }
+    const std::string number = ParseNumber(position, Trim(value));
+    out += IsPlainNumberText(number) ? std::to_string(static_cast<long long>(std::stod(number)))
+                                     : "null";
+    return false;
+  }
+  if (LowerTrimmed(value) == "null") {
+    out += "null";
+    return true;
+  }
+  AppendQuoted(out, value);
+  return false;
+}
+
+void TSqlCreator::AppendRenderedValue(std::string& out, int position, std::string_view value) {
+  const TSqlColumn& column = Column(position);
+  if (column.ParamAt == std::string::npos) {
+    out += column.ValueText;
+    return;
+  }
+  const size_t mark = out.size();
+  out.append(column.ValueText, 0, column.ParamAt);
+  if (AppendLiteral(out, position, value)) {
+    // The literal stands for the whole value text: drop the part written before it.
+    out.erase(mark, column.ParamAt);
+    return;
+  }
+  out.append(column.ValueText, column.ParamAt + column.ParamName.size() + 1);
+}
+
+std::string TSqlCreator::RenderValue(const std::string& statement, int position,
+                                     std::string_view value) {
+  const std::string& valueText = Column(position).ValueText;
+  scratch_.clear();
+  AppendRenderedValue(scratch_, position, value);
+  std::string result;
+  size_t start = 0;
+  for (size_t at = statement.find(valueText); at != std::string::npos;
+       at = statement.find(valueText, at + 1)) {
+    const size_t end = at + valueText.size();
+    // ":p_a_0" must not match the start of ":p_a_0_1".
+    if (end < statement.size() && IsIdentifierChar(statement[end])) continue;
+    result.append(statement, start, at - start);
+    result += scratch_;
+    start = end;
+    at = end - 1;
+  }
+  result.append(statement, start);
+  return result;
+}
+
+}  // namespace ferrox

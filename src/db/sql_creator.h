@@ -1,0 +1,136 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/rtti_util.h"
+#include "dac/field_type.h"
+#include "db/table_struct.h"
+#include "parsing/date_time_value.h"
+#include "parsing/number_format_parser.h"
+
+namespace ferrox {
+
+class TDBHelper;
+
+/// How a column's values are written.
+enum class TColumnClass { Text, Numeric, DateTime, Blob };
+
+/// What the creator knows about one column of the target, built by Prepare.
+struct TSqlColumn {
+  std::string Name;
+  std::string ParamName;
+  /// The value expression of the column: ":" + ParamName, or a text-to-date call around it.
+  std::string ValueText;
+  /// Where ":" + ParamName starts inside ValueText.
+  size_t ParamAt = 0;
+  TFieldType Type = TFieldType::ftUnknown;
+  TColumnClass Class = TColumnClass::Text;
+  bool Boolean = false;
+  /// Bytes column (binary strings, blobs, BIT): values arrive as hexadecimal text.
+  bool Binary = false;
+  /// A date-time column whose values go to the server as they are (no conversion call): its
+  /// format is empty, "auto detect" or the server's own ISO form.
+  bool PlainDate = false;
+  std::string DateFormat;
+  bool HasNullText = false;
+  std::string NullText;
+  bool NumberFormatKnown = false;
+  TNumberFormat NumberFormat = TNumberFormat::nfUndefined;
+};
+
+/// Builds the statements a writer runs from the target table structure: the parameterised
+/// INSERT, UPDATE or upsert, the statements that empty the table, and single values as SQL
+/// literals. Parameters are written ":" + name; one creator serves one writer.
+class TSqlCreator : public TObject {
+ public:
+  TSqlCreator();
+  ~TSqlCreator() override;
+
+  /// Stores the structure (not owned) and makes the database helper of its type.
+  void SetTableStruct(TTableStruct* tableStruct);
+  TTableStruct* TableStruct() const { return tableStruct_; }
+  TDBHelper& Helper() const;
+
+  /// Builds the parameter names, classifies the columns, forgets learned number formats and
+  /// builds the value texts.
+  void Prepare();
+  /// Prepare, then the statement of the write mode: UPDATE, upsert or INSERT.
+  std::string GetWriteSql();
+  std::string GetInsertSql() const;
+  std::string GetUpdateSql() const;
+  /// Prepare, then an INSERT whose value places are ":" + the column name.
+  std::string GetInsertByNameSql();
+  std::string GetTruncateSql() const;
+  std::string GetDeleteSql() const;
+  /// The helper's quoted schema.table of the structure.
+  std::string QualifiedName() const;
+
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  const TSqlColumn& Column(int position) const { return columns_.at(position); }
+  const std::string& GetParamName(int position) const { return Column(position).ParamName; }
+  TFieldType GetFieldType(int position) const { return Column(position).Type; }
+  bool HasBlobFields() const { return hasBlob_; }
+  bool HasBinaryBlob() const { return hasBinaryBlob_; }
+  /// The key column's position when the write mode needs one and it matches a column; -1
+  /// otherwise.
+  int KeyPosition() const;
+
+  /// The column's null text (NullValues) equals the value, ignoring case.
+  bool IsNullValue(int position, std::string_view value) const;
+  /// Empty, "null", "N/A" in any case, or one of the texts that stand for "no date".
+  static bool IsNullDateValue(std::string_view value);
+
+  /// The text in the notation of target ("SQL" for a literal, "DB" for a bound value) under
+  /// the column's number format, which the column's first number decides.
+  std::string ParseNumber(int position, std::string_view text, std::string_view target = "SQL");
+  /// Reads a date text under the column's format (learned from this text when it has none).
+  TDateTimeValue ParseDate(int position, std::string_view text);
+  /// The text as the column's date format makes it for the server's text-to-date function.
+  std::string FormatDateValue(int position, std::string_view value);
+
+  /// For statements written to a file: the structure learns date and number columns from the
+  /// sample.
+  void ReadSampleForFile(const TSampleRowList& rows);
+  /// Numeric columns are those whose type in the map is numeric (used when the structure has
+  /// no field types).
+  void SetNumericFieldsFromTypes(const TFieldTypeMap& types);
+
+  /// The statement with the column's value text replaced by the value as a literal wherever it
+  /// stands.
+  std::string RenderValue(const std::string& statement, int position, std::string_view value);
+  /// Appends to out what RenderValue puts in place of the column's value text.
+  void AppendRenderedValue(std::string& out, int position, std::string_view value);
+  /// Appends the text as a quoted SQL string literal (escaped for the database kind).
+  void AppendQuoted(std::string& out, std::string_view text) const;
+
+ private:
+  void BuildParamNames();
+  void ClassifyColumns();
+  void BuildValueTexts();
+  /// Appends the literal of a value that is not null; true when it stands for the whole value
+  /// text (a null date), false when it replaces only the parameter.
+  bool AppendLiteral(std::string& out, int position, std::string_view value);
+  TTableStruct& Struct() const;
+
+  std::vector<TSqlColumn> columns_;
+  std::vector<std::string> numericFromTypes_;
+  bool hasBlob_ = false;
+  bool hasBinaryBlob_ = false;
+  bool mysqlEscaping_ = true;
+  TNumberFormatParser numberParser_;
+  TTableStruct* tableStruct_ = nullptr;
+  std::unique_ptr<TDBHelper> helper_;
+  std::string scratch_;
+};
+
+/// Whether the text is an even number of hexadecimal digits.
+bool IsHexText(std::string_view text);
+/// The bytes a hexadecimal text stands for (the text must satisfy IsHexText).
+std::string DecodeHex(std::string_view text);
+/// Whether the text is a plain decimal number: sign, digits, optional fraction and exponent.
+bool IsPlainNumberText(std::string_view text);
+
+}  // namespace ferrox
