@@ -1,0 +1,5 @@
+# Sources of the batch files subsystem.
+target_sources(ferrox_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/batch_file_creator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batch_options.cpp
+)
