@@ -5,6 +5,8 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/data_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_data_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bad_file_creator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batch_outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_monitor.cpp
