@@ -188,6 +188,24 @@ TEST_F(DBLogonSSHTest, SeveralSessionsMoveLargeValuesThroughOneTunnel) {
   EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT 1"), "1");
 }
 
+TEST_F(DBLogonSSHTest, BothSidesOfASessionGetTunnelsOfTheirOwn) {
+  const std::string file = SessionFile(ssh_.Password);
+  TMysqlDBLogonOption target;
+  target.LoadFromIni(file, "SourceDB");
+  target.SaveToIni(file, "TargetDB");
+  TDBLogon source("Mysql"), dest("Mysql");
+  TrustServerKey(source);
+  ASSERT_TRUE(source.LogonFromIni(file, "SourceDB"));
+  ASSERT_TRUE(dest.LogonFromIni(file, "TargetDB"));
+  // The second tunnel finds the first one's port taken and moves on.
+  EXPECT_NE(source.GetSSHConnection().LocalPort, dest.GetSSHConnection().LocalPort);
+  source.GetConnection().ExecSQL("CREATE TABLE t (v INT)");
+  source.GetConnection().ExecSQL("INSERT INTO t VALUES (42)");
+  EXPECT_EQ(dest.GetConnection().QueryScalar("SELECT v FROM t"), "42");
+  source.Disconnect();
+  EXPECT_EQ(dest.GetConnection().QueryScalar("SELECT COUNT(*) FROM t"), "1");
+}
+
 TEST_F(DBLogonSSHTest, TunnelFailuresAreWrappedWithTheDatabaseName) {
   const std::string prefix = "Can not via ini login database " + schema_ + ". At SSH connect: ";
   {
