@@ -1,0 +1,211 @@
+#include "engine/db_writer.h"
+
+#include "dac/connection.h"
+#include "db/db_utils.h"
+#include "db/sql_creator.h"
+#include "db/table_struct.h"
+#include "engine/one_by_one_executor.h"
+#include "engine/other_executors.h"
+#include "engine/values_array_executor.h"
+#include "log/log.h"
+#include "options/name_value_list.h"
+#include "options/option_text.h"
+#include "platform/error.h"
+
+namespace ferrox {
+namespace {
+
+/// The modes a copy must not run under: zero dates would be refused, backslash escapes in
+/// literals not read, and a 0 in an auto-increment column replaced by a new number.
+std::string CopySqlMode(const std::string& mode) {
+  std::vector<std::string> kept;
+  for (const auto& part : SplitText(mode, ',')) {
+    const std::string name = Trim(part);
+    if (name.empty() || name == "NO_ZERO_DATE" || name == "NO_ZERO_IN_DATE" ||
+        name == "NO_BACKSLASH_ESCAPES" || name == "NO_AUTO_VALUE_ON_ZERO") {
+      continue;
+    }
+    kept.push_back(name);
+  }
+  kept.push_back("NO_AUTO_VALUE_ON_ZERO");
+  return JoinTexts(kept, ",");
+}
+
+}  // namespace
+
+TDBWriter::TDBWriter() : sqlCreator_(std::make_unique<TSqlCreator>()) {}
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
+  tableStruct_ = tableStruct;
+  sqlCreator_->SetTableStruct(tableStruct);
+}
+
+TTableStruct& TDBWriter::Struct() const {
+  if (!tableStruct_) throw Error(ClassName() + ": no table structure set");
+  return *tableStruct_;
+}
+
+std::vector<std::string> TDBWriter::FieldNames() const {
+  return tableStruct_ ? tableStruct_->FieldNames : std::vector<std::string>();
+}
+
+bool TDBWriter::NeedSourceSample() const {
+  if (!tableStruct_) return false;
+  for (const auto& [column, format] : tableStruct_->DateFormats.Items()) {
+    if (SameText(format, "auto detect")) return true;
+  }
+  return false;
+}
+
+void TDBWriter::ReadSourceSample(const TSampleRowList& sample) {
+  Struct().ReadSourceSample(sample);
+}
+
+std::string TDBWriter::ImportMode() const { return tableStruct_ ? tableStruct_->WriteMode : ""; }
+
+TUniDBWriter::TUniDBWriter() = default;
+TUniDBWriter::~TUniDBWriter() {
+  if (strategy_) {
+    try {
+      AfterWork();
+    } catch (...) {
+    }
+  }
+}
+
+TConnection& TUniDBWriter::Conn() const {
+  if (!connection_) throw Error(ClassName() + ": no connection set");
+  return *connection_;
+}
+
+std::unique_ptr<TDBWriteExecutor> TUniDBWriter::NewStrategy(const std::string& name) {
+  if (name == "loader") return std::make_unique<TLoaderExecutor>();
+  if (name == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
+  if (name == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (name == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+void TUniDBWriter::UseCopySession() {
+  TConnection& connection = Conn();
+  savedZone_ = connection.QueryScalar("select @@session.time_zone");
+  savedMode_ = connection.QueryScalar("select @@session.sql_mode");
+  sessionSaved_ = true;
+  connection.ExecSQL("set session time_zone='+00:00', sql_mode='" +
+                     connection.EscapeString(CopySqlMode(savedMode_)) + "'");
+}
+
+void TUniDBWriter::RestoreSession() {
+  if (!sessionSaved_) return;
+  sessionSaved_ = false;
+  TConnection& connection = Conn();
+  if (!connection.Connected()) return;
+  connection.ExecSQL("set session time_zone='" + connection.EscapeString(savedZone_) +
+                     "', sql_mode='" + connection.EscapeString(savedMode_) + "'");
+}
+
+void TUniDBWriter::BeforeWork() {
+  GetLogger("Global").Debug("TUniDBWriter.BeforeWork");
+  rowCounter_ = 0;
+  ignoredRows_ = 0;
+  fieldNames_ = FieldNames();
+  if (fieldNames_.empty()) throw Error("FieldNames is not init.");
+  UseCopySession();
+  try {
+    BeforeClear();
+    if (LowerCase(ImportMode()) == "replace") {
+      const std::string truncate = SqlCreator().GetTruncateSql();
+      try {
+        Conn().ExecSQL(truncate);
+      } catch (const std::exception& truncateError) {
+        GetLogger("Global").Info(truncate + "\r\n" + truncateError.what());
+        const std::string remove = SqlCreator().GetDeleteSql();
+        try {
+          Conn().ExecSQL(remove);
+        } catch (const std::exception& deleteError) {
+          throw Error(remove + "\r\n" + deleteError.what());
+        }
+      }
+    }
+    AfterClear();
+    ChooseStrategy();
+    GetLogger("Global").Debug("TUniDBWriter.BeforeWork, strategy: " + strategyName_);
+    strategy_ = NewStrategy(strategyName_);
+    strategy_->SetSqlCreator(&SqlCreator());
+    strategy_->SetFieldNames(&fieldNames_);
+    strategy_->SetDataSet(connection_);
+    strategy_->SetRejectedRowHandler(rejectedRowHandler_);
+    strategy_->Start();
+  } catch (...) {
+    strategy_.reset();
+    try {
+      RestoreSession();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TUniDBWriter::BeginRecord() {
+  if (strategy_) strategy_->BeginRow();
+}
+
+void TUniDBWriter::SetValue(int column, std::string_view text) {
+  strategy_->SetValue(rowCounter_, column, text);
+}
+
+void TUniDBWriter::Write() {
+  strategy_->SetSourceRowNumber(sourceRowNumber_);
+  strategy_->SetRejectedRowHandler(rejectedRowHandler_);
+  strategy_->Write(rowCounter_);
+  ++rowCounter_;
+}
+
+void TUniDBWriter::AfterWork() {
+  if (!strategy_) return;
+  std::unique_ptr<TDBWriteExecutor> strategy = std::move(strategy_);
+  try {
+    strategy->SetRejectedRowHandler(rejectedRowHandler_);
+    strategy->Finish();
+  } catch (...) {
+    ignoredRows_ += strategy->IgnoredRows();
+    strategy.reset();
+    try {
+      RestoreSession();
+    } catch (...) {
+    }
+    throw;
+  }
+  ignoredRows_ += strategy->IgnoredRows();
+  if (ignoredRows_ > 0) {
+    GetLogger("Global").Log(TLogLevel::Warn,
+                            "In TUniDBWriter.AfterWork, " + std::to_string(ignoredRows_) +
+                                " rows were not inserted by the server (existing keys)");
+  }
+  strategy.reset();
+  RestoreSession();
+  AfterFinish();
+}
+
+std::string TUniDBWriter::Desc() const {
+  return "To Table: " + (tableStruct_ ? SqlCreator().QualifiedName() : std::string());
+}
+
+long long TUniDBWriter::IgnoredRows() const {
+  return ignoredRows_ + (strategy_ ? strategy_->IgnoredRows() : 0);
+}
+
+void TMysqlWriter::ChooseStrategy() {
+  const TTableStruct& structure = Struct();
+  for (const auto& name : structure.FieldNames) {
+    if (IsBinaryBlobType(structure.FieldTypeOf(name))) {
+      strategyName_ = "one_by_one";
+      return;
+    }
+  }
+  const std::string mode = LowerCase(ImportMode());
+  strategyName_ = (mode == "append" || mode == "replace") ? "values_array" : "one_by_one";
+}
+
+}  // namespace ferrox

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data_writer.h"
+
+namespace ferrox {
+
+class TConnection;
+class TSqlCreator;
+class TDBWriteExecutor;
+
+/// A writer into a database table: holds the destination table structure (not owned) and the
+/// SQL creator (owned) that builds its statements.
+class TDBWriter : public TDataWriter {
+ public:
+  TDBWriter();
+  ~TDBWriter() override;
+
+  /// The destination structure, handed to the SQL creator too.
+  void SetTableStruct(TTableStruct* tableStruct);
+  TTableStruct* TableStruct() const { return tableStruct_; }
+  TSqlCreator& SqlCreator() const { return *sqlCreator_; }
+
+  std::vector<std::string> FieldNames() const override;
+  bool NeedInitBySourceTableStruct() const override { return false; }
+  /// Some destination field's date format is "auto detect".
+  bool NeedSourceSample() const override;
+  /// Detects the "auto detect" date formats from the source's first rows.
+  void ReadSourceSample(const TSampleRowList& sample) override;
+  /// "Append", "Replace", "Update" or "Upsert" as the structure says.
+  std::string ImportMode() const;
+
+ protected:
+  TTableStruct& Struct() const;
+
+  TTableStruct* tableStruct_ = nullptr;
+  std::unique_ptr<TSqlCreator> sqlCreator_;
+};
+
+/// The database writer over a connection: clears the table for "Replace", picks a write
+/// strategy by name and hands it every value and row.
+///
+/// While it works (BeforeWork to AfterWork) its session runs with time_zone '+00:00', so
+/// TIMESTAMP values keep their instant, and with a sql_mode that accepts zero dates, reads
+/// backslash escapes and keeps a 0 in an auto-increment column; the session's own settings
+/// come back in AfterWork.
+class TUniDBWriter : public TDBWriter {
+ public:
+  TUniDBWriter();
+  ~TUniDBWriter() override;
+
+  /// The destination connection (not owned).
+  void SetConnection(TConnection* connection) { connection_ = connection; }
+  TConnection* Connection() const { return connection_; }
+
+  void BeforeWork() override;
+  void AfterWork() override;
+  void BeginRecord() override;
+  void SetValue(int column, std::string_view text) override;
+  void Write() override;
+  std::string Desc() const override;
+  long long IgnoredRows() const override;
+
+  /// Sets the strategy name; "one_by_one" here.
+  virtual void ChooseStrategy() { strategyName_ = "one_by_one"; }
+  virtual void BeforeClear() {}
+  virtual void AfterClear() {}
+  virtual void AfterFinish() {}
+
+  const std::string& StrategyName() const { return strategyName_; }
+  TDBWriteExecutor* Strategy() const { return strategy_.get(); }
+  long long RowCounter() const { return rowCounter_; }
+  /// The strategy of a name: "loader", "batch_operate", "values_array", "simple_upsert";
+  /// one-by-one for any other name.
+  static std::unique_ptr<TDBWriteExecutor> NewStrategy(const std::string& name);
+
+ protected:
+  TConnection& Conn() const;
+
+  TConnection* connection_ = nullptr;
+  std::string strategyName_;
+  long long rowCounter_ = 0;
+  std::unique_ptr<TDBWriteExecutor> strategy_;
+  long long ignoredRows_ = 0;
+  std::vector<std::string> fieldNames_;
+
+ private:
+  void UseCopySession();
+  void RestoreSession();
+  bool sessionSaved_ = false;
+  std::string savedZone_;
+  std::string savedMode_;
+};
+
+/// The MySQL destination's writer: multi-row inserts for "Append" and "Replace" into tables
+/// without binary large objects, one-by-one otherwise.
+class TMysqlWriter : public TUniDBWriter {
+ public:
+  void ChooseStrategy() override;
+};
+
+}  // namespace ferrox

@@ -1,0 +1,10 @@
+#include "engine/register_engine_classes.h"
+
+#include "app/rtti_util.h"
+#include "engine/db_writer.h"
+
+namespace ferrox {
+
+void RegisterEngineClasses() { TRttiUtil::RegisterClass<TMysqlWriter>(); }
+
+}  // namespace ferrox

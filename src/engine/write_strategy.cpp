@@ -1,0 +1,277 @@
+#include "engine/write_strategy.h"
+
+#include <cctype>
+#include <charconv>
+#include <unordered_map>
+
+#include "dac/connection.h"
+#include "dac/prepared_statement.h"
+#include "db/db_utils.h"
+#include "db/sql_creator.h"
+#include "engine/data_writer.h"
+#include "log/log.h"
+#include "options/name_value_list.h"
+#include "options/option_text.h"
+#include "platform/error.h"
+
+namespace ferrox {
+namespace {
+
+constexpr int kWarningsPerItem = 10;
+
+bool IsIdentifierChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+/// The text between the first "(" and the following ")".
+std::string_view Parenthesised(std::string_view text) {
+  const size_t open = text.find('(');
+  if (open == std::string_view::npos) return text;
+  const size_t close = text.find(')', open + 1);
+  return text.substr(open + 1,
+                     close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+}
+
+bool IsIntegerParamType(TFieldType type) {
+  using enum TFieldType;
+  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
+         type == ftShortint || type == ftByte || type == ftLargeint;
+}
+
+bool IsFloatParamType(TFieldType type) {
+  using enum TFieldType;
+  return type == ftFloat || type == ftCurrency || type == ftSingle || type == ftExtended;
+}
+
+bool IsExactDecimalType(TFieldType type) {
+  return type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
+}
+
+bool ParseInt64(std::string_view text, int64_t& value) {
+  const char* begin = text.data();
+  if (!text.empty() && text.front() == '+') ++begin;
+  auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && begin != end;
+}
+
+/// A number text for the database with the locale's separator back to ".".
+std::string ToDotDecimal(std::string text) {
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  return text;
+}
+
+void SetText(TParamValue& value, std::string_view text, TParamValue::TKind kind) {
+  value.Kind = kind;
+  value.Data.assign(text.data(), text.size());
+}
+
+}  // namespace
+
+TDBWriteExecutor::~TDBWriteExecutor() = default;
+
+TConnection& TDBWriteExecutor::Connection() const {
+  if (!connection_) throw Error(ClassName() + ": no connection set");
+  return *connection_;
+}
+
+TSqlCreator& TDBWriteExecutor::SqlCreator() const {
+  if (!sqlCreator_) throw Error(ClassName() + ": no SQL creator set");
+  return *sqlCreator_;
+}
+
+int TDBWriteExecutor::ColumnCount() const { return SqlCreator().ColumnCount(); }
+
+void TDBWriteExecutor::RejectRow(long long rowNumber, const std::vector<std::string>& values,
+                                 const std::string& sql, const std::string& error) {
+  ++rejectedRows_;
+  GetLogger("Global").Error("In " + ClassName() + ", row " + std::to_string(rowNumber) +
+                            " rejected: " + error);
+  if (rejectedRowHandler_) {
+    rejectedRowHandler_->RowRejected(rowNumber, values, error);
+  } else if (firstRejected_.empty()) {
+    firstRejected_ = sql + "\r\n" + error;
+  }
+}
+
+void TDBWriteExecutor::RaiseFirstRejected() {
+  if (firstRejected_.empty()) return;
+  std::string text;
+  text.swap(firstRejected_);
+  throw Error(text);
+}
+
+void TDBWriteExecutor::LogServerWarnings(const std::string& context, unsigned warningCount) {
+  if (warningCount == 0 || warningsLogged_ >= kWarningsPerItem) return;
+  try {
+    auto& log = GetLogger("Global");
+    for (const auto& warning :
+         Connection().ShowWarnings(static_cast<unsigned>(kWarningsPerItem - warningsLogged_))) {
+      ++warningsLogged_;
+      log.Log(TLogLevel::Warn, "In " + context + ", server " + warning.Level + " " +
+                                   std::to_string(warning.Code) + ": " + warning.Message);
+    }
+  } catch (const std::exception& error) {
+    GetLogger("Global").Error("In " + context + ", SHOW WARNINGS failed: " + error.what());
+    warningsLogged_ = kWarningsPerItem;
+  }
+}
+
+void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
+                       const TParamRules& rules, TParamValue& value, std::string* dateTrace) {
+  using TKind = TParamValue::TKind;
+  const TSqlColumn& info = creator.Column(column);
+  const TFieldType type = info.Type;
+  // 1. Null markers.
+  if (text == "null" || text == "(null)" || creator.IsNullValue(column, text)) {
+    value.Kind = TKind::Null;
+    return;
+  }
+  // 2. Bytes arrive as hexadecimal text; any other text is stored as its own bytes.
+  if (info.Binary) {
+    if (IsHexText(text)) {
+      value.Kind = TKind::Bytes;
+      value.Data = DecodeHex(text);
+    } else {
+      SetText(value, text, TKind::Bytes);
+    }
+    return;
+  }
+  if (IsTextBlobType(type)) {
+    SetText(value, text, TKind::Text);
+    return;
+  }
+  // 3 and 5. Numbers.
+  const bool integer = IsIntegerParamType(type);
+  if (integer || IsFloatParamType(type) || IsExactDecimalType(type)) {
+    std::string trimmed = Trim(text);
+    if (rules.NumberNullMarkers ? IsEmptyMarker(trimmed) : trimmed.empty()) {
+      value.Kind = TKind::Null;
+      return;
+    }
+    if (trimmed.find('(') != std::string::npos) trimmed = Trim(Parenthesised(trimmed));
+    const std::string number = ToDotDecimal(creator.ParseNumber(column, trimmed, "DB"));
+    if (integer) {
+      // A long number goes as text and the server converts it, so no digit is lost.
+      if (number.size() > 9) {
+        SetText(value, number, TKind::Text);
+        return;
+      }
+      if (!ParseInt64(number, value.Int))
+        throw Error("'" + number + "' is not a valid integer value");
+      value.Kind = TKind::Int;
+    } else if (IsExactDecimalType(type)) {
+      // A decimal keeps every digit as text.
+      if (!IsPlainNumberText(number)) throw Error("'" + number + "' is not a valid number");
+      SetText(value, number, TKind::Text);
+    } else {
+      char* end = nullptr;
+      value.Double = std::strtod(number.c_str(), &end);
+      if (number.empty() || end != number.c_str() + number.size()) {
+        throw Error("'" + number + "' is not a valid floating point value");
+      }
+      value.Kind = TKind::Double;
+    }
+    return;
+  }
+  // 4. Booleans: "true"/"false" in any case, or a number (0 is false); anything else false. A
+  // number keeps its value, so a tinyint(1) holding 5 stays 5.
+  if (type == TFieldType::ftBoolean) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty() || SameText(trimmed, "N/A")) {
+      value.Kind = TKind::Null;
+      return;
+    }
+    value.Kind = TKind::Int;
+    if (ParseInt64(trimmed, value.Int)) return;
+    value.Int = SameText(trimmed, "true") ? 1 : 0;
+    return;
+  }
+  // 6. Dates.
+  if (IsDateTimeType(type)) {
+    if (dateTrace) {
+      *dateTrace += info.Name + "=>\"";
+      dateTrace->append(text);
+      *dateTrace += "\"    ";
+    }
+    if (TSqlCreator::IsNullDateValue(text)) {
+      value.Kind = TKind::Null;
+    } else if (info.PlainDate) {
+      SetText(value, text, TKind::Text);
+    } else if (rules.DatesThroughParser) {
+      SetText(value, creator.ParseDate(column, text).ToText(), TKind::Text);
+    } else {
+      SetText(value, creator.FormatDateValue(column, text), TKind::Text);
+    }
+    return;
+  }
+  // 7. Texts.
+  SetText(value, text, TKind::Text);
+}
+
+void BindParamValue(TPreparedStatement& statement, int index, const TParamValue& value) {
+  switch (value.Kind) {
+    case TParamValue::TKind::Null:
+      statement.SetNull(index);
+      break;
+    case TParamValue::TKind::Int:
+      statement.SetInt64(index, value.Int);
+      break;
+    case TParamValue::TKind::Double:
+      statement.SetDouble(index, value.Double);
+      break;
+    case TParamValue::TKind::Text:
+      statement.SetText(index, value.Data);
+      break;
+    case TParamValue::TKind::Bytes:
+      statement.SetBytes(index, value.Data);
+      break;
+  }
+}
+
+TPlaceholderSql ToPlaceholders(const std::string& sql, const TSqlCreator& creator) {
+  std::unordered_map<std::string, int> columnOf;
+  for (int i = 0; i < creator.ColumnCount(); ++i) columnOf.emplace(creator.GetParamName(i), i);
+  TPlaceholderSql result;
+  char quote = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (quote) {
+      result.Text += c;
+      if (c == '\\' && quote == '\'' && i + 1 < sql.size()) {
+        result.Text += sql[++i];
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '\'' || c == '`' || c == '"') {
+      quote = c;
+      result.Text += c;
+      continue;
+    }
+    if (c == ':' && i + 1 < sql.size() && IsIdentifierChar(sql[i + 1])) {
+      size_t end = i + 1;
+      while (end < sql.size() && IsIdentifierChar(sql[end])) ++end;
+      auto found = columnOf.find(sql.substr(i + 1, end - i - 1));
+      if (found != columnOf.end()) {
+        result.Text += '?';
+        result.Columns.push_back(found->second);
+        i = end - 1;
+        continue;
+      }
+    }
+    result.Text += c;
+  }
+  return result;
+}
+
+bool IsConnectionLost(unsigned errorCode) {
+  // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_COMMANDS_OUT_OF_SYNC, ER_NET_PACKET_TOO_LARGE and
+  // the server's shutdown and kill errors.
+  return errorCode == 2006 || errorCode == 2013 || errorCode == 2014 || errorCode == 2055 ||
+         errorCode == 1153 || errorCode == 1053 || errorCode == 1927 || errorCode == 1317;
+}
+
+}  // namespace ferrox

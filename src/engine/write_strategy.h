@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/rtti_util.h"
+
+namespace ferrox {
+
+class TConnection;
+class TPreparedStatement;
+class TSqlCreator;
+class TRejectedRowHandler;
+
+/// How a write strategy sends rows: it turns each row's text values into what the destination
+/// receives. Created by the database writer when work begins, freed when work ends. Calls:
+/// SetDataSet, Start; per row BeginRow, SetValue for each column, Write; Finish.
+class TDBWriteExecutor : public TObject {
+ public:
+  ~TDBWriteExecutor() override;
+
+  /// Prepares the statement and the batch or transaction.
+  virtual void Start() = 0;
+  /// Sends what is pending and commits.
+  virtual void Finish() = 0;
+  /// The row with this 0-based index is complete.
+  virtual void Write(long long row) = 0;
+  /// A value of the row being filled; the view is valid only during the call.
+  virtual void SetValue(long long row, int column, std::string_view text) = 0;
+  /// The connection statements run on (not owned).
+  virtual void SetDataSet(TConnection* connection) { connection_ = connection; }
+  /// A new row starts: whatever a failed earlier row left half-filled is dropped.
+  virtual void BeginRow() {}
+
+  void SetSqlCreator(TSqlCreator* creator) { sqlCreator_ = creator; }
+  void SetFieldNames(const std::vector<std::string>* names) { fieldNames_ = names; }
+  /// Where rows go that a batch held and the server then rejected (may be null: the flush
+  /// then fails with the first rejected row's error once the good rows are in).
+  void SetRejectedRowHandler(TRejectedRowHandler* handler) { rejectedRowHandler_ = handler; }
+  /// The source row number (1-based) of the row being filled, kept with a row a batch holds.
+  void SetSourceRowNumber(long long rowNumber) { sourceRowNumber_ = rowNumber; }
+
+  int BatchSize() const { return batchSize_; }
+  /// Rows the server skipped without an error (sent minus affected).
+  long long IgnoredRows() const { return ignoredRows_; }
+  /// Rows of batches the server rejected and that went to the rejected-row handler.
+  long long RejectedRows() const { return rejectedRows_; }
+  /// Statements sent that carried rows (for tests and figures).
+  long long StatementsSent() const { return statementsSent_; }
+
+ protected:
+  TConnection& Connection() const;
+  TSqlCreator& SqlCreator() const;
+  int ColumnCount() const;
+  /// Hands a rejected row to the handler, or keeps its error for RaiseFirstRejected.
+  void RejectRow(long long rowNumber, const std::vector<std::string>& values,
+                 const std::string& sql, const std::string& error);
+  /// Fails with the first rejected row's statement and error when there was no handler.
+  void RaiseFirstRejected();
+  /// Logs the server's warnings of the last statement, up to 10 per item.
+  void LogServerWarnings(const std::string& context, unsigned warningCount);
+
+  TConnection* connection_ = nullptr;
+  TSqlCreator* sqlCreator_ = nullptr;
+  const std::vector<std::string>* fieldNames_ = nullptr;
+  int batchSize_ = 1;
+  TRejectedRowHandler* rejectedRowHandler_ = nullptr;
+  long long sourceRowNumber_ = 0;
+  long long ignoredRows_ = 0;
+  long long rejectedRows_ = 0;
+  long long statementsSent_ = 0;
+  int warningsLogged_ = 0;
+  std::string firstRejected_;
+};
+
+/// One typed parameter value, as a strategy binds it.
+struct TParamValue {
+  enum class TKind { Null, Int, Double, Text, Bytes };
+  TKind Kind = TKind::Null;
+  int64_t Int = 0;
+  double Double = 0;
+  std::string Data;
+};
+
+/// The rules that turn a text value into a typed parameter for a column of the target.
+struct TParamRules {
+  /// Empty, "-", "--" and "N/A" give null for numbers.
+  bool NumberNullMarkers = true;
+  /// Dates of a format the server cannot read go through the date parser into ISO text
+  /// (for statements without a text-to-date call).
+  bool DatesThroughParser = false;
+};
+
+/// Converts a column's text into a parameter value; throws Error when it cannot be converted.
+/// dateTrace (may be null) collects the texts of date columns.
+void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
+                       const TParamRules& rules, TParamValue& value, std::string* dateTrace);
+/// Binds the value to a parameter of the statement.
+void BindParamValue(TPreparedStatement& statement, int index, const TParamValue& value);
+
+/// A statement with ":" + parameter-name places turned into "?" places.
+struct TPlaceholderSql {
+  std::string Text;
+  /// For each "?" in order, the column whose value it takes.
+  std::vector<int> Columns;
+};
+/// Replaces every parameter place of the creator's columns (outside quotes and backquotes) by
+/// "?".
+TPlaceholderSql ToPlaceholders(const std::string& sql, const TSqlCreator& creator);
+
+/// Whether a database error means the session is gone (nothing more can run on it).
+bool IsConnectionLost(unsigned errorCode);
+
+}  // namespace ferrox
