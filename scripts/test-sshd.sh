@@ -3,7 +3,8 @@
 #   test-sshd.sh start STATE_DIR   host keys, sshd_config and logs under STATE_DIR; listens on
 #                                  127.0.0.1 only; creates a throwaway account that logs in with a
 #                                  random password; writes STATE_DIR/sshd.env (host, port, user,
-#                                  password, host public key, a second key the server does not use)
+#                                  password, host public keys (ed25519, rsa), a second ed25519 key
+#                                  the server does not use)
 #   test-sshd.sh stop STATE_DIR    stops that server (by its PID), removes the account and STATE_DIR
 # Needs root (creating the account and reading its password); uses sudo -n otherwise.
 set -euo pipefail
@@ -69,6 +70,7 @@ start_server() {
   echo "$user:$password" | chpasswd
 
   ssh-keygen -q -t ed25519 -N '' -C ferrox-test-host -f "$state_dir/ssh_host_ed25519_key"
+  ssh-keygen -q -t rsa -b 2048 -N '' -C ferrox-test-host -f "$state_dir/ssh_host_rsa_key"
   ssh-keygen -q -t ed25519 -N '' -C ferrox-test-other -f "$state_dir/other_ed25519_key"
 
   # Privilege separation directory of Debian's sshd.
@@ -82,6 +84,7 @@ start_server() {
 Port $port
 ListenAddress 127.0.0.1
 HostKey $state_dir/ssh_host_ed25519_key
+HostKey $state_dir/ssh_host_rsa_key
 PidFile $state_dir/sshd.pid
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
@@ -128,6 +131,7 @@ FERROX_TEST_SSH_PORT=$port
 FERROX_TEST_SSH_USER=$user
 FERROX_TEST_SSH_PASSWORD=$password
 FERROX_TEST_SSH_HOST_KEY=$state_dir/ssh_host_ed25519_key.pub
+FERROX_TEST_SSH_HOST_RSA_KEY=$state_dir/ssh_host_rsa_key.pub
 FERROX_TEST_SSH_OTHER_KEY=$state_dir/other_ed25519_key.pub
 ENV
   chmod 644 "$state_dir/sshd.env"

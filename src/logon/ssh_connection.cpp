@@ -399,6 +399,10 @@ void TSSHConnection::Connect() {
   ssh_options_set(s, SSH_OPTIONS_NODELAY, &noDelay);
   // The logon carries every setting; ~/.ssh/config must not send it elsewhere.
   ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
+  // libssh prefers the host key types these files hold for the server, so a server known by
+  // one of several keys presents that one.
+  ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, keyStorage_->StoreFile().c_str());
+  ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, keyStorage_->UserFile().c_str());
   if (ssh_connect(s) != SSH_OK) {
     throw Error("Cannot connect to the SSH server " + where + ": " + ssh_get_error(s));
   }

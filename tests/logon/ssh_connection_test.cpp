@@ -303,6 +303,20 @@ TEST_F(SSHConnectionTest, KeyTrustedByOpenSSHIsAccepted) {
   }
 }
 
+TEST_F(SSHConnectionTest, ServerPresentsTheKeyTypeOnFile) {
+  // The server has an Ed25519 and an RSA key; OpenSSH's file knows it by the RSA key only.
+  const TServerKey rsa = testing::ReadPublicKey(server_.HostRsaKeyFile);
+  ASSERT_EQ(rsa.Type, "ssh-rsa");
+  const auto sshDir = home_.Path() / ".ssh";
+  std::filesystem::create_directories(sshDir);
+  WriteFileText((sshDir / "known_hosts").string(),
+                KeyName() + " " + rsa.Type + " " + rsa.Base64 + "\n");
+  TSSHConnection tunnel;
+  Configure(tunnel, 3306);
+  EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }), "(no error)");
+  EXPECT_TRUE(tunnel.Active());
+}
+
 TEST_F(SSHConnectionTest, KeyAcceptedByThePromptIsStoredAndNotAskedAgain) {
   std::vector<TServerKeyQuestion> questions;
   {

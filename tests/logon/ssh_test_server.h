@@ -30,8 +30,9 @@ struct SshServer {
   int Port = 0;
   std::string User;
   std::string Password;
-  /// The server's host public key file, and a key of the same type the server does not use.
+  /// The server's host public key files (ed25519, rsa), and an ed25519 key it does not use.
   std::string HostKeyFile;
+  std::string HostRsaKeyFile;
   std::string OtherKeyFile;
 };
 
@@ -55,6 +56,7 @@ inline SshServer GetSshServer() {
   server.User = values["FERROX_TEST_SSH_USER"];
   server.Password = values["FERROX_TEST_SSH_PASSWORD"];
   server.HostKeyFile = values["FERROX_TEST_SSH_HOST_KEY"];
+  server.HostRsaKeyFile = values["FERROX_TEST_SSH_HOST_RSA_KEY"];
   server.OtherKeyFile = values["FERROX_TEST_SSH_OTHER_KEY"];
   return server;
 }
