@@ -7,6 +7,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/db_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bad_file_creator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batch_outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_monitor.cpp
