@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include "db/db_helper.h"
 #include "db/db_utils.h"
@@ -68,6 +72,19 @@ std::string DecodeHex(std::string_view text) {
     bytes[i] = static_cast<char>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
   }
   return bytes;
+}
+
+bool FitFloatText(std::string_view text, std::string& fitted) {
+  if (!IsPlainNumberText(text)) return false;
+  const std::string copy(text);
+  const double value = std::strtod(copy.c_str(), nullptr);
+  if (std::fabs(value) <= std::numeric_limits<float>::max()) return false;
+  const float single = static_cast<float>(value);
+  if (std::isinf(single)) return false;
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", static_cast<double>(single));
+  fitted = buffer;
+  return true;
 }
 
 bool IsPlainNumberText(std::string_view text) {
@@ -231,6 +248,7 @@ void TSqlCreator::BuildValueTexts() {
           dbType.empty() ? reference : Helper().GetParamRef(column.ParamName, dbType);
     }
     column.ParamAt = column.ValueText.find(reference);
+    column.SinglePrecision = LowerCase(dbType).rfind("float", 0) == 0;
   }
 }
 
@@ -436,7 +454,11 @@ bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view
           (column.NumberFormat == TNumberFormat::nfNormal ||
            column.NumberFormat == TNumberFormat::nfUndefined) &&
           IsPlainNumberText(value)) {
-        out += value;  // what the conversion would give, without building it
+        if (column.SinglePrecision && FitFloatText(value, scratchNumber_)) {
+          out += scratchNumber_;
+        } else {
+          out += value;  // what the conversion would give, without building it
+        }
         return false;
       }
       const std::string inner = std::string(Trim(Parenthesised(value)));
@@ -444,7 +466,12 @@ bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view
         out += "null";
         return true;
       }
-      out += ParseNumber(position, inner);
+      const std::string number = ParseNumber(position, inner);
+      if (column.SinglePrecision && FitFloatText(number, scratchNumber_)) {
+        out += scratchNumber_;
+      } else {
+        out += number;
+      }
       return false;
     }
     default:
@@ -460,10 +487,8 @@ bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view
                                      : "null";
     return false;
   }
-  if (LowerTrimmed(value) == "null") {
-    out += "null";
-    return true;
-  }
+  // Only the null texts above stand for NULL in a text column ("NULL " is data), as with
+  // bound parameters.
   AppendQuoted(out, value);
   return false;
 }

@@ -31,6 +31,8 @@ struct TSqlColumn {
   bool Boolean = false;
   /// Bytes column (binary strings, blobs, BIT): values arrive as hexadecimal text.
   bool Binary = false;
+  /// A FLOAT column (its database type text starts with "float").
+  bool SinglePrecision = false;
   /// A date-time column whose values go to the server as they are (no conversion call): its
   /// format is empty, "auto detect" or the server's own ISO form.
   bool PlainDate = false;
@@ -124,6 +126,7 @@ class TSqlCreator : public TObject {
   TTableStruct* tableStruct_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;
   std::string scratch_;
+  std::string scratchNumber_;
 };
 
 /// Whether the text is an even number of hexadecimal digits.
@@ -132,5 +135,9 @@ bool IsHexText(std::string_view text);
 std::string DecodeHex(std::string_view text);
 /// Whether the text is a plain decimal number: sign, digits, optional fraction and exponent.
 bool IsPlainNumberText(std::string_view text);
+/// For a FLOAT column: the shortest text of the largest floats ("3.4028235e+38") reads as a
+/// double just beyond the float range, which a strict server refuses; such a text is rewritten
+/// as the float's exact value. False when the text needs no change.
+bool FitFloatText(std::string_view text, std::string& fitted);
 
 }  // namespace ferrox

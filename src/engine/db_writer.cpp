@@ -17,12 +17,15 @@ namespace {
 
 /// The modes a copy must not run under: zero dates would be refused, backslash escapes in
 /// literals not read, and a 0 in an auto-increment column replaced by a new number.
+/// "TRADITIONAL" goes too: the server lists its parts beside it, and it would bring the zero
+/// date checks back.
 std::string CopySqlMode(const std::string& mode) {
   std::vector<std::string> kept;
   for (const auto& part : SplitText(mode, ',')) {
     const std::string name = Trim(part);
     if (name.empty() || name == "NO_ZERO_DATE" || name == "NO_ZERO_IN_DATE" ||
-        name == "NO_BACKSLASH_ESCAPES" || name == "NO_AUTO_VALUE_ON_ZERO") {
+        name == "NO_BACKSLASH_ESCAPES" || name == "NO_AUTO_VALUE_ON_ZERO" ||
+        name == "TRADITIONAL") {
       continue;
     }
     kept.push_back(name);

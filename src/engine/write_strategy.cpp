@@ -166,6 +166,12 @@ void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
       if (!IsPlainNumberText(number)) throw Error("'" + number + "' is not a valid number");
       SetText(value, number, TKind::Text);
     } else {
+      std::string fitted;
+      if (info.SinglePrecision && FitFloatText(number, fitted)) {
+        value.Kind = TKind::Text;
+        value.Data = fitted;
+        return;
+      }
       char* end = nullptr;
       value.Double = std::strtod(number.c_str(), &end);
       if (number.empty() || end != number.c_str() + number.size()) {

@@ -27,6 +27,8 @@ inline std::unique_ptr<TTableStruct> StructOfTable(TConnection& connection,
   for (const auto& field : query.Fields()) {
     structure->FieldNames.push_back(field.Name);
     structure->FieldTypes[field.Name] = field.DataType;
+    // The dictionary gives column type texts; the writer needs to know a FLOAT from a DOUBLE.
+    if (field.MysqlType == 4) structure->DBFieldTypes.Set(field.Name, "float");
   }
   return structure;
 }
