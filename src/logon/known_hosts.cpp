@@ -74,7 +74,7 @@ class BlobReader {
  public:
   explicit BlobReader(const std::string& blob) : blob_(blob) {}
 
-  /// The next string, or nullopt-like empty with ok() false when the blob ends early.
+  /// The next string; empty, with ok() false from then on, when the blob ends early.
   std::string Next() {
     if (pos_ + 4 > blob_.size()) return Fail();
     std::uint32_t length = 0;

@@ -73,10 +73,10 @@ class DBLogonSSHTest : public ::testing::Test {
 
   std::string KeyName() const { return TKnownHosts::EntryName(ssh_.Host, ssh_.Port); }
 
-  void TrustServerKey(const TDBLogon& logon) {
-    TDBLogon& handler = const_cast<TDBLogon&>(logon);
-    handler.GetSSHConnection().KeyStorage().Store(KeyName(),
-                                                  testing::ReadPublicKey(ssh_.HostKeyFile));
+  /// The server's key as accepted in an earlier run.
+  void TrustServerKey(TDBLogon& logon) const {
+    logon.GetSSHConnection().KeyStorage().Store(KeyName(),
+                                                testing::ReadPublicKey(ssh_.HostKeyFile));
   }
 
   /// Options that reach the test schema through the tunnel. The server name is one the test
