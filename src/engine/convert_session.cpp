@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "app/session_object_factory.h"
+#include "engine/bad_file_creator.h"
+#include "engine/convert_item.h"
+#include "log/log.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
 #include "options/item_map_options.h"
@@ -18,7 +21,8 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       destSet_(factory.NewDestSetOptions(typeOptions)),
       itemMap_(factory.NewItemMapOptions(typeOptions)),
       rowsSelect_(std::make_unique<TConvertRowsSelectOptions>()),
-      misc_(std::make_unique<TConvertMiscOptions>()) {
+      misc_(std::make_unique<TConvertMiscOptions>()),
+      convertItem_(std::make_unique<TConvertItem>()) {
   itemMap_->SetSourceSetOptions(sourceSet_.get());
   itemMap_->SetDestSetOptions(destSet_.get());
 }
@@ -31,6 +35,27 @@ std::vector<TDataConvertModel*> TConvertSession::Models() const {
 }
 
 int TConvertSession::ItemCount() const { return itemMap_->GetItemCount(); }
+
+void TConvertSession::ConfigOne(int index) {
+  itemMap_->PrepareItem(index);
+  for (auto* model : Models()) GetLogger("Global").Debug(model->Describe());
+  convertItem_->Configure(sourceSet_->SourceOptions(), destSet_->DestOptions(), rowsSelect_.get(),
+                          misc_.get());
+}
+
+bool TConvertSession::NeedConvertData() const { return destSet_->DestOptions()->TransfersData(); }
+
+void TConvertSession::AfterConvertOne(int index) { itemMap_->AfterConvertOne(index); }
+
+std::string TConvertSession::ItemSourceName() const {
+  return sourceSet_->SourceOptions()->GetItemName();
+}
+
+std::string TConvertSession::ItemDestName() const { return destSet_->DestOptions()->GetItemName(); }
+
+std::string TConvertSession::ItemSourceLabel() const {
+  return sourceSet_->SourceOptions()->GetSourceDescription();
+}
 
 bool TConvertSession::IsBlank() const {
   if (!sessionFileName_.empty()) return false;

@@ -15,6 +15,7 @@ class TDestSetOptions;
 class TItemMapOptions;
 class TConvertRowsSelectOptions;
 class TConvertMiscOptions;
+class TConvertItem;
 
 /// One copy task in memory: the kind, what is read, where it goes, which item goes where,
 /// which rows are taken and how many bad rows are tolerated — six option objects in the order
@@ -35,6 +36,17 @@ class TConvertSession : public TTaskSession {
 
   std::vector<TDataConvertModel*> Models() const override;
   int ItemCount() const;
+  /// Selects item index and wires the convert item to the current options.
+  void ConfigOne(int index);
+  /// Whether the current target takes rows (not for "Struct Only").
+  bool NeedConvertData() const;
+  void AfterConvertOne(int index);
+  /// The current source's short name (a table source: its trimmed table name).
+  std::string ItemSourceName() const;
+  std::string ItemDestName() const;
+  /// The current source's description, for the lists of failed and succeeded items.
+  std::string ItemSourceLabel() const;
+  TConvertItem& ConvertItem() const { return *convertItem_; }
   bool IsBlank() const override;
   std::unique_ptr<TTaskSession> NewEmpty() const override;
   /// "From : " + source description + CR LF + "To : " + target description.
@@ -51,6 +63,7 @@ class TConvertSession : public TTaskSession {
   std::unique_ptr<TItemMapOptions> itemMap_;
   std::unique_ptr<TConvertRowsSelectOptions> rowsSelect_;
   std::unique_ptr<TConvertMiscOptions> misc_;
+  std::unique_ptr<TConvertItem> convertItem_;
 };
 
 }  // namespace ferrox

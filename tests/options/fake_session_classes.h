@@ -71,7 +71,10 @@ class TFakeDataReader : public TDataReader {
 };
 
 /// A writer that stores nothing.
-class TFakeDataWriter : public TDataWriter {};
+class TFakeDataWriter : public TDataWriter {
+ public:
+  std::vector<std::string> FieldNames() const override { return {}; }
+};
 
 /// A source item read from the catalog table named by ItemName; writes ItemName under the key
 /// given by the derived class after the base keys.

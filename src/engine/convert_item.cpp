@@ -1,0 +1,93 @@
+#include "engine/convert_item.h"
+
+#include <cstdio>
+
+#include "db/table_struct.h"
+#include "engine/bad_file_creator.h"
+#include "engine/data_reader.h"
+#include "engine/data_writer.h"
+#include "engine/filter_data_reader.h"
+#include "log/log.h"
+#include "options/convert_rows_select_options.h"
+#include "options/dest_options.h"
+#include "options/source_options.h"
+#include "platform/error.h"
+
+namespace ferrox {
+namespace {
+
+void Step(const char* name) { GetLogger("Global").Debug(std::string("\"") + name + "\""); }
+
+}  // namespace
+
+TConvertItem::TConvertItem() : badFileCreator_(std::make_unique<TBadFileCreator>()) {}
+
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::Configure(TSourceOptions* source, TDestOptions* dest,
+                             TConvertRowsSelectOptions* rows, TConvertMiscOptions* misc) {
+  source_ = source;
+  dest_ = dest;
+  rows_ = rows;
+  misc_ = misc;
+}
+
+bool TConvertItem::SharesEarlierWriter() const { return dest_->SeveralItems && !dest_->FirstItem; }
+
+void TConvertItem::Prepare() {
+  Step("SourceOptions.PrepareConvert");
+  source_->PrepareConvert();
+  Step("SourceOptions.DataReader");
+  reader_ = source_->GetDataReader();
+  if (!SharesEarlierWriter() || !writer_) {
+    Step("DestOptions.PrepareConvert");
+    dest_->PrepareConvert();
+    Step("DestOptions.DataWriter");
+    writer_ = dest_->Writer();
+  }
+  Step("ConfigDataReaderWithConvertRowsSelectOptions");
+  ApplyRowSelection();
+  if (writer_->NeedInitBySourceTableStruct()) {
+    Step("FDataWriter.InitBySourceTableStruct");
+    writer_->InitBySourceTableStruct(*source_->TableStruct);
+  }
+  if (writer_->NeedSourceSample()) {
+    Step("FDataWriter.ReadSourceSample");
+    writer_->ReadSourceSample(source_->PreviewRows);
+  }
+  auto& log = GetLogger("Global");
+  log.Debug(source_->Describe());
+  log.Debug(dest_->Describe());
+  log.Debug(reader_->Describe());
+  log.Debug(writer_->Describe());
+}
+
+void TConvertItem::ApplyRowSelection() {
+  rowRangeReader_.reset();
+  if (!rows_ || !rows_->IsPart()) return;
+  const long long total = reader_->RowCount();
+  if (total > 0 && total <= rows_->SkipRows) {
+    throw Error("Error: Skip rows (" + std::to_string(rows_->SkipRows) + ") >= Total rows (" +
+                std::to_string(total) + ")");
+  }
+  rowRangeReader_ =
+      std::make_unique<TPartRowDataReader>(reader_, rows_->LoadRows, rows_->SkipRows + 1);
+  reader_ = rowRangeReader_.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+  badFileCreator_->SetReader(*reader_);
+  const int readColumns = reader_->ColumnCount();
+  const int writeColumns = writer_->WriteColumnCount();
+  if (readColumns > writeColumns) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "ReadColumnCount: %d > WriteColumnCount: %d, "
+                  "SourceOptions.SelectedColumnCount: %d, SourceOptions.OriginColumnCount: %d. ",
+                  readColumns, writeColumns, static_cast<int>(source_->SelectedColumns.size()),
+                  static_cast<int>(source_->ColumnNames.size()));
+    throw Error(text);
+  }
+}
+
+}  // namespace ferrox

@@ -1,0 +1,181 @@
+#include "engine/convert_session_executor.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "engine/batch_outputer.h"
+#include "engine/convert_session.h"
+#include "engine/outputer.h"
+#include "log/log.h"
+#include "options/option_text.h"
+#include "platform/special_folders.h"
+
+namespace ferrox {
+namespace {
+
+TLogger& Log() { return GetLogger("Global"); }
+
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() = default;
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+  TSessionExecutor::SetSession(session);
+  convertSession_ = dynamic_cast<TConvertSession*>(session);
+  if (convertSession_) converter_.SetConvertItem(&convertSession_->ConvertItem());
+}
+
+void TConvertSessionExecutor::Say(const std::string& text) {
+  if (outputer_) outputer_->Output(text);
+  Log().Debug(text);
+}
+
+void TConvertSessionExecutor::Stop() {
+  stopped_ = true;
+  converter_.Stop();
+  Say("Stopped");
+}
+
+void TConvertSessionExecutor::KeepRecentSessionCopy() {
+  std::string path;
+  try {
+    path = GetAppDataFolder("MysqlFerrox") + "recent." + convertSession_->DefaultExt();
+    std::ofstream probe(path, std::ios::trunc);
+    probe << "\r\n";
+    if (!probe) throw Error("cannot write the file");
+  } catch (const std::exception& error) {
+    Log().Debug("Cannot create template session file \"" + path + "\": " + error.what());
+    return;
+  }
+  try {
+    convertSession_->SaveModelsToFile(path);
+    std::ifstream written(path, std::ios::binary);
+    std::ostringstream text;
+    text << written.rdbuf();
+    Log().Debug(text.str());
+  } catch (const std::exception& error) {
+    Log().Debug(std::string("Cannot dump session file: ") + error.what());
+  }
+}
+
+bool TConvertSessionExecutor::Execute() {
+  if (!convertSession_) throw Error("TConvertSessionExecutor.Execute: no session");
+  if (TApp::IsGuiMode()) KeepRecentSessionCopy();
+  bool result = false;
+  try {
+    const int itemCount = convertSession_->ItemCount();
+    if (batchOutputer_) {
+      batchOutputer_->Reset();
+      batchOutputer_->SetItemCount(itemCount);
+    }
+    if (outputer_) outputer_->BindStatus(converter_.Status());
+    RunItems();
+    result = true;
+  } catch (const std::exception& error) {
+    if (outputer_) outputer_->Output(error.what());
+    Log().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
+  }
+  return result;
+}
+
+std::string TConvertSessionExecutor::ItemLabel(int index) const {
+  std::string label;
+  try {
+    label = convertSession_->ItemSourceLabel();
+  } catch (const std::exception&) {
+  }
+  return label.empty() ? "Item on index: " + std::to_string(index) : label;
+}
+
+void TConvertSessionExecutor::RunItems() {
+  const std::string noun =
+      convertSession_->TypeOptions().SourceType == "TableSet" ? "tables" : "files";
+  grandTotal_ = 0;
+  failedLabels_.clear();
+  succeededLabels_.clear();
+  Say("Start Convert");
+  const int itemCount = convertSession_->ItemCount();
+  int begun = 0;
+  for (int index = 0; index < itemCount && !stopped_; ++index) {
+    ++begun;
+    try {
+      convertSession_->ConfigOne(index);
+    } catch (const std::exception& error) {
+      ReportFailure(error.what(), "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
+      failedLabels_.push_back(ItemLabel(index));
+      continue;
+    }
+    if (convertSession_->NeedConvertData()) {
+      try {
+        converter_.Execute();
+      } catch (const std::exception& error) {
+        const std::string reason =
+            converter_.StepName().empty() ? std::string(error.what()) : converter_.StepName();
+        char text[1024];
+        std::snprintf(text, sizeof text, "MaybeExceptReason: %s , DataIndex: %lld. ",
+                      reason.c_str(), converter_.LoopCount());
+        Log().Debug(text);
+        ReportFailure(error.what(), "GridDataConverter.Execute");
+        failedLabels_.push_back(ItemLabel(index));
+        continue;
+      }
+    }
+    try {
+      convertSession_->AfterConvertOne(index);
+    } catch (const std::exception& error) {
+      Log().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) + "): " + error.what());
+    }
+    const auto& status = converter_.Status();
+    grandTotal_ += status.ConvertedRows;
+    const bool partly = converter_.IsStopped() || status.ErrorRows > 0;
+    (partly ? failedLabels_ : succeededLabels_).push_back(ItemLabel(index));
+    ReportItemResult(partly ? "Partly" : "Success");
+  }
+  stopped_ = false;
+  Say("Total Convert Records: " + std::to_string(grandTotal_));
+  Say("End Convert");
+  if (itemCount > 1) SaySummary(itemCount, begun, noun);
+  if (batchOutputer_) batchOutputer_->SetTotalRecords(grandTotal_);
+}
+
+void TConvertSessionExecutor::SaySummary(int itemCount, int begun, const std::string& noun) {
+  const int failed = static_cast<int>(failedLabels_.size());
+  Say("Total " + std::to_string(itemCount) + " " + noun);
+  Say("Converted " + std::to_string(begun) + " " + noun);
+  Say("Succeeded " + std::to_string(begun - failed) + " " + noun);
+  Say("Failed (partly) " + std::to_string(failed) + " " + noun);
+  if (failed > 0) {
+    Say("Failed (partly) " + noun + ":");
+    for (const auto& label : failedLabels_) Say(label);
+  }
+}
+
+void TConvertSessionExecutor::ReportFailure(const std::string& error, const std::string& context) {
+  Say("Convert Failed");
+  Say("ConvertSessionExecutor.Convert " + context + " Exception");
+  Say(error);
+  if (Trim(error) == "I/O error 32") {
+    Say("Please close data file if it is opened in other application.");
+  }
+  ReportItemResult("Failed");
+  Log().Error("In " + context + ", " + error);
+}
+
+void TConvertSessionExecutor::ReportItemResult(const std::string& result) {
+  if (!batchOutputer_) return;
+  std::string sourceName, destName;
+  try {
+    sourceName = convertSession_->ItemSourceName();
+    destName = convertSession_->ItemDestName();
+  } catch (const std::exception&) {
+  }
+  batchOutputer_->SetItem(sourceName);
+  batchOutputer_->SetStatus(result);
+  if (result != "Failed") batchOutputer_->SetRecordCount(converter_.Status().ConvertedRows);
+  batchOutputer_->SetDest(destName);
+}
+
+}  // namespace ferrox

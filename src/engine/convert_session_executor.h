@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/rtti_util.h"
+#include "engine/row_converter.h"
+
+namespace ferrox {
+
+class TBatchOutputer;
+class TConvertOutputer;
+class TConvertSession;
+class TTaskSession;
+
+/// Runs a session.
+class TSessionExecutor : public TObject {
+ public:
+  virtual void SetSession(TTaskSession* session) { session_ = session; }
+  /// Runs the session; false when it could not run to the end.
+  virtual bool Execute() = 0;
+  virtual void Stop() = 0;
+
+ protected:
+  TTaskSession* session_ = nullptr;
+};
+
+/// Runs the items of a conversion session one after another: configures each, moves its rows
+/// with the row converter, classifies it ("Success", "Partly", "Failed") and reports progress
+/// and totals. A failing item never ends the session.
+class TConvertSessionExecutor : public TSessionExecutor {
+ public:
+  TConvertSessionExecutor();
+  ~TConvertSessionExecutor() override;
+
+  void SetSession(TTaskSession* session) override;
+  void SetOutputer(TConvertOutputer* outputer) { outputer_ = outputer; }
+  void SetBatchOutputer(TBatchOutputer* outputer) { batchOutputer_ = outputer; }
+  bool Execute() override;
+  void Stop() override;
+  virtual void RunItems();
+
+  TGridDataConverter& Converter() { return converter_; }
+  long long GrandTotal() const { return grandTotal_; }
+  /// Items that failed or copied only partly in the last run.
+  int FailedItemCount() const { return static_cast<int>(failedLabels_.size()); }
+
+ private:
+  void Say(const std::string& text);
+  void ReportFailure(const std::string& error, const std::string& context);
+  void ReportItemResult(const std::string& result);
+  std::string ItemLabel(int index) const;
+  void KeepRecentSessionCopy();
+  void SaySummary(int itemCount, int begun, const std::string& noun);
+
+  TConvertSession* convertSession_ = nullptr;
+  TGridDataConverter converter_;
+  TConvertOutputer* outputer_ = nullptr;
+  TBatchOutputer* batchOutputer_ = nullptr;
+  long long grandTotal_ = 0;
+  bool stopped_ = false;
+  std::vector<std::string> failedLabels_;
+  std::vector<std::string> succeededLabels_;
+};
+
+}  // namespace ferrox

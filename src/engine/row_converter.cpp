@@ -1,0 +1,255 @@
+#include "engine/row_converter.h"
+
+#include "engine/bad_file_creator.h"
+#include "engine/convert_item.h"
+#include "engine/data_reader.h"
+#include "log/log.h"
+#include "options/convert_rows_select_options.h"
+#include "options/dest_options.h"
+#include "options/option_text.h"
+#include "platform/error.h"
+#include "platform/tick_counter.h"
+
+namespace ferrox {
+namespace {
+
+constexpr int kLoggedRowErrors = 5;
+constexpr long long kWriteErrorsTraced = 20;
+constexpr long long kPumpIntervalMs = 30;
+
+TLogger& Log() { return GetLogger("Global"); }
+
+}  // namespace
+
+TIterativeConverter::TIterativeConverter() = default;
+TIterativeConverter::~TIterativeConverter() = default;
+
+bool TIterativeConverter::Execute() {
+  try {
+    Init();
+    StartConvert();
+    RunLoop();
+    EndConvert();
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  return true;
+}
+
+void TIterativeConverter::RunLoop() {
+  loopCount_ = 0;
+  stepName_ = "HasNext";
+  while (HasNext() && !ShouldStop()) {
+    stepName_ = "ConvertOneRecord";
+    ConvertOneRecord();
+    stepName_ = "DoAfterConvertOneRecord";
+    DoAfterConvertOneRecord();
+    stepName_ = "Next";
+    Next();
+    ++loopCount_;
+  }
+}
+
+void TIterativeConverter::StartConvert() {
+  stopped_ = false;
+  loggedErrors_ = 0;
+  CalcTotalRows();
+  status_.StartStatus();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!stopped_) status_.SettleTotal();
+  status_.EndStatus();
+}
+
+bool TIterativeConverter::ShouldStop() {
+  if (stopped_) return true;
+  if (errorLimit_ > 0 && status_.ErrorRows > errorLimit_) {
+    status_.StopMessage = "Maxinum error count (" + std::to_string(errorLimit_) + ") exceeded. ";
+    Log().Info(status_.StopMessage);
+    status_.FireStopMessage();
+    return true;
+  }
+  return !IsTotalUnknown() && CurrentIndex() > status_.TotalRows;
+}
+
+void TIterativeConverter::DoAfterConvertOneRecord() {
+  status_.ConvertedRows = std::max(0LL, CurrentIndex() - status_.ErrorRows);
+  status_.FireRowDone();
+  PumpMessages();
+}
+
+void TIterativeConverter::PumpMessages() {
+  if (!pump_) return;
+  const long long now = GetTickCount();
+  if (now - lastPumpTick_ < kPumpIntervalMs) return;
+  lastPumpTick_ = now;
+  pump_();
+}
+
+void TIterativeConverter::RecordError(const std::string& context, const std::string& error) {
+  status_.LastError = context + "\r\n" + error;
+  status_.FireRowError();
+  if (loggedErrors_ < kLoggedRowErrors) {
+    Log().Error(error);
+    ++loggedErrors_;
+  }
+}
+
+void TIterativeConverter::RecordException(const std::string& error) {
+  status_.LastError = "On record index " + std::to_string(CurrentIndex()) + ", " + error;
+  status_.FireRowError();
+  Log().Error(error);
+}
+
+void TGridDataConverter::Init() {
+  Log().Debug("\"TGridDataConverter.Init ConvertItem.Prepare\"");
+  item_->Prepare();
+  Log().Debug("\"TGridDataConverter.Init DataReader\"");
+  reader_ = item_->DataReader();
+  Log().Debug("\"TGridDataConverter.Init DataWriter\"");
+  writer_ = item_->DataWriter();
+  Log().Debug("\"TGridDataConverter.Init BadFileCreator\"");
+  badFile_ = &item_->BadFileCreator();
+  errorLimit_ = item_->MiscOptions() ? item_->MiscOptions()->ErrorsToAllow : 0;
+  status_.SourceDescription = reader_->Desc();
+  status_.DestDescription = writer_->Desc();
+  Log().Debug("\"TGridDataConverter.Init DataReader.Open\"");
+  reader_->Open();
+  Log().Debug("\"TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen\"");
+  item_->DoAfterDataReaderOpen();
+  Log().Debug("\"TGridDataConverter.Init BadFileCreator.StartCreate\"");
+  badFile_->StartCreate();
+  columnCount_ = reader_->ColumnCount();
+  writer_->SetRejectedRowHandler(this);
+}
+
+void TGridDataConverter::StartConvert() {
+  TIterativeConverter::StartConvert();
+  try {
+    if (!item_->SharesEarlierWriter()) {
+      Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      writer_->BeforeWork();
+    }
+    ignoredAtStart_ = writer_->IgnoredRows();
+    Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+    reader_->GotoIndex(1);
+    Log().Debug("TGridDataConverter.StartConvert Done");
+  } catch (const std::exception& error) {
+    RecordException(error.what());
+    throw Error(error.what());
+  }
+}
+
+void TGridDataConverter::EndConvert() {
+  try {
+    const auto* dest = item_->DestOptions();
+    if (!dest->SeveralItems || dest->LastItem) {
+      Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      writer_->AfterWork();
+    }
+    status_.IgnoredRows = writer_->IgnoredRows() - ignoredAtStart_;
+    Log().Debug("TGridDataConverter.EndConvert Done");
+  } catch (const std::exception& error) {
+    RecordException(error.what());
+    return;
+  }
+  if (badFile_->HasBadRows()) {
+    RecordException("Please see the Bad File: " + badFile_->FileName() + ".");
+  }
+  TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::Finish() {
+  if (writer_) writer_->SetRejectedRowHandler(nullptr);
+  if (badFile_) badFile_->FinishCreate();
+  if (reader_) reader_->Close();
+}
+
+bool TGridDataConverter::HasNext() { return reader_->HasNext(); }
+
+void TGridDataConverter::Next() { reader_->Next(); }
+
+bool TGridDataConverter::IsTotalUnknown() { return reader_->IsRowCountUnknown(); }
+
+void TGridDataConverter::CalcTotalRows() {
+  status_.TotalRows = reader_->RowCount();
+  Log().Debug("CalcTotalRows: " + std::to_string(status_.TotalRows));
+}
+
+long long TGridDataConverter::CurrentIndex() { return reader_ ? reader_->CurrentIndex() : 0; }
+
+void TGridDataConverter::ConvertOneRecord() {
+  writer_->SetSourceRowNumber(reader_->CurrentIndex());
+  writer_->BeginRecord();
+  for (int column = 0; column < columnCount_; ++column) {
+    std::string_view value;
+    try {
+      value = reader_->FilteredValue(column);
+    } catch (const std::exception& error) {
+      Log().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
+                  std::to_string(column) + ")");
+      ++status_.ErrorRows;
+      RecordError("Read Data Error, at: " + reader_->PositionText(), error.what());
+      return;
+    }
+    try {
+      writer_->SetValue(column, value);
+    } catch (const std::exception& error) {
+      Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" +
+                  std::to_string(column) + ")");
+      ++status_.ErrorRows;
+      std::string context = "Set Value Error, at " + reader_->PositionText() +
+                            ", Col: " + std::to_string(column) + " [" +
+                            reader_->ColumnName(column) + "]" + ", Value: " + std::string(value);
+      badFile_->AddBadRow();
+      RecordError(context, error.what());
+      return;
+    }
+  }
+  try {
+    writer_->Write();
+  } catch (const std::exception& error) {
+    WriteFailed(error.what());
+  }
+}
+
+void TGridDataConverter::WriteFailed(const std::string& error) {
+  const std::string position = reader_->PositionText();
+  if (status_.ErrorRows < kWriteErrorsTraced) {
+    Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + position + ": " + error);
+  } else if (status_.ErrorRows == kWriteErrorsTraced) {
+    Log().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+  }
+  ++status_.ErrorRows;
+  badFile_->AddBadRow();
+  RecordError("Write Data Error, at: " + position + "\r\n" + RowValuesText(), error);
+}
+
+std::string TGridDataConverter::RowValuesText() const {
+  std::string text;
+  for (int column = 0; column < columnCount_; ++column) {
+    const std::string value = Trim(reader_->Value(column));
+    text += "Col: " + std::to_string(column) + "  Value: " + value +
+            "  Length: " + std::to_string(value.size()) + "\r\n";
+  }
+  return text;
+}
+
+void TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std::string>& values,
+                                     const std::string& error) {
+  ++status_.ErrorRows;
+  status_.ConvertedRows = std::max(0LL, status_.ConvertedRows - 1);
+  std::string context = "Write Data Error, at:  Row " + std::to_string(rowNumber) + "\r\n";
+  for (std::size_t column = 0; column < values.size(); ++column) {
+    const std::string value = Trim(values[column]);
+    context += "Col: " + std::to_string(column) + "  Value: " + value +
+               "  Length: " + std::to_string(value.size()) + "\r\n";
+  }
+  badFile_->AddBadValues(values);
+  RecordError(context, error);
+}
+
+}  // namespace ferrox
