@@ -42,7 +42,9 @@ std::string QueryColumn(const TQuery& query, const char* name) {
 
 /// Cross-kind default rules of a MySQL source, on the source's types.
 void ApplyMysqlSourceDefaultRules(TTableInfo& info) {
-  for (const auto& [column, value] : TNameValueList(info.DefaultValues).Items()) {
+  // A copy: the loop changes the list it reads.
+  const TNameValueList defaults = info.DefaultValues;
+  for (const auto& [column, value] : defaults.Items()) {
     const std::string type = info.FieldTypes.Get(column);
     if (BaseTypeName(type) == "bit") {
       info.DefaultValues.Set(column, Contains(value, "1") ? "1" : "0");
@@ -58,7 +60,8 @@ void ApplyMysqlTargetDefaultRules(TTableInfo& info) {
   int timestamps = 0;
   for (const auto& [column, type] : info.FieldTypes.Items())
     if (BaseTypeName(type) == "timestamp") ++timestamps;
-  for (const auto& [column, value] : TNameValueList(info.DefaultValues).Items()) {
+  const TNameValueList defaults = info.DefaultValues;
+  for (const auto& [column, value] : defaults.Items()) {
     const std::string type = info.FieldTypes.Get(column);
     const std::string base = BaseTypeName(type);
     if (Contains(base, "text") || base == "datetime" || (base == "timestamp" && timestamps > 1)) {
