@@ -211,7 +211,8 @@ std::string TDBConvertApp::DescribeSourceDB() const {
 std::string TDBConvertApp::DescribeDestDB() const { return DescribeSide(DestDBObjectFactory()); }
 
 int TDBConvertApp::RunCommandLine() {
-  TDBConvertCmdLineProcessor processor(*sessionObjectFactory_);
+  TDBConvertCmdLineProcessor processor(*sessionObjectFactory_, sourceDBObjectFactory_.get(),
+                                       DestDBObjectFactory());
   return processor.Run(arguments_);
 }
 

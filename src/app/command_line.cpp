@@ -1,10 +1,22 @@
 #include "app/command_line.h"
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/app.h"
+#include "app/db_object_factory.h"
+#include "app/global_store.h"
+#include "app/session_object_factory.h"
+#include "db/sql_executor.h"
+#include "engine/convert_session.h"
+#include "engine/convert_session_executor.h"
+#include "engine/outputer.h"
 #include "log/log.h"
 #include "log/log_appender.h"
+#include "logon/db_logon.h"
+#include "options/my_ini_file.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
 
@@ -62,21 +74,156 @@ int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
   }
 }
 
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(
+    TConvertSessionObjectFactory& sessionObjectFactory, TDBObjectFactory* sourceFactory,
+    TDBObjectFactory* destFactory)
+    : TCmdLineProcessor(sessionObjectFactory),
+      sourceFactory_(sourceFactory),
+      destFactory_(destFactory) {}
+
 int TDBConvertCmdLineProcessor::RunCommands() {
-  const bool hasCommand = !Params().Value("session").empty() ||
-                          !Params().Value("workspace").empty() ||
-                          !Params().Value("source_sql").empty() ||
-                          !Params().Value("dest_sql").empty() || !Params().Value("sql").empty();
-  if (!hasCommand) {
+  sessionFile_ = Params().Value("session");
+  const std::string workspaceFile = Params().Value("workspace");
+  std::string sqlFile, sqlMode;
+  for (const auto& [name, mode] :
+       {std::pair{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}}) {
+    if (!Params().Value(name).empty()) {
+      sqlFile = Params().Value(name);
+      sqlMode = mode;
+      break;
+    }
+  }
+  if (workspaceFile.empty() && sessionFile_.empty() && sqlFile.empty()) {
     std::cerr << "mysqlferrox: nothing to run: give session=, workspace=, sql=, source_sql= or "
                  "dest_sql=\n\n"
               << UsageText();
     return kExitUsage;
   }
-  const std::string message = "Running sessions and scripts is not available in this build.";
-  Log().Error(message);
-  std::cerr << "mysqlferrox: " << message << '\n';
-  return kExitFailure;
+  if (!LogonSides()) return kExitFailure;
+  if (!workspaceFile.empty()) return RunWorkspace(workspaceFile);
+  if (!sessionFile_.empty()) return RunSession(sessionFile_);
+  return RunSqlFile(sqlFile, sqlMode);
+}
+
+bool TDBConvertCmdLineProcessor::HasLogonParams() const {
+  for (const auto& entry : Params().Entries()) {
+    const std::string name = LowerCase(entry.substr(0, entry.find('=')));
+    if (entry.find('=') == std::string::npos) continue;
+    if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::HasSection(const std::string& name) const {
+  if (sessionFile_.empty()) return false;
+  TMyIniFile ini(ExpandFileName(sessionFile_));
+  for (const auto& section : ini.ReadSections()) {
+    if (SameText(section, name)) return true;
+  }
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonSides() {
+  if (!sourceFactory_ && !destFactory_) return true;
+  const bool fromParams = HasLogonParams();
+  const bool shared = sourceFactory_ == destFactory_;
+  try {
+    if (sourceFactory_) {
+      bool connected = false;
+      if (fromParams) {
+        connected = sourceFactory_->GetLogon().LogonFromParams(Params());
+      } else if (HasSection("SourceDB")) {
+        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB");
+      } else if (shared && HasSection("TargetDB")) {
+        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+      } else {
+        Log().Error("Can not logon Source DB, no cmd params, no ini values.");
+        return false;
+      }
+      if (!connected) return false;
+    }
+    if (destFactory_ && !shared) {
+      if (fromParams) return destFactory_->GetLogon().LogonFromParams(Params());
+      if (HasSection("TargetDB")) {
+        return destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+      }
+      Log().Error("Can not logon Target DB, no cmd params, no ini values.");
+      return false;
+    }
+    return true;
+  } catch (const std::exception& error) {
+    Log().Error(error.what());
+    return false;
+  }
+}
+
+int TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspaceFile) {
+  std::ifstream workspace(workspaceFile, std::ios::binary);
+  if (!workspace) {
+    Log().Error("workspace file: " + workspaceFile + " not exists.");
+    return kExitFailure;
+  }
+  Log().Info(workspaceFile);
+  int status = kExitSuccess;
+  std::string line;
+  while (std::getline(workspace, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (RunSession(line) != kExitSuccess) status = kExitFailure;
+  }
+  return status;
+}
+
+int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
+  if (!std::filesystem::is_regular_file(sessionFile)) {
+    Log().Error("session file: " + sessionFile + " not exists.");
+    return kExitFailure;
+  }
+  Log().Info(sessionFile);
+  if (!sessionObjectFactory_.IsSessionFile(sessionFile)) {
+    Log().Error("invalid session file: " + sessionFile);
+    return kExitFailure;
+  }
+  TConvertSessionCmdHandler handler(sessionObjectFactory_);
+  return handler.Run(sessionFile, logFileName_) ? kExitSuccess : kExitFailure;
+}
+
+int TDBConvertCmdLineProcessor::RunSqlFile(const std::string& sqlFile, const std::string& mode) {
+  TDBObjectFactory* factory = mode == "dest" ? destFactory_ : sourceFactory_;
+  if (mode == "check" && !factory) factory = destFactory_;
+  if (!factory) {
+    Log().Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    return kExitUsage;
+  }
+  Log().Info("start execute sql.");
+  int status = kExitSuccess;
+  try {
+    std::ifstream in(sqlFile, std::ios::binary);
+    if (!in) throw Error("Cannot open SQL file \"" + sqlFile + "\"");
+    std::ostringstream script;
+    script << in.rdbuf();
+    Log().Info(script.str());
+    factory->GetSqlExecutor().Execute(script.str());
+  } catch (const std::exception& error) {
+    Log().Error(std::string("exception: ") + error.what());
+    status = kExitFailure;
+  }
+  Log().Info("end execute sql.");
+  return status;
+}
+
+bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+  auto session = factory_.NewSessionFromFile(sessionFile);
+  auto outputer = factory_.NewLogOutputer(sessionFile, logFile);
+  auto executor = factory_.NewSessionExecutor(sessionFile);
+  GlobalStore().CurrentConvertTypeOptions = &session->TypeOptions();
+  executor->SetSession(session.get());
+  executor->SetOutputer(outputer.get());
+  const bool executed = executor->Execute();
+  GlobalStore().CurrentConvertTypeOptions = nullptr;
+  return executed && executor->FailedItemCount() == 0;
 }
 
 std::string UsageText() {

@@ -7,6 +7,7 @@
 namespace ferrox {
 
 class TConvertSessionObjectFactory;
+class TDBObjectFactory;
 class TFileLogAppender;
 class TLogger;
 
@@ -52,12 +53,39 @@ class TCmdLineProcessor {
 };
 
 /// The command line of a converter between two databases: sessions, workspaces and SQL files.
+/// Both sides log on once (from the logon parameters or the session file's "SourceDB" and
+/// "TargetDB" sections) before anything runs.
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
  public:
-  using TCmdLineProcessor::TCmdLineProcessor;
+  TDBConvertCmdLineProcessor(TConvertSessionObjectFactory& sessionObjectFactory,
+                             TDBObjectFactory* sourceFactory, TDBObjectFactory* destFactory);
 
  protected:
   int RunCommands() override;
+
+ private:
+  bool LogonSides();
+  bool HasLogonParams() const;
+  bool HasSection(const std::string& name) const;
+  /// The exit status of running the file (success, or the failure it met).
+  int RunSession(const std::string& sessionFile);
+  int RunWorkspace(const std::string& workspaceFile);
+  int RunSqlFile(const std::string& sqlFile, const std::string& mode);
+
+  TDBObjectFactory* sourceFactory_;
+  TDBObjectFactory* destFactory_;
+  std::string sessionFile_;
+};
+
+/// Runs one session file unattended: loads it, runs every item, reports to the log file.
+class TConvertSessionCmdHandler {
+ public:
+  explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
+  /// True when every item copied completely.
+  bool Run(const std::string& sessionFile, const std::string& logFile);
+
+ private:
+  TConvertSessionObjectFactory& factory_;
 };
 
 /// The usage text printed by --help and for unusable arguments.

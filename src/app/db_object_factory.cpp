@@ -6,6 +6,8 @@
 #include "db/db_helper.h"
 #include "db/db_utils.h"
 #include "db/sql_executor.h"
+#include "engine/db_reader.h"
+#include "engine/db_writer.h"
 #include "logon/db_logon.h"
 #include "logon/db_logon_option.h"
 #include "parsing/date_format_parser.h"
@@ -60,6 +62,19 @@ std::unique_ptr<TDBLogon> TDBObjectFactory::NewDBLogon(const std::string& dbType
 }
 
 std::string TDBConvertObjectFactory::GetDBType() const { return NormalizeDBTypeName(dbType_); }
+
+std::unique_ptr<TDataReader> TDBConvertObjectFactory::NewReader() const {
+  auto reader = std::make_unique<TUniDBReader>();
+  reader->SetConnection(connection_);
+  reader->SetFetchRows(ReadBufferSize());
+  return reader;
+}
+
+std::unique_ptr<TUniDBWriter> TDBConvertObjectFactory::NewWriter() const {
+  auto writer = TRttiUtil::CreateObjectAs<TUniDBWriter>(DBClassName(dbType_, "Writer"));
+  writer->SetConnection(connection_);
+  return writer;
+}
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::NewDateFormatParser(
     const std::string& dbType) {

@@ -14,6 +14,8 @@ class TUniSqlExecutor;
 class TDBHelper;
 class TDBLogonOption;
 class TDateFormatParser;
+class TDataReader;
+class TUniDBWriter;
 
 /// One database side: owns the side's logon handler (and through it the connection), its
 /// dictionary and an SQL executor, and creates the database-specific helpers of a type by name
@@ -57,6 +59,10 @@ class TDBConvertObjectFactory : public TObject {
   /// The normalised database type of the side ("Mysql").
   std::string GetDBType() const;
 
+  /// A database reader over the side's connection.
+  std::unique_ptr<TDataReader> NewReader() const;
+  /// The side's writer class ("U" + type + "Writer.T" + type + "Writer") over its connection.
+  std::unique_ptr<TUniDBWriter> NewWriter() const;
   static std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType);
   /// The configured read buffer: the "ReadBuffer" setting, 50 when outside 1..65535.
   static int ReadBufferSize();

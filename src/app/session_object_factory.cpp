@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/convert_session.h"
+#include "engine/convert_session_executor.h"
+#include "engine/outputer.h"
 #include "options/dest_options.h"
 #include "options/item_map_options.h"
 #include "options/my_ini_file.h"
@@ -193,6 +195,18 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
   auto session = std::make_unique<TConvertSession>(*this, typeOptions);
   session->ApplyFileSetting(GetSessionFileSetting(typeOptions.ConvertType));
   return session;
+}
+
+std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewSessionExecutor(
+    const std::string& fileName) {
+  return std::make_unique<TConvertSessionExecutor>();
+}
+
+std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::NewLogOutputer(
+    const std::string& sessionFile, const std::string& logFile) {
+  auto outputer = std::make_unique<TLogConvertOutputer>();
+  outputer->SetLogFile(logFile);
+  return outputer;
 }
 
 TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(

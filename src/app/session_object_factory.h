@@ -18,6 +18,8 @@ class TDestOptions;
 class TDestSetOptions;
 class TDestSetContainOptions;
 class TItemMapOptions;
+class TConvertSessionExecutor;
+class TConvertOutputer;
 
 /// Creates sessions of the kinds a product knows.
 class TSessionObjectFactory : public TObject {
@@ -62,6 +64,11 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& destType);
 
   std::unique_ptr<TConvertSession> NewSession(const TConvertTypeOptions& typeOptions);
+  /// A new executor; the file name is not used.
+  std::unique_ptr<TConvertSessionExecutor> NewSessionExecutor(const std::string& fileName);
+  /// An outputer that writes everything to logFile.
+  std::unique_ptr<TConvertOutputer> NewLogOutputer(const std::string& sessionFile,
+                                                   const std::string& logFile);
   std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& typeOptions);
   std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& typeOptions);
   std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& typeOptions);

@@ -5,11 +5,13 @@
 #include "app/global_store.h"
 #include "app/rtti_util.h"
 #include "db/register_db_classes.h"
+#include "engine/register_engine_classes.h"
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "logon/register_logon_classes.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
+#include "options/register_option_classes.h"
 #include "options/task_session.h"
 #include "parsing/mysql_date_format_parser.h"
 #include "platform/config_ini.h"
@@ -50,6 +52,8 @@ void WriteShowStartDialog(TSettingsStore& store, bool show) {
 void RegisterCoreClasses() {
   RegisterDBClasses();
   RegisterLogonClasses();
+  RegisterEngineClasses();
+  RegisterOptionClasses();
   TRttiUtil::RegisterClass<TMysqlDateFormatParser>();
 }
 

@@ -64,7 +64,8 @@ class TDestOptions : public TDataConvertModel {
   /// Whether the target column takes a date format (a date, time or timestamp column).
   virtual bool IsDateField(const std::string& fieldName) const { return false; }
 
-  TDataWriter* Writer() const { return writer_.get(); }
+  /// The writer rows go to (a derived class may choose among several).
+  virtual TDataWriter* Writer() const { return writer_.get(); }
 
  protected:
   void AddField(const TDestItemInfo& info, bool keepFormat);

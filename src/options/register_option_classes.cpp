@@ -1,0 +1,21 @@
+#include "options/register_option_classes.h"
+
+#include "app/rtti_util.h"
+#include "options/one_item_set_options.h"
+#include "options/simple_item_maps.h"
+#include "options/table_dest_options.h"
+#include "options/table_source_options.h"
+
+namespace ferrox {
+
+void RegisterOptionClasses() {
+  TRttiUtil::RegisterClass<TTableSourceOptions>();
+  TRttiUtil::RegisterClass<TQuerySourceOptions>();
+  TRttiUtil::RegisterClass<TTableDestOptions>();
+  TRttiUtil::RegisterClass<T1ItemSourceSetOptions>();
+  TRttiUtil::RegisterClass<T1ItemDestSetOptions>();
+  TRttiUtil::RegisterClass<T1To1ItemMapOptions>();
+  TRttiUtil::RegisterClass<TNTo1ItemMapOptions>();
+}
+
+}  // namespace ferrox

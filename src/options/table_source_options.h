@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "options/source_options.h"
+
+namespace ferrox {
+
+class TDBHelper;
+class TDBObjectFactory;
+class TDBTableStruct;
+class TSourceQueryOptions;
+class TSourceSchemaOptions;
+class TSourceTableOptions;
+class TUniDBReader;
+
+/// A source table of the source database: its schema, its table and the selected columns,
+/// read through a database reader.
+class TTableSourceOptions : public TSourceOptions {
+ public:
+  TTableSourceOptions();
+  ~TTableSourceOptions() override;
+
+  std::vector<std::string> SelectedFields;
+
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool IsSame(const TDataConvertModel& other) const override;
+  std::string Describe() const override;
+
+  void CreateTableStruct() override;
+  void CreateDataReader() override;
+  /// The reader itself: its statement already lists the selected columns.
+  TDataReader* GetDataReader() override;
+  void PrepareReaderForPreview() override;
+  void PrepareReader() override;
+  void BuildTableStruct() override;
+  std::string GetSourceDescription() const override;
+  std::string GetItemName() const override;
+  void SetItemName(const std::string& name) override { SetTableName(name); }
+
+  void SetSchema(const std::string& schema);
+  void SetTableName(const std::string& table);
+  std::string Schema() const;
+  std::string TableName() const;
+  /// "select " + the quoted selected columns + " from " + the qualified table.
+  std::string SelectSql() const;
+
+  TSourceSchemaOptions& SchemaOptions() const { return *schemaOptions_; }
+
+ private:
+  std::vector<std::string> SelectedColumnNames() const;
+  TUniDBReader& Reader() const;
+
+  TDBObjectFactory* factory_;
+  std::unique_ptr<TSourceSchemaOptions> schemaOptions_;
+  std::unique_ptr<TSourceTableOptions> tableOptions_;
+  std::unique_ptr<TDBHelper> helper_;
+};
+
+/// The result of an SQL query on the source database.
+class TQuerySourceOptions : public TSourceOptions {
+ public:
+  TQuerySourceOptions();
+  ~TQuerySourceOptions() override;
+
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool IsSame(const TDataConvertModel& other) const override;
+  std::string Describe() const override;
+
+  void CreateTableStruct() override;
+  void CreateDataReader() override;
+  void PrepareReader() override;
+  void BuildTableStruct() override;
+  std::string GetSourceDescription() const override;
+  std::string GetItemName() const override { return "Data"; }
+  void SetItemName(const std::string& name) override {}
+
+  void SetSql(const std::string& sql);
+  const std::string& Sql() const;
+  /// The query as it runs: trimmed, without one final ";".
+  std::string RunnableSql() const;
+
+ private:
+  TDBObjectFactory* factory_;
+  std::unique_ptr<TSourceQueryOptions> queryOptions_;
+};
+
+/// "SelectedFields": names joined by ","; a name holding a blank, a comma or a double quote is
+/// enclosed in double quotes (inner double quotes doubled).
+std::string JoinFieldList(const std::vector<std::string>& names);
+std::vector<std::string> SplitFieldList(const std::string& text);
+
+}  // namespace ferrox
