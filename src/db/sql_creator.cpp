@@ -45,15 +45,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-/// The text between the first "(" and the following ")" (to the end when none follows).
-std::string_view Parenthesised(std::string_view text) {
-  const size_t open = text.find('(');
-  if (open == std::string_view::npos) return text;
-  const size_t close = text.find(')', open + 1);
-  return text.substr(open + 1,
-                     close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-}
-
 bool IsNumericNullMarker(std::string_view lower) {
   return lower.empty() || lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" ||
          lower == "-" || lower == "--";
@@ -461,7 +452,7 @@ bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view
         }
         return false;
       }
-      const std::string inner = std::string(Trim(Parenthesised(value)));
+      const std::string inner = std::string(Trim(TextInParentheses(value)));
       if (IsNumericNullMarker(LowerCase(inner))) {
         out += "null";
         return true;

@@ -23,15 +23,6 @@ bool IsIdentifierChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
-/// The text between the first "(" and the following ")".
-std::string_view Parenthesised(std::string_view text) {
-  const size_t open = text.find('(');
-  if (open == std::string_view::npos) return text;
-  const size_t close = text.find(')', open + 1);
-  return text.substr(open + 1,
-                     close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-}
-
 bool IsIntegerParamType(TFieldType type) {
   using enum TFieldType;
   return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
@@ -150,7 +141,7 @@ void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
       value.Kind = TKind::Null;
       return;
     }
-    if (trimmed.find('(') != std::string::npos) trimmed = Trim(Parenthesised(trimmed));
+    if (trimmed.find('(') != std::string::npos) trimmed = Trim(TextInParentheses(trimmed));
     const std::string number = ToDotDecimal(creator.ParseNumber(column, trimmed, "DB"));
     if (integer) {
       // A long number goes as text and the server converts it, so no digit is lost.

@@ -85,4 +85,12 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
+std::string_view TextInParentheses(std::string_view text) {
+  const std::size_t open = text.find('(');
+  if (open == std::string_view::npos) return text;
+  const std::size_t close = text.find(')', open + 1);
+  return text.substr(open + 1,
+                     close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+}
+
 }  // namespace ferrox

@@ -19,5 +19,8 @@ long long StrToInt(std::string_view text);
 /// The same, giving fallback for a text that is not an integer.
 long long StrToIntDef(std::string_view text, long long fallback);
 std::string LowerCase(std::string_view text);
+/// The text between the first "(" and the following ")" (to the end when none follows); the
+/// whole text when it holds no "(".
+std::string_view TextInParentheses(std::string_view text);
 
 }  // namespace ferrox
