@@ -62,20 +62,28 @@ void TConvertItem::Prepare() {
   log.Debug(writer_->Describe());
 }
 
-void TConvertItem::ApplyRowSelection() {
-  rowRangeReader_.reset();
-  if (!rows_ || !rows_->IsPart()) return;
-  const long long total = reader_->RowCount();
+void TConvertItem::CheckSkipRows(const TDataReader& source) const {
+  const long long total = source.RowCount();
   if (total > 0 && total <= rows_->SkipRows) {
     throw Error("Error: Skip rows (" + std::to_string(rows_->SkipRows) + ") >= Total rows (" +
                 std::to_string(total) + ")");
   }
+}
+
+void TConvertItem::ApplyRowSelection() {
+  rowRangeReader_.reset();
+  rangeSource_ = nullptr;
+  if (!rows_ || !rows_->IsPart()) return;
+  CheckSkipRows(*reader_);
+  rangeSource_ = reader_;
   rowRangeReader_ =
       std::make_unique<TPartRowDataReader>(reader_, rows_->LoadRows, rows_->SkipRows + 1);
   reader_ = rowRangeReader_.get();
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {
+  // A database reader counts its rows only as it opens, so the range is checked again here.
+  if (rangeSource_) CheckSkipRows(*rangeSource_);
   badFileCreator_->SetReader(*reader_);
   const int readColumns = reader_->ColumnCount();
   const int writeColumns = writer_->WriteColumnCount();

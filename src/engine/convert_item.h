@@ -27,8 +27,8 @@ class TConvertItem {
   /// Gets reader and writer ready: source and target prepare themselves, the row range is
   /// applied, the writer learns the source structure and sample it asks for.
   void Prepare();
-  /// Once the reader is open: the bad-row file follows it, and the reader may not have more
-  /// columns than the writer.
+  /// Once the reader is open: a row range must leave rows to read, the bad-row file follows
+  /// the reader, and the reader may not have more columns than the writer.
   void DoAfterDataReaderOpen();
 
   TSourceOptions* SourceOptions() const { return source_; }
@@ -43,6 +43,8 @@ class TConvertItem {
 
  private:
   void ApplyRowSelection();
+  /// Fails when the rows to skip are all the source has (a source of unknown size passes).
+  void CheckSkipRows(const TDataReader& source) const;
 
   TSourceOptions* source_ = nullptr;
   TDestOptions* dest_ = nullptr;
@@ -51,6 +53,7 @@ class TConvertItem {
   TDataReader* reader_ = nullptr;
   TDataWriter* writer_ = nullptr;
   std::unique_ptr<TPartRowDataReader> rowRangeReader_;
+  TDataReader* rangeSource_ = nullptr;  ///< the reader the row range reads from
   std::unique_ptr<TBadFileCreator> badFileCreator_;
 };
 
