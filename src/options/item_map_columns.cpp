@@ -98,7 +98,13 @@ std::string TTableItemMapDestColumnOptions::PrepareTargetItem(const std::string&
   indexesPending_ = false;
   auto& container = Container();
   container.RefreshTableList();
-  if (!container.IsNewItem(target)) return target;
+  if (!container.IsNewItem(target)) {
+    // The server may tell names apart by letter case: write into the table that exists.
+    for (const auto& table : container.TableList()) {
+      if (SameText(table, target)) return table;
+    }
+    return target;
+  }
   TargetIsNew = true;
   auto& store = GlobalStore();
   const std::string targetKind = store.DestDBObjectFactory->GetDBType();

@@ -127,7 +127,7 @@ TEST_F(SetSessionFileTest, OlderManyToManyValuesAreReadAndKeptThroughASave) {
   EXPECT_EQ(fields.Get("t_keys"), "-1;id;id;;0|-1;code;code;;0");
   auto& destSet = dynamic_cast<TNItemDestSetOptions&>(session->DestSetOptions());
   EXPECT_EQ(dynamic_cast<TSchemaContainOptions&>(destSet.Container()).LoadType(), "Replace");
-  EXPECT_EQ(destSet.GetItemDescription(0), Dst()) << "\"Schema\" serves both sides";
+  EXPECT_EQ(destSet.GetItemDescription(0), Src()) << "\"Schema\" serves both sides";
   // Without "MapColumns=" the item options keep their defaults: every column is copied.
   EXPECT_FALSE(sourceSet.SourceOptions()->MapColumns);
   EXPECT_EQ(sourceSet.SourceOptions()->GetItemName(), "t_keys");
@@ -141,14 +141,14 @@ TEST_F(SetSessionFileTest, ManyToOneSessionSurvivesSaveAndLoad) {
                       "SourceSchema=" +
                           Src() +
                           "\nShowViews=0\n"
-                          "SelectedItems=\"order items, 2024\"\nColumns=2|1\nMapColumns=1\n"
+                          "SelectedItems=\"order items, 2024\" t_keys\nColumns=2|1\nMapColumns=1\n"
                           "DestSchema=" +
                           Dst() +
                           "\nDestTable=t_keys\nLoadType=1\n"
                           "DestFields=name#varchar(20)#x#-\n");
   auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(session->SourceSetOptions());
-  EXPECT_EQ(sourceSet.GetItemNames(), (Names{"order items, 2024"}))
-      << "one quoted name with a comma and a blank stays whole";
+  EXPECT_EQ(sourceSet.GetItemNames(), (Names{"order items, 2024", "t_keys"}))
+      << "a quoted name keeps its comma and blank; a blank outside quotes separates";
   EXPECT_EQ(sourceSet.SourceOptions()->SelectedColumns, (Names{"1", "0"}));
   EXPECT_EQ(sourceSet.SourceOptions()->SetType, "SetTypeNTo1");
   sourceSet.SelectItem(0);

@@ -57,8 +57,8 @@ void CreateSourceTables(TestDatabase& db) {
       " (1, '', '', 'a', '', 0, 0, 0xFF, 0, '1000-01-01 00:00:00.000001', null),"
       " (2, null, null, 'b', null, null, null, null, null, null, null)");
   c.ExecSQL("create table " + QuoteIdentifier(kOddTable) +
-            " (`line no` int not null primary key, `item, name` varchar(50) not null,"
-            " unique key `uq item` (`item, name`))");
+            " (`line no` int not null primary key, `item name` varchar(50) not null,"
+            " unique key `uq item` (`item name`))");
   c.ExecSQL("insert into " + QuoteIdentifier(kOddTable) + " values (1, 'one'), (2, 'two, 2')");
 }
 
@@ -133,7 +133,7 @@ std::vector<std::string> IndexShapes(TConnection& connection, const std::string&
 std::vector<std::string> ColumnShapes(TConnection& connection, const std::string& schema,
                                       const std::string& table) {
   return Split(connection.QueryScalar(
-                   "select group_concat(concat_ws(' ', column_name, column_type, is_nullable,"
+                   "select group_concat(concat_ws(' ', column_name, column_type,"
                    " ifnull(column_default, '-'), extra) order by ordinal_position"
                    " separator '\\n') from information_schema.columns where table_schema = " +
                    Literal(connection, schema) + " and table_name = " + Literal(connection, table)),

@@ -34,7 +34,7 @@ bool SameRows(TConnection& connection, const std::string& sourceSchema,
 std::vector<std::string> IndexShapes(TConnection& connection, const std::string& schema,
                                      const std::string& table);
 
-/// "column type [nullable] [default] [extra]" of every column, in order.
+/// "column type default extra" of every column, in order.
 std::vector<std::string> ColumnShapes(TConnection& connection, const std::string& schema,
                                       const std::string& table);
 

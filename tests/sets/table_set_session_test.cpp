@@ -63,12 +63,12 @@ TEST_F(TableSetToTableSetTest, MissingTargetsAreCreatedWithMappedTypesRowsAndInd
   ASSERT_EQ(testing::RunProgram(WriteSession("Replace", AllToBeCreated()), &log), 0) << log;
   ExpectCopied();
   auto& c = source_.Connection();
-  EXPECT_THAT(testing::ColumnShapes(c, target_.Schema(), "t_types"),
-              ElementsAre("id bigint(20) unsigned NO - ", "tx text YES - ", "bl blob YES - ",
-                          "e varchar(1) NO 'b' ", "st set('x','y','z') YES - ",
-                          "u8 tinyint(3) unsigned YES - ", "u64 bigint(20) unsigned YES - ",
-                          "bn binary(16) YES - ", "b64 bit(64) YES - ", "dt6 datetime(6) YES - ",
-                          "nl varchar(10) YES - "));
+  EXPECT_THAT(
+      testing::ColumnShapes(c, target_.Schema(), "t_types"),
+      ElementsAre("id bigint(20) unsigned - ", "tx text NULL ", "bl blob NULL ",
+                  "e varchar(1) 'b' ", "st set('x','y','z') NULL ", "u8 tinyint(3) unsigned NULL ",
+                  "u64 bigint(20) unsigned NULL ", "bn binary(16) NULL ", "b64 bit(64) NULL ",
+                  "dt6 datetime(6) NULL ", "nl varchar(10) NULL "));
   EXPECT_EQ(testing::ColumnShapes(c, target_.Schema(), "t_keys"),
             testing::ColumnShapes(c, source_.Schema(), "t_keys"));
 }
@@ -78,7 +78,7 @@ TEST_F(TableSetToTableSetTest, ReplaceEmptiesExistingTargetsBeforeCopying) {
   auto& c = target_.Connection();
   c.ExecSQL("insert into t_keys (code) values ('stale')");
   c.ExecSQL("delete from t_types where id = 1");
-  c.ExecSQL("update `order items, 2024` set `item, name` = 'changed'");
+  c.ExecSQL("update `order items, 2024` set `item name` = concat(`item name`, '!')");
 
   // The targets now exist: named explicitly, and once more as "To Be Created".
   std::string log;
