@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-format \
   libpcre2-dev libssh-dev nettle-dev libfmt-dev \
   qt6-base-dev libgl-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  openssh-server locales xdg-utils procps"
+  openssh-server locales xdg-utils procps time"
 
 missing=""
 for pkg in $PACKAGES; do

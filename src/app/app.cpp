@@ -10,9 +10,11 @@
 #include "app/db_ferrox_session_object_factory.h"
 #include "app/db_object_factory.h"
 #include "app/global_store.h"
+#include "batch/batch_file_creator.h"
 #include "dac/connection.h"
 #include "log/log.h"
 #include "log/log_appender.h"
+#include "logon/db_logon.h"
 #include "platform/locale_info.h"
 #include "platform/special_folders.h"
 
@@ -116,6 +118,7 @@ void TApp::HandleException(const std::string& message) {
 TConvertApp::~TConvertApp() {
   sessionObjectFactory_.reset();
   GlobalStore().SessionObjectFactory = nullptr;
+  batchFileCreator_.reset();
 }
 
 TConvertApp& TConvertApp::Instance() {
@@ -130,6 +133,8 @@ void TConvertApp::Construct() {
     CreateDBObjectFactories();
     GlobalStore().SessionObjectFactory = sessionObjectFactory_.get();
     GlobalStore().DateTimeAsText = ReadsDateTimeAsText();
+    batchFileCreator_ =
+        std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetDestLogonOption());
   } catch (const AbortError&) {
     throw;
   } catch (const std::exception& error) {
@@ -214,6 +219,16 @@ int TDBConvertApp::RunCommandLine() {
   TDBConvertCmdLineProcessor processor(*sessionObjectFactory_, sourceDBObjectFactory_.get(),
                                        DestDBObjectFactory());
   return processor.Run(arguments_);
+}
+
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const {
+  auto* factory = sourceDBObjectFactory_.get();
+  return factory ? &factory->GetLogon().GetLogonOption() : nullptr;
+}
+
+TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
+  auto* factory = DestDBObjectFactory();
+  return factory ? &factory->GetLogon().GetLogonOption() : nullptr;
 }
 
 std::string TDBConvertApp::GetEnvironmentInfo() const {

@@ -10,6 +10,8 @@
 namespace ferrox {
 
 class TConvertSessionObjectFactory;
+class TDBLogonOption;
+class TLogonBatchFileCreator;
 class TFileLogAppender;
 class TMemoryLogAppender;
 class TDBObjectFactory;
@@ -59,7 +61,8 @@ class TApp : public TObject {
   std::unique_ptr<TMemoryLogAppender> errorLog_;
 };
 
-/// A converter with sessions: owns the session object factory and the database factories.
+/// A converter with sessions: owns the session object factory, the database factories and the
+/// batch file creator.
 class TConvertApp : public TApp {
  public:
   ~TConvertApp() override;
@@ -67,8 +70,15 @@ class TConvertApp : public TApp {
   static TConvertApp& Instance();
 
   TConvertSessionObjectFactory* SessionObjectFactory() const { return sessionObjectFactory_.get(); }
+  /// Makes batch files over the two sides' connection options (the window's "Create Batch
+  /// File" and "Save && Make Batch File").
+  TLogonBatchFileCreator* BatchFileCreator() const { return batchFileCreator_.get(); }
   int Run() override;
   virtual bool ReadsDateTimeAsText() const { return false; }
+  /// The connection options of the source side's logon handler; none without a source side.
+  virtual TDBLogonOption* GetSourceLogonOption() const = 0;
+  /// The connection options of the target side's logon handler; none without a target side.
+  virtual TDBLogonOption* GetDestLogonOption() const = 0;
 
  protected:
   using TApp::TApp;
@@ -80,6 +90,7 @@ class TConvertApp : public TApp {
   virtual void FreeDBObjectFactories() = 0;
 
   std::unique_ptr<TConvertSessionObjectFactory> sessionObjectFactory_;
+  std::unique_ptr<TLogonBatchFileCreator> batchFileCreator_;
 };
 
 /// A converter between two databases: one database factory per side.
@@ -94,6 +105,8 @@ class TDBConvertApp : public TConvertApp {
 
   int RunCommandLine() override;
   std::string GetEnvironmentInfo() const override;
+  TDBLogonOption* GetSourceLogonOption() const override;
+  TDBLogonOption* GetDestLogonOption() const override;
   virtual bool SharesDBObjectFactory() const { return false; }
 
   TDBObjectFactory* SourceDBObjectFactory() const { return sourceDBObjectFactory_.get(); }

@@ -43,11 +43,21 @@ bool TCmdLineParams::Has(const std::string& name) const {
   return false;
 }
 
+void TStreamLogAppender::Append(const std::string& line) {
+  stream_ << "[" << FormatLogTimeNow() << "] " << line << std::endl;
+}
+
+void TEchoLogConvertOutputer::Output(const std::string& text) {
+  stream_ << "[" << FormatLogTimeNow() << "] " << text << std::endl;
+  TLogConvertOutputer::Output(text);
+}
+
 TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory& sessionObjectFactory)
     : sessionObjectFactory_(sessionObjectFactory), logger_(&GetLogger("cmdline")) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
   if (fileAppender_) logger_->RemoveAppender(fileAppender_.get());
+  if (echoAppender_) logger_->RemoveAppender(echoAppender_.get());
 }
 
 bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
@@ -57,19 +67,34 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
   fileAppender_ = std::make_unique<TFileLogAppender>(logFileName_);
   fileAppender_->SetThresholdInfo();
   logger_->AddAppender(fileAppender_.get());
+  if (logFileName_.empty()) {
+    echoAppender_ = std::make_unique<TStreamLogAppender>(std::cerr);
+    echoAppender_->SetThresholdInfo();
+    logger_->AddAppender(echoAppender_.get());
+  }
   return true;
 }
 
 int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
-  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::cout << UsageText();
-    return kExitSuccess;
+  for (const auto& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      std::cout << UsageText();
+      return kExitSuccess;
+    }
   }
   if (!ParseParams(arguments)) return kExitUsage;
   try {
     return RunCommands();
   } catch (const std::exception& error) {
-    logger_->Error(error.what());
+    try {
+      logger_->Error(error.what());
+    } catch (const std::exception& logError) {
+      // The log file itself cannot be written: the user must still learn why the run ended.
+      std::cerr << "mysqlferrox: " << error.what() << "\n";
+      if (std::string(logError.what()) != error.what()) {
+        std::cerr << "mysqlferrox: " << logError.what() << "\n";
+      }
+    }
     return kExitFailure;
   }
 }
@@ -93,7 +118,9 @@ int TDBConvertCmdLineProcessor::RunCommands() {
       break;
     }
   }
+  // Logging on without anything to run would only hide a mistyped parameter.
   if (workspaceFile.empty() && sessionFile_.empty() && sqlFile.empty()) {
+    Log().Error("nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.");
     std::cerr << "mysqlferrox: nothing to run: give session=, workspace=, sql=, source_sql= or "
                  "dest_sql=\n\n"
               << UsageText();
@@ -160,18 +187,23 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
 }
 
 int TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspaceFile) {
-  std::ifstream workspace(workspaceFile, std::ios::binary);
-  if (!workspace) {
+  if (!std::filesystem::is_regular_file(workspaceFile)) {
     Log().Error("workspace file: " + workspaceFile + " not exists.");
     return kExitFailure;
   }
   Log().Info(workspaceFile);
-  int status = kExitSuccess;
+  std::ifstream workspace(workspaceFile, std::ios::binary);
+  std::vector<std::string> lines;
   std::string line;
   while (std::getline(workspace, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    if (RunSession(line) != kExitSuccess) status = kExitFailure;
+    lines.push_back(line);
+  }
+  // Every line is a session file as it stands; a failing entry does not stop the next ones
+  // unless loading it raised (which ends the whole run).
+  int status = kExitSuccess;
+  for (const auto& sessionFile : lines) {
+    if (RunSession(sessionFile) != kExitSuccess) status = kExitFailure;
   }
   return status;
 }
@@ -216,7 +248,12 @@ int TDBConvertCmdLineProcessor::RunSqlFile(const std::string& sqlFile, const std
 
 bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
   auto session = factory_.NewSessionFromFile(sessionFile);
-  auto outputer = factory_.NewLogOutputer(sessionFile, logFile);
+  std::unique_ptr<TConvertOutputer> outputer;
+  if (logFile.empty()) {
+    outputer = std::make_unique<TEchoLogConvertOutputer>(std::cerr);
+  } else {
+    outputer = factory_.NewLogOutputer(sessionFile, logFile);
+  }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   GlobalStore().CurrentConvertTypeOptions = &session->TypeOptions();
   executor->SetSession(session.get());
@@ -236,7 +273,7 @@ std::string UsageText() {
          "  sql=FILE            run an SQL script on the source (else the target) database\n"
          "  source_sql=FILE     run an SQL script on the source database\n"
          "  dest_sql=FILE       run an SQL script on the target database\n"
-         "  logfile=FILE        write the run's log to FILE\n"
+         "  logfile=FILE        write the run's log to FILE (without it: to standard error)\n"
          "  mysql_server=HOST mysql_port=PORT mysql_database=DB mysql_username=USER\n"
          "  mysql_password=PASSWORD mysql_unicode=1\n"
          "                      log on both sides with these values instead of the session\n"

@@ -1,15 +1,40 @@
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/outputer.h"
+#include "log/log_appender.h"
 
 namespace ferrox {
 
 class TConvertSessionObjectFactory;
 class TDBObjectFactory;
-class TFileLogAppender;
 class TLogger;
+
+/// Writes "[" + time + "] " + line to a stream (standard error), so a run started at a terminal
+/// without a "logfile" still tells the user what happens.
+class TStreamLogAppender : public TLogAppender {
+ public:
+  explicit TStreamLogAppender(std::ostream& stream) : stream_(stream) {}
+  void Append(const std::string& line) override;
+
+ private:
+  std::ostream& stream_;
+};
+
+/// The command line's outputer when there is no log file: every message goes to a stream
+/// (standard error) as well as wherever the log outputer sends it.
+class TEchoLogConvertOutputer : public TLogConvertOutputer {
+ public:
+  explicit TEchoLogConvertOutputer(std::ostream& stream) : stream_(stream) {}
+  void Output(const std::string& text) override;
+
+ private:
+  std::ostream& stream_;
+};
 
 /// The process arguments as name=value entries; names found case-insensitively, the first
 /// entry winning, values trimmed. Entries without "=" are kept but never read.
@@ -32,7 +57,8 @@ class TCmdLineProcessor {
   explicit TCmdLineProcessor(TConvertSessionObjectFactory& sessionObjectFactory);
   virtual ~TCmdLineProcessor();
 
-  /// Parses the arguments and runs the commands; returns the process exit status.
+  /// Parses the arguments and runs the commands; returns the process exit status. "--help" or
+  /// "-h" prints the usage text instead.
   int Run(const std::vector<std::string>& arguments);
 
  protected:
@@ -50,6 +76,8 @@ class TCmdLineProcessor {
   std::unique_ptr<TCmdLineParams> params_;
   TLogger* logger_;
   std::unique_ptr<TFileLogAppender> fileAppender_;
+  /// Echoes the log to standard error when no "logfile" is given.
+  std::unique_ptr<TStreamLogAppender> echoAppender_;
 };
 
 /// The command line of a converter between two databases: sessions, workspaces and SQL files.
@@ -81,7 +109,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 class TConvertSessionCmdHandler {
  public:
   explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
-  /// True when every item copied completely.
+  /// True when every item copied completely. Without a log file the copy's messages are
+  /// echoed to standard error.
   bool Run(const std::string& sessionFile, const std::string& logFile);
 
  private:

@@ -1,0 +1,123 @@
+#!/bin/bash
+# The command-line copy beside mariadb-dump | mariadb on the same server in the same run.
+#
+#   bench/cli_copy.sh [ROWS] [BIG_ROWS]      (defaults 1000000 and 5000000; BIG_ROWS=0 skips)
+#
+# Starts its own throwaway MariaDB server, generates a seeded table of ROWS mixed-type rows,
+# copies it with a "TableToTable" session through the Release program's command line
+# (`mysqlferrox session=... logfile=...`) and with `mariadb-dump --single-transaction src t |
+# mariadb dst`, checks both copies and prints rows per second, their ratio and the program's
+# peak memory (maximum resident set size from /usr/bin/time -v). Then it copies BIG_ROWS rows
+# once more to show that the peak does not grow with the table.
+# Targets: ratio >= 1.0, peak < 64 MB for both sizes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rows=${1:-1000000}
+big_rows=${2:-5000000}
+
+./scripts/install-deps.sh >/dev/null
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
+  -DFERROX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-release --target mysqlferrox >/dev/null
+program="$(pwd)/build-release/src/mysqlferrox"
+
+work=$(mktemp -d /tmp/ferrox-bench-cli-XXXXXX)
+trap './scripts/test-mariadb.sh stop "$work/mariadb" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34306} ./scripts/test-mariadb.sh start "$work/mariadb" >/dev/null
+# shellcheck disable=SC1091
+. "$work/mariadb/mariadb.env"
+export MYSQL_PWD="$FERROX_TEST_DB_PASSWORD"
+connect=(--no-defaults -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT" -u"$FERROX_TEST_DB_USER")
+sql() { mariadb "${connect[@]}" --batch --skip-column-names "$@"; }
+now() { date +%s.%N; }
+# Arithmetic on decimals with awk (bc is not on every machine).
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+mkdir -p "$work/home"
+
+# Seeded (rand(42) starts the sequence), so every run copies the same rows: integers of both
+# signs, a large bigint, decimal, double, datetime, a short code, a text with quotes,
+# backslashes, 4-byte characters and NULLs.
+generate() {
+  sql <<SQL
+DROP DATABASE IF EXISTS bench_src; DROP DATABASE IF EXISTS bench_dst; DROP DATABASE IF EXISTS bench_dump;
+CREATE DATABASE bench_src CHARACTER SET utf8mb4;
+CREATE DATABASE bench_dst CHARACTER SET utf8mb4;
+CREATE DATABASE bench_dump CHARACTER SET utf8mb4;
+CREATE TABLE bench_src.t (id INT PRIMARY KEY, qty INT, amount BIGINT, price DECIMAL(12,2),
+  ratio DOUBLE, created DATETIME, code VARCHAR(40), note TEXT);
+INSERT INTO bench_src.t
+SELECT seq, FLOOR(RAND(42) * 1000000) - 500000, FLOOR(RAND() * 9000000000000),
+       ROUND(RAND() * 100000, 2), RAND() * 1e6,
+       '2000-01-01' + INTERVAL FLOOR(RAND() * 700000000) SECOND,
+       CONCAT('code-', HEX(FLOOR(RAND() * 4294967295))),
+       IF(seq % 10 = 0, NULL, CONCAT('note '' quoted'' \\\\ ', REPEAT('x', seq % 60), ' 😀'))
+FROM seq_1_to_$1;
+CREATE TABLE bench_dst.t LIKE bench_src.t;
+SQL
+}
+
+session="$work/copy.uld"
+{
+  printf '[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n'
+  printf 'SourceSchema=bench_src\nSourceTable=t\nDestSchema=bench_dst\nDestTable=t\nLoadType=0\n\n'
+  for side in SourceDB:bench_src TargetDB:bench_dst; do
+    printf '[%s]\nServer=%s\nPort=%s\nUsername=%s\nPassword=%s\nPasswordEncrypted=0\nDatabase=%s\n\n' \
+      "${side%%:*}" "$FERROX_TEST_DB_HOST" "$FERROX_TEST_DB_PORT" "$FERROX_TEST_DB_USER" \
+      "$FERROX_TEST_DB_PASSWORD" "${side#*:}"
+  done
+} >"$session"
+
+# Runs our copy of the generated table; sets ours_seconds and ours_peak_kb.
+run_ours() {
+  rm -f "$work/copy.log"
+  local start
+  start=$(now)
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" /usr/bin/time -v -o "$work/time.txt" \
+    "$program" "session=$session" "logfile=$work/copy.log"
+  ours_seconds=$(calc "$(now) - $start")
+  ours_peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/time.txt")
+}
+
+identical() {
+  sql -e "SELECT COUNT(*) FROM bench_src.t s JOIN $1.t d USING (id) WHERE s.qty <=> d.qty AND
+    s.amount <=> d.amount AND s.price <=> d.price AND s.ratio <=> d.ratio AND
+    s.created <=> d.created AND s.code <=> d.code AND s.note <=> d.note"
+}
+
+echo "generating $rows rows ..."
+start=$(now)
+generate "$rows"
+printf 'generated in %.1f s\n' "$(calc "$(now) - $start")"
+
+run_ours
+ours_rows=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
+ours_same=$(identical bench_dst)
+
+start=$(now)
+mariadb-dump "${connect[@]}" --single-transaction bench_src t | mariadb "${connect[@]}" bench_dump
+dump_seconds=$(calc "$(now) - $start")
+dump_rows=$(sql -e "SELECT COUNT(*) FROM bench_dump.t")
+dump_same=$(identical bench_dump)
+
+ours_rate=$(calc "$rows / $ours_seconds")
+dump_rate=$(calc "$rows / $dump_seconds")
+printf 'mysqlferrox session (command line): %d rows in %.2f s = %.0f rows/s (arrived %s, identical %s)\n' \
+  "$rows" "$ours_seconds" "$ours_rate" "$ours_rows" "$ours_same"
+printf 'mariadb-dump | mariadb:             %d rows in %.2f s = %.0f rows/s (arrived %s, identical %s)\n' \
+  "$rows" "$dump_seconds" "$dump_rate" "$dump_rows" "$dump_same"
+printf 'ratio mysqlferrox / (mariadb-dump | mariadb): %.2f  (target >= 1.0)\n' \
+  "$(calc "$ours_rate / $dump_rate")"
+printf 'peak memory of mysqlferrox, %d rows: %.1f MB  (target < 64 MB)\n' "$rows" \
+  "$(calc "$ours_peak_kb / 1024")"
+grep -E '\] [0-9]+ records' "$work/copy.log" | sed 's/\r$//; s/^/  log: /'
+
+if [[ "$big_rows" -gt 0 ]]; then
+  echo "generating $big_rows rows ..."
+  generate "$big_rows"
+  run_ours
+  big_arrived=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
+  printf 'mysqlferrox session (command line): %d rows in %.2f s = %.0f rows/s (arrived %s)\n' \
+    "$big_rows" "$ours_seconds" "$(calc "$big_rows / $ours_seconds")" "$big_arrived"
+  printf 'peak memory of mysqlferrox, %d rows: %.1f MB  (target < 64 MB)\n' "$big_rows" \
+    "$(calc "$ours_peak_kb / 1024")"
+fi

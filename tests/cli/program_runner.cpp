@@ -1,0 +1,73 @@
+#include "program_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace ferrox::testing {
+namespace {
+
+bool IsReplaced(const char* entry) {
+  for (const char* name :
+       {"HOME=", "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+    if (std::strncmp(entry, name, std::strlen(name)) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FerroxExecutable() { return FERROX_EXECUTABLE; }
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& home) {
+  std::filesystem::create_directories(home / ".config");
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!IsReplaced(*entry)) environment.emplace_back(*entry);
+  }
+  environment.push_back("HOME=" + home.string());
+  environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+
+  std::vector<std::string> argumentCopies{program};
+  argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv, envp;
+  for (auto& argument : argumentCopies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  ProgramRun run;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    run.Output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.ExitStatus = WEXITSTATUS(status);
+  }
+  return run;
+}
+
+}  // namespace ferrox::testing
