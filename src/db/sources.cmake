@@ -2,6 +2,7 @@
 target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/db_helper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_utils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_null.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_executor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_struct.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_dictionary.cpp

@@ -9,6 +9,7 @@
 
 #include "db/db_helper.h"
 #include "db/db_utils.h"
+#include "db/source_null.h"
 #include "log/log.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
@@ -312,6 +313,16 @@ bool TSqlCreator::IsNullValue(int position, std::string_view value) const {
   return SameText(column.NullText, std::string(value));
 }
 
+bool TSqlCreator::IsNullMarker(int position, std::string_view value) const {
+  if (IsSourceNull(value) || IsNullValue(position, value)) return true;
+  return !exactNulls_ && (value == "null" || value == "(null)");
+}
+
+bool TSqlCreator::IsNullDate(int position, std::string_view value) const {
+  if (exactNulls_ && Column(position).PlainDate) return false;
+  return IsNullDateValue(value);
+}
+
 bool TSqlCreator::IsNullDateValue(std::string_view value) {
   static constexpr std::string_view kNullDates[] = {
       "",
@@ -411,7 +422,7 @@ void TSqlCreator::AppendQuoted(std::string& out, std::string_view text) const {
 
 bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view value) {
   TSqlColumn& column = columns_.at(position);
-  if (IsNullValue(position, value) || value == "null" || value == "(null)") {
+  if (IsNullMarker(position, value)) {
     out += "null";
     return true;
   }
@@ -429,7 +440,7 @@ bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view
   switch (column.Class) {
     case TColumnClass::DateTime: {
       const std::string lower = LowerTrimmed(value);
-      if (IsNullDateValue(lower)) {
+      if (IsNullDate(position, lower)) {
         out += "null";
         return true;
       }

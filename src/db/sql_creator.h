@@ -108,6 +108,16 @@ class TSqlCreator : public TObject {
   /// Appends the text as a quoted SQL string literal (escaped for the database kind).
   void AppendQuoted(std::string& out, std::string_view text) const;
 
+  /// Values come from a source that tells NULL apart from every text: only SourceNullValue()
+  /// and the field's own null-if text are NULL; "null", "(null)" and null-looking dates in the
+  /// server's own form are data.
+  void SetExactNulls(bool exact) { exactNulls_ = exact; }
+  bool ExactNulls() const { return exactNulls_; }
+  /// Whether the value stands for NULL under the rules in force.
+  bool IsNullMarker(int position, std::string_view value) const;
+  /// Whether a date value stands for NULL (the null-date texts, unless they are data).
+  bool IsNullDate(int position, std::string_view value) const;
+
  private:
   void BuildParamNames();
   void ClassifyColumns();
@@ -122,6 +132,7 @@ class TSqlCreator : public TObject {
   bool hasBlob_ = false;
   bool hasBinaryBlob_ = false;
   bool mysqlEscaping_ = true;
+  bool exactNulls_ = false;
   TNumberFormatParser numberParser_;
   TTableStruct* tableStruct_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;

@@ -26,9 +26,7 @@ void TConvertStatus::EndStatus() {
   Fire(OnEnd, *this);
 }
 
-double TConvertStatus::ElapsedMs() const {
-  return static_cast<double>(GetTickCount()) - StartTime;
-}
+double TConvertStatus::ElapsedMs() const { return static_cast<double>(GetTickCount()) - StartTime; }
 
 void TConvertStatus::SettleTotal() {
   if (ConvertedRows != TotalRows && ErrorRows == 0) TotalRows = ConvertedRows;

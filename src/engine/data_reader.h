@@ -31,6 +31,9 @@ class TDataReader : public TObject {
   /// writers also read as NULL; a writer that can tell prefers this answer, so a real text
   /// "null" from a reader that knows better is not taken for NULL.
   virtual bool IsNull(int column) const { return false; }
+  /// The reader tells NULL apart from every text (a database reader): its values for NULL are
+  /// SourceNullValue(), and the writer takes other texts as they are.
+  virtual bool ProvidesNulls() const { return false; }
   /// The value as handed to the writer.
   virtual std::string_view FilteredValue(int column) const { return Value(column); }
   /// Rows expected; -1 when unknown.

@@ -33,7 +33,9 @@ class TDataWriter : public TObject {
   virtual bool NeedSourceSample() const { return false; }
   virtual void ReadSourceSample(const TSampleRowList& sample) {}
 
-  std::string Describe() const { return "DataWriter class " + ClassName() + "\r\n Desc: " + Desc(); }
+  std::string Describe() const {
+    return "DataWriter class " + ClassName() + "\r\n Desc: " + Desc();
+  }
   int WriteColumnCount() const { return static_cast<int>(FieldNames().size()); }
 
   /// The source row the next record comes from (1-based), kept with rows a batch holds so a
@@ -45,6 +47,10 @@ class TDataWriter : public TObject {
   TRejectedRowHandler* RejectedRowHandler() const { return rejectedRowHandler_; }
   /// Rows the server skipped without an error (an existing key under "insert ignore").
   virtual long long IgnoredRows() const { return 0; }
+  /// The source tells NULL apart from every text (see TDataReader::ProvidesNulls): a value is
+  /// then NULL only when it is SourceNullValue() or matches the field's own null-if text, and
+  /// texts such as "null" or "1900-01-01" are stored as they are.
+  virtual void SetNullsFromSource(bool exact) {}
 
  protected:
   long long sourceRowNumber_ = 0;

@@ -8,14 +8,13 @@
 #include "dac/script_runner.h"
 #include "db/db_helper.h"
 #include "db/db_utils.h"
+#include "db/source_null.h"
 #include "log/log.h"
 #include "platform/error.h"
 #include "platform/special_folders.h"
 
 namespace ferrox {
 namespace {
-
-constexpr std::string_view kNullText = "null";
 
 std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -243,7 +242,7 @@ bool TUniDBReader::IsNull(int column) const {
 }
 
 std::string_view TUniDBReader::Value(int column) const {
-  if (IsNull(column)) return kNullText;
+  if (IsNull(column)) return SourceNullValue();
   const std::string_view value = query_->Value(column);
   if (!query_->Fields()[static_cast<size_t>(column)].Binary) return value;
   std::string& hex = hexTexts_[static_cast<size_t>(column)];

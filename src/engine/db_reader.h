@@ -88,6 +88,7 @@ class TUniDBReader : public TDBReader {
   std::string ColumnName(int column) const override;
   std::string_view Value(int column) const override;
   bool IsNull(int column) const override;
+  bool ProvidesNulls() const override { return true; }
   /// Stored and reported as the source options set it. Rows stream one at a time from the
   /// server, so there is no client-side buffer for the number to size.
   void SetFetchRows(int rows) override { fetchRows_ = rows; }

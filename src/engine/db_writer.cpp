@@ -211,4 +211,6 @@ void TMysqlWriter::ChooseStrategy() {
   strategyName_ = (mode == "append" || mode == "replace") ? "values_array" : "one_by_one";
 }
 
+void TDBWriter::SetNullsFromSource(bool exact) { sqlCreator_->SetExactNulls(exact); }
+
 }  // namespace ferrox

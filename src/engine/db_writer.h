@@ -30,6 +30,7 @@ class TDBWriter : public TDataWriter {
   bool NeedSourceSample() const override;
   /// Detects the "auto detect" date formats from the source's first rows.
   void ReadSourceSample(const TSampleRowList& sample) override;
+  void SetNullsFromSource(bool exact) override;
   /// "Append", "Replace", "Update" or "Upsert" as the structure says.
   std::string ImportMode() const;
 

@@ -27,6 +27,7 @@ class TFilterDataReader : public TDataReader {
   std::string ColumnName(int column) const override { return reader_->ColumnName(column); }
   std::string_view Value(int column) const override { return reader_->Value(column); }
   bool IsNull(int column) const override { return reader_->IsNull(column); }
+  bool ProvidesNulls() const override { return reader_->ProvidesNulls(); }
   std::string_view FilteredValue(int column) const override {
     return reader_->FilteredValue(column);
   }

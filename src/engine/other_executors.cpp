@@ -4,6 +4,7 @@
 #include "dac/database_error.h"
 #include "dac/prepared_statement.h"
 #include "db/db_helper.h"
+#include "db/source_null.h"
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
 #include "log/log.h"
@@ -143,17 +144,22 @@ void TSimpleUpsertExecutor::Start() {
 void TSimpleUpsertExecutor::BeginRow() {
   values_.assign(static_cast<size_t>(ColumnCount()), std::string());
   set_.assign(static_cast<size_t>(ColumnCount()), false);
+  null_.assign(static_cast<size_t>(ColumnCount()), false);
 }
 
 void TSimpleUpsertExecutor::SetValue(long long row, int column, std::string_view text) {
   values_.at(column).assign(text);
   set_.at(column) = true;
+  null_.at(column) = IsSourceNull(text);
 }
 
 std::string TSimpleUpsertExecutor::Render(const std::string& statement) {
   std::string text = statement;
   for (int i = 0; i < ColumnCount(); ++i) {
-    text = SqlCreator().RenderValue(text, i, set_[i] ? std::string_view(values_[i]) : "null");
+    const std::string_view value = !set_[i]   ? std::string_view("null")
+                                   : null_[i] ? SourceNullValue()
+                                              : std::string_view(values_[i]);
+    text = SqlCreator().RenderValue(text, i, value);
   }
   return text;
 }

@@ -80,6 +80,7 @@ class TSimpleUpsertExecutor : public TDBWriteExecutor {
   std::string insertSql_;
   std::vector<std::string> values_;
   std::vector<bool> set_;
+  std::vector<bool> null_;  ///< the source's NULL (its text alone would read as "null")
 };
 
 }  // namespace ferrox

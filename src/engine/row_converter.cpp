@@ -124,6 +124,7 @@ void TGridDataConverter::Init() {
   badFile_->StartCreate();
   columnCount_ = reader_->ColumnCount();
   writer_->SetRejectedRowHandler(this);
+  writer_->SetNullsFromSource(reader_->ProvidesNulls());
 }
 
 void TGridDataConverter::StartConvert() {

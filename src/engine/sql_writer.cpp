@@ -104,4 +104,6 @@ void TSqlWriter::Write() {
   WriteText(row_);
 }
 
+void TSqlWriter::SetNullsFromSource(bool exact) { creator_->SetExactNulls(exact); }
+
 }  // namespace ferrox

@@ -27,6 +27,7 @@ class TSqlWriter : public TFlatFileWriter {
   bool NeedSourceSample() const override { return true; }
   /// Date and number columns learned from the sample, for structures without field types.
   void ReadSourceSample(const TSampleRowList& sample) override;
+  void SetNullsFromSource(bool exact) override;
 
   /// Opens the file, writes "delete from ..." first for the import mode "Replace", and prepares
   /// the statement template.

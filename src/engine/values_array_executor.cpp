@@ -3,6 +3,7 @@
 #include "dac/connection.h"
 #include "dac/database_error.h"
 #include "db/db_utils.h"
+#include "db/source_null.h"
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
 #include "log/log.h"
@@ -70,6 +71,7 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
   valueBytes_.append(text);
   span.End = valueBytes_.size();
   span.Set = true;
+  span.Null = IsSourceNull(text);
   if (direct_ && inOrder_ && column == nextColumn_) {
     pending_ += column == 0 ? rowPrefix_ : std::string_view(",");
     SqlCreator().AppendRenderedValue(pending_, column, text);
@@ -88,7 +90,9 @@ void TValuesArrayExecutor::RenderStoredRow() {
       if (i > 0) pending_ += ",";
       const TSpan& span = spans_[rowValueBegin_ + static_cast<size_t>(i)];
       if (span.Set) {
-        std::string_view value(valueBytes_.data() + span.Begin, span.End - span.Begin);
+        std::string_view value =
+            span.Null ? SourceNullValue()
+                      : std::string_view(valueBytes_.data() + span.Begin, span.End - span.Begin);
         SqlCreator().AppendRenderedValue(pending_, i, value);
       } else {
         pending_ += "null";
@@ -102,7 +106,9 @@ void TValuesArrayExecutor::RenderStoredRow() {
     const TSpan& span = spans_[rowValueBegin_ + static_cast<size_t>(i)];
     if (!span.Set) continue;
     text = SqlCreator().RenderValue(
-        text, i, std::string_view(valueBytes_.data() + span.Begin, span.End - span.Begin));
+        text, i,
+        span.Null ? SourceNullValue()
+                  : std::string_view(valueBytes_.data() + span.Begin, span.End - span.Begin));
   }
   pending_ += text;
 }

@@ -44,6 +44,7 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
     size_t Begin = 0;
     size_t End = 0;
     bool Set = false;
+    bool Null = false;  ///< the source's NULL (its text alone would read as "null")
   };
 
   void Flush();

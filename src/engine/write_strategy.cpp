@@ -115,7 +115,7 @@ void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
   const TSqlColumn& info = creator.Column(column);
   const TFieldType type = info.Type;
   // 1. Null markers.
-  if (text == "null" || text == "(null)" || creator.IsNullValue(column, text)) {
+  if (creator.IsNullMarker(column, text)) {
     value.Kind = TKind::Null;
     return;
   }
@@ -192,7 +192,7 @@ void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
       dateTrace->append(text);
       *dateTrace += "\"    ";
     }
-    if (TSqlCreator::IsNullDateValue(text)) {
+    if (creator.IsNullDate(column, text)) {
       value.Kind = TKind::Null;
     } else if (info.PlainDate) {
       SetText(value, text, TKind::Text);

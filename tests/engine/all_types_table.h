@@ -60,6 +60,11 @@ inline const char* const kRows[] = {
     "(6, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
     " null, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
     " null, null, null, null, null)",
+    // Texts and dates that read like NULL markers are data when the source says they are not
+    // NULL.
+    "(7, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
+    " null, null, null, '1900-01-01', null, '1899-12-31 00:00:00', null, 'null', '(null)',"
+    " 'null', '(null)', null, null, null, null, null, null, 'null', null, null)",
 };
 
 /// Creates `table` with the columns above and fills it with the rows above; the connection's

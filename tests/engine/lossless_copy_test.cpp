@@ -69,6 +69,11 @@ const char* const kRows[] = {
     "(6, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
     " null, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
     " null, null, null, null, null)",
+    // Texts and dates that read like NULL markers are data when the source says they are not
+    // NULL.
+    "(7, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
+    " null, null, null, '1900-01-01', null, '1899-12-31 00:00:00', null, 'null', '(null)',"
+    " 'null', '(null)', null, null, null, null, null, null, 'null', null, null)",
 };
 
 class LosslessCopyTest : public ::testing::TestWithParam<const char*> {
@@ -117,6 +122,7 @@ TEST_P(LosslessCopyTest, EveryColumnTypeArrivesUnchanged) {
 
   TMemoryLogAppender log;
   GetLogger("Global").AddAppender(&log);
+  writer.SetNullsFromSource(reader.ProvidesNulls());
   writer.BeforeWork();
   long long rowNumber = 0;
   for (reader.Open(); reader.HasNext(); reader.Next()) {
