@@ -2,6 +2,7 @@
 # The command-line copy beside mariadb-dump | mariadb on the same server in the same run.
 #
 #   bench/cli_copy.sh [ROWS] [BIG_ROWS]      (defaults 1000000 and 5000000; BIG_ROWS=0 skips)
+#   FERROX_BENCH_ROUNDS=n                    rounds of the two copies, best time counts (2)
 #
 # Starts its own throwaway MariaDB server, generates a seeded table of ROWS mixed-type rows,
 # copies it with a "TableToTable" session through the Release program's command line
@@ -14,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-1000000}
 big_rows=${2:-5000000}
+rounds=${FERROX_BENCH_ROUNDS:-2}
 
 ./scripts/install-deps.sh >/dev/null
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
@@ -27,7 +29,8 @@ FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34306} ./scripts/test-mariadb.sh sta
 # shellcheck disable=SC1091
 . "$work/mariadb/mariadb.env"
 export MYSQL_PWD="$FERROX_TEST_DB_PASSWORD"
-connect=(--no-defaults -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT" -u"$FERROX_TEST_DB_USER")
+connect=(--no-defaults --default-character-set=utf8mb4 -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT"
+  -u"$FERROX_TEST_DB_USER")
 sql() { mariadb "${connect[@]}" --batch --skip-column-names "$@"; }
 now() { date +%s.%N; }
 # Arithmetic on decimals with awk (bc is not on every machine).
@@ -51,7 +54,7 @@ SELECT seq, FLOOR(RAND(42) * 1000000) - 500000, FLOOR(RAND() * 9000000000000),
        '2000-01-01' + INTERVAL FLOOR(RAND() * 700000000) SECOND,
        CONCAT('code-', HEX(FLOOR(RAND() * 4294967295))),
        IF(seq % 10 = 0, NULL, CONCAT('note '' quoted'' \\\\ ', REPEAT('x', seq % 60), ' 😀'))
-FROM seq_1_to_$1;
+FROM bench_src.seq_1_to_$1;
 CREATE TABLE bench_dst.t LIKE bench_src.t;
 SQL
 }
@@ -89,18 +92,34 @@ start=$(now)
 generate "$rows"
 printf 'generated in %.1f s\n' "$(calc "$(now) - $start")"
 
-run_ours
-ours_rows=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
-ours_same=$(identical bench_dst)
-
-start=$(now)
-mariadb-dump "${connect[@]}" --single-transaction bench_src t | mariadb "${connect[@]}" bench_dump
-dump_seconds=$(calc "$(now) - $start")
-dump_rows=$(sql -e "SELECT COUNT(*) FROM bench_dump.t")
-dump_same=$(identical bench_dump)
+# Both copies run in turns, each into an empty table; the best time of each counts, so a
+# passing disturbance of the machine does not decide the ratio.
+best_ours="" best_dump="" peak_kb=0
+for round in $(seq 1 "$rounds"); do
+  sql -e "DROP TABLE IF EXISTS bench_dst.t, bench_dump.t; CREATE TABLE bench_dst.t LIKE bench_src.t"
+  run_ours
+  ours_rows=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
+  ours_same=$(identical bench_dst)
+  start=$(now)
+  mariadb-dump "${connect[@]}" --single-transaction bench_src t | mariadb "${connect[@]}" bench_dump
+  dump_seconds=$(calc "$(now) - $start")
+  dump_rows=$(sql -e "SELECT COUNT(*) FROM bench_dump.t")
+  dump_same=$(identical bench_dump)
+  printf 'round %d: mysqlferrox %.2f s, mariadb-dump | mariadb %.2f s\n' "$round" "$ours_seconds" \
+    "$dump_seconds"
+  if [[ -z "$best_ours" ]] || awk "BEGIN { exit !($ours_seconds < $best_ours) }"; then
+    best_ours=$ours_seconds
+  fi
+  if [[ -z "$best_dump" ]] || awk "BEGIN { exit !($dump_seconds < $best_dump) }"; then
+    best_dump=$dump_seconds
+  fi
+  if [[ "$ours_peak_kb" -gt "$peak_kb" ]]; then peak_kb=$ours_peak_kb; fi
+done
+ours_seconds=$best_ours dump_seconds=$best_dump ours_peak_kb=$peak_kb
 
 ours_rate=$(calc "$rows / $ours_seconds")
 dump_rate=$(calc "$rows / $dump_seconds")
+printf 'best of %d rounds:\n' "$rounds"
 printf 'mysqlferrox session (command line): %d rows in %.2f s = %.0f rows/s (arrived %s, identical %s)\n' \
   "$rows" "$ours_seconds" "$ours_rate" "$ours_rows" "$ours_same"
 printf 'mariadb-dump | mariadb:             %d rows in %.2f s = %.0f rows/s (arrived %s, identical %s)\n' \

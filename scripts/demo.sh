@@ -22,8 +22,8 @@ trap './scripts/test-mariadb.sh stop "$state_dir/mariadb" >/dev/null 2>&1 || tru
 . "$state_dir/mariadb/mariadb.env"
 export MYSQL_PWD="$FERROX_TEST_DB_PASSWORD"
 sql() {
-  mariadb --no-defaults -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT" -u"$FERROX_TEST_DB_USER" \
-    --batch --skip-column-names "$@"
+  mariadb --no-defaults --default-character-set=utf8mb4 -h"$FERROX_TEST_DB_HOST" \
+    -P"$FERROX_TEST_DB_PORT" -u"$FERROX_TEST_DB_USER" --batch --skip-column-names "$@"
 }
 sql <scripts/demo/demo_schema.sql
 echo "demo: loaded ferrox_demo_src (customers, products, orders); ferrox_demo_dst has the empty tables"
@@ -80,4 +80,4 @@ if [[ $status -ne 0 ]]; then
   echo "demo: the copy FAILED (exit status $status); see the log above" >&2
   exit "$status"
 fi
-echo "demo: done; the test server is stopped now."
+echo "demo: done; the test server stops now."
