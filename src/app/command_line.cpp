@@ -120,10 +120,11 @@ int TDBConvertCmdLineProcessor::RunCommands() {
   }
   // Logging on without anything to run would only hide a mistyped parameter.
   if (workspaceFile.empty() && sessionFile_.empty() && sqlFile.empty()) {
-    Log().Error("nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.");
-    std::cerr << "mysqlferrox: nothing to run: give session=, workspace=, sql=, source_sql= or "
-                 "dest_sql=\n\n"
-              << UsageText();
+    const std::string message =
+        "nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.";
+    Log().Error(message);  // echoed to standard error when there is no log file
+    if (!logFileName_.empty()) std::cerr << "mysqlferrox: " << message << "\n";
+    std::cerr << "\n" << UsageText();
     return kExitUsage;
   }
   if (!LogonSides()) return kExitFailure;

@@ -345,11 +345,21 @@ TEST_F(CmdLineProcessor, UnwritableLogFileEndsTheRunWithAMessage) {
 }
 
 TEST_F(CmdLineProcessor, LogonParametersWithNothingToRunAreUnusableArguments) {
-  const ProgramRun run =
-      Run({"mysql_server=127.0.0.1", "mysql_port=" + std::to_string(ClosedPort())});
-  EXPECT_EQ(run.ExitStatus, 2) << run.Output;
-  EXPECT_NE(run.Output.find("nothing to run"), std::string::npos) << run.Output;
-  EXPECT_EQ(run.Output.find("Can not via cmd login"), std::string::npos) << run.Output;
+  const std::string message =
+      "nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.";
+  const Args logon = {"mysql_server=127.0.0.1", "mysql_port=" + std::to_string(ClosedPort())};
+  for (const bool withLogFile : {false, true}) {
+    SCOPED_TRACE(withLogFile ? "with log file" : "without log file");
+    const ProgramRun run = Run(withLogFile ? With(logon, {"logfile=" + LogFile()}) : logon);
+    EXPECT_EQ(run.ExitStatus, 2) << run.Output;
+    EXPECT_NE(run.Output.find(message), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Usage: mysqlferrox"), std::string::npos) << run.Output;
+    // Nothing tried to log on.
+    EXPECT_EQ(run.Output.find("Can not via cmd login"), std::string::npos) << run.Output;
+    if (withLogFile) {
+      EXPECT_TRUE(HasLogLine(LogText(), "error", message)) << LogText();
+    }
+  }
 }
 
 }  // namespace
