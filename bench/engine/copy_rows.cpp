@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "bench_support.h"
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "db/table_struct.h"
@@ -27,30 +28,7 @@
 
 using namespace ferrox;
 
-namespace {
-
-std::map<std::string, std::string> ReadEnv(const std::string& file) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto at = line.find('=');
-    if (at != std::string::npos) values[line.substr(0, at)] = line.substr(at + 1);
-  }
-  return values;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -58,39 +36,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long long rows = argc > 2 ? std::atoll(argv[2]) : 1000000;
-  auto env = ReadEnv(std::string(argv[1]) + "/mariadb.env");
-  TConnectionParams params;
-  params.Server = env["FERROX_TEST_DB_HOST"];
-  params.Port = std::atoi(env["FERROX_TEST_DB_PORT"].c_str());
-  params.UserName = env["FERROX_TEST_DB_USER"];
-  params.Password = env["FERROX_TEST_DB_PASSWORD"];
+  const TConnectionParams params = bench::ServerParams(argv[1]);
 
   RegisterCoreClasses();
   RegisterEngineClasses();
   try {
     TConnection admin;
     admin.Connect(params);
-    for (const char* schema : {"bench_src", "bench_dst", "bench_dump"}) {
-      admin.ExecSQL(std::string("drop database if exists ") + schema);
-      admin.ExecSQL(std::string("create database ") + schema + " character set utf8mb4");
-    }
-    admin.ExecSQL(
-        "create table bench_src.t (id int primary key, qty int, amount bigint, "
-        "price decimal(12,2), ratio double, created datetime, code varchar(40), note text)");
-    std::printf("generating %lld rows...\n", rows);
-    auto start = std::chrono::steady_clock::now();
-    // Seeded, so every run copies the same data.
-    admin.ExecSQL(
-        std::string(
-            "insert into bench_src.t select seq, floor(rand(42) * 1000000) - 500000, "
-            "floor(rand() * 9000000000000), round(rand() * 100000, 2), rand() * 1e6, "
-            "'2000-01-01' + interval floor(rand() * 700000000) second, "
-            "concat('code-', hex(floor(rand() * 4294967295))), "
-            "if(seq % 10 = 0, null, concat('note '' quoted'' \\\\ ', repeat('x', seq % 60), ' 😀')) "
-            "from bench_src.seq_1_to_") +
-        std::to_string(rows));
-    std::printf("generated in %.1f s\n", Seconds(start));
-    admin.ExecSQL("create table bench_dst.t like bench_src.t");
+    bench::CreateMixedTable(admin, rows, {"bench_src", "bench_dst", "bench_dump"});
 
     // Our copy.
     TConnection source, target;
@@ -118,7 +71,7 @@ int main(int argc, char** argv) {
     writer.SetConnection(&target);
     writer.SetTableStruct(&structure);
 
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     writer.BeforeWork();
     long long copied = 0;
     const int columns = static_cast<int>(structure.FieldNames.size());
@@ -131,7 +84,7 @@ int main(int argc, char** argv) {
     reader.Close();
     const long long statements = writer.Strategy()->StatementsSent();
     writer.AfterWork();
-    const double ours = Seconds(start);
+    const double ours = bench::Seconds(start);
     const std::string arrived = admin.QueryScalar("select count(*) from bench_dst.t");
     const std::string same = admin.QueryScalar(
         "select count(*) from bench_src.t s join bench_dst.t d using (id) where "
@@ -147,7 +100,7 @@ int main(int argc, char** argv) {
                                 " bench_src t | mariadb" + connect + " bench_dump";
     start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
-    const double dump = Seconds(start);
+    const double dump = bench::Seconds(start);
     const std::string dumped = admin.QueryScalar("select count(*) from bench_dump.t");
 
     const double oursRate = static_cast<double>(copied) / ours;
@@ -159,7 +112,7 @@ int main(int argc, char** argv) {
     std::printf("mysqldump | mysql:  %lld rows in %.2f s = %.0f rows/s (exit %d, arrived %s)\n",
                 rows, dump, dumpRate, status, dumped.c_str());
     std::printf("ratio ferrox / mysqldump|mysql: %.2f\n", oursRate / dumpRate);
-    std::printf("peak RSS of this process: %.1f MB\n", PeakRssKb() / 1024.0);
+    std::printf("peak RSS of this process: %.1f MB\n", bench::PeakRssKb() / 1024.0);
     for (const char* schema : {"bench_src", "bench_dst", "bench_dump"}) {
       admin.ExecSQL(std::string("drop database if exists ") + schema);
     }

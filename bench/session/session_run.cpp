@@ -24,6 +24,7 @@
 #include "app/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
+#include "bench_support.h"
 #include "dac/connection.h"
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"
@@ -37,27 +38,6 @@
 using namespace ferrox;
 
 namespace {
-
-std::map<std::string, std::string> ReadEnv(const std::string& file) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto at = line.find('=');
-    if (at != std::string::npos) values[line.substr(0, at)] = line.substr(at + 1);
-  }
-  return values;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 /// The memory in use now (resident set), in kilobytes.
 long CurrentRssKb() {
@@ -93,12 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long long rows = argc > 2 ? std::atoll(argv[2]) : 1000000;
-  auto env = ReadEnv(std::string(argv[1]) + "/mariadb.env");
-  TConnectionParams params;
-  params.Server = env["FERROX_TEST_DB_HOST"];
-  params.Port = std::atoi(env["FERROX_TEST_DB_PORT"].c_str());
-  params.UserName = env["FERROX_TEST_DB_USER"];
-  params.Password = env["FERROX_TEST_DB_PASSWORD"];
+  const TConnectionParams params = bench::ServerParams(argv[1]);
 
   // The program's files (registry, logs, bad-row files) go to a home of the run's own.
   const std::string home = std::string(argv[1]) + "/bench-session-home";
@@ -110,26 +85,7 @@ int main(int argc, char** argv) {
   try {
     TConnection admin;
     admin.Connect(params);
-    for (const char* schema : {"bench_src", "bench_dst"}) {
-      admin.ExecSQL(std::string("drop database if exists ") + schema);
-      admin.ExecSQL(std::string("create database ") + schema + " character set utf8mb4");
-    }
-    admin.ExecSQL(
-        "create table bench_src.t (id int primary key, qty int, amount bigint, "
-        "price decimal(12,2), ratio double, created datetime, code varchar(40), note text)");
-    std::printf("generating %lld rows...\n", rows);
-    auto start = std::chrono::steady_clock::now();
-    admin.ExecSQL(
-        std::string(
-            "insert into bench_src.t select seq, floor(rand(42) * 1000000) - 500000, "
-            "floor(rand() * 9000000000000), round(rand() * 100000, 2), rand() * 1e6, "
-            "'2000-01-01' + interval floor(rand() * 700000000) second, "
-            "concat('code-', hex(floor(rand() * 4294967295))), "
-            "if(seq % 10 = 0, null, concat('note '' quoted'' \\\\ ', repeat('x', seq % 60), ' 😀')) "
-            "from bench_src.seq_1_to_") +
-        std::to_string(rows));
-    std::printf("generated in %.1f s\n", Seconds(start));
-    admin.ExecSQL("create table bench_dst.t like bench_src.t");
+    bench::CreateMixedTable(admin, rows, {"bench_src", "bench_dst"});
 
     auto& app = TMysqlFerrox::Create({"x=1"}, "/usr/bin/mysqlferrox");
     const std::string port = std::to_string(params.Port);
@@ -162,9 +118,9 @@ int main(int argc, char** argv) {
     executor.SetOutputer(&outputer);
 
     const long before = CurrentRssKb();
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     const bool result = executor.Execute();
-    const double seconds = Seconds(start);
+    const double seconds = bench::Seconds(start);
     const std::string arrived = admin.QueryScalar("select count(*) from bench_dst.t");
     const std::string same = admin.QueryScalar(
         "select count(*) from bench_src.t s join bench_dst.t d using (id) where "
@@ -180,7 +136,7 @@ int main(int argc, char** argv) {
     for (const auto& [row, kb] : outputer.Points) {
       std::printf("  after %8lld rows: %.1f MB\n", row, kb / 1024.0);
     }
-    std::printf("peak RSS of this process: %.1f MB\n", PeakRssKb() / 1024.0);
+    std::printf("peak RSS of this process: %.1f MB\n", bench::PeakRssKb() / 1024.0);
     session.reset();
     TMysqlFerrox::FreeInstance();
     for (const char* schema : {"bench_src", "bench_dst"}) {

@@ -6,6 +6,7 @@
 #include "db/db_table_struct.h"
 #include "engine/db_reader.h"
 #include "logon/db_logon.h"
+#include "options/delimited_text.h"
 #include "options/my_ini_file.h"
 #include "options/option_text.h"
 #include "options/table_options.h"
@@ -50,48 +51,6 @@ std::string LogonNameOf(TDBObjectFactory* factory) {
 
 }  // namespace
 
-std::string JoinFieldList(const std::vector<std::string>& names) {
-  std::vector<std::string> parts;
-  for (const auto& name : names) {
-    if (name.find_first_of(" ,\"") == std::string::npos) {
-      parts.push_back(name);
-      continue;
-    }
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    parts.push_back(quoted + "\"");
-  }
-  return JoinTexts(parts, ",");
-}
-
-std::vector<std::string> SplitFieldList(const std::string& text) {
-  std::vector<std::string> names;
-  std::string current;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        current += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        current += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      names.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!text.empty()) names.push_back(current);
-  return names;
-}
-
 TTableSourceOptions::TTableSourceOptions()
     : factory_(GlobalStore().SourceDBObjectFactory),
       schemaOptions_(std::make_unique<TSourceSchemaOptions>(factory_)),
@@ -111,7 +70,8 @@ void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::str
   TSourceOptions::SaveToFile(fileName, section);
   schemaOptions_->SaveToFile(fileName, section);
   tableOptions_->SaveToFile(fileName, section);
-  TIniFile(fileName).WriteString(section, "SelectedFields", JoinFieldList(SelectedFields));
+  TIniFile(fileName).WriteString(section, "SelectedFields",
+                                 ProtectQuotedValue(JoinDelimitedText(SelectedFields)));
 }
 
 void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -122,7 +82,7 @@ void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::s
     TMyIniFile ini(ExpandFileName(fileName));
     std::string fields = ini.ReadString(section, "SelectedFields", "");
     if (fields.empty()) fields = ini.ReadString(section, "UnloadFields", "");
-    SelectedFields = SplitFieldList(fields);
+    SelectedFields = SplitDelimitedText(fields, false);
   }
   tableOptions_->Schema = schemaOptions_->Schema;
   tableOptions_->ShowViews = schemaOptions_->ShowViews;

@@ -89,9 +89,4 @@ class TQuerySourceOptions : public TSourceOptions {
   std::unique_ptr<TSourceQueryOptions> queryOptions_;
 };
 
-/// "SelectedFields": names joined by ","; a name holding a blank, a comma or a double quote is
-/// enclosed in double quotes (inner double quotes doubled).
-std::string JoinFieldList(const std::vector<std::string>& names);
-std::vector<std::string> SplitFieldList(const std::string& text);
-
 }  // namespace ferrox
