@@ -1,6 +1,7 @@
 #include "db/db_table_struct.h"
 
 #include "dac/connection.h"
+#include "dac/database_error.h"
 #include "dac/query.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
@@ -40,7 +41,14 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& statement) {
   TConnection* connection = Dict().Connection();
   if (!connection) throw Error("TDBTableStruct: no connection set");
   TQuery query(*connection);
-  query.Open(statement, TQueryProtocol::Text);
+  // The columns without the rows: a derived table that yields none. A statement that cannot
+  // stand in a derived table (SHOW, CALL, several statements) is opened as it is.
+  try {
+    query.Open("select * from (\n" + statement + "\n) ferrox_columns where 1=0",
+               TQueryProtocol::Text);
+  } catch (const EDatabaseError&) {
+    query.Open(statement, TQueryProtocol::Text);
+  }
   for (const auto& field : query.Fields()) {
     AllFieldNames.push_back(field.Name);
     FieldNames.push_back(field.Name);

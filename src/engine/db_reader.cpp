@@ -176,7 +176,7 @@ void TUniDBReader::Open() {
 
 void TUniDBReader::OpenFirst(int rows) {
   if (!IsTableSource()) {
-    Open();
+    if (!OpenQuerySample(rows)) Open();
     return;
   }
   CheckConnection();
@@ -202,6 +202,32 @@ void TUniDBReader::OpenFirst(int rows) {
     GetLogger().Debug("TUniDBReader.OpenFirst: " + std::string(error.what()));
     hasRow_ = false;
   }
+}
+
+bool TUniDBReader::OpenQuerySample(int rows) {
+  // Leading statements (and a ";" inside a literal, to be safe) keep Open's handling.
+  if (sql_.find(';') != std::string::npos) return false;
+  CheckConnection();
+  const std::string sql =
+      "select * from (\n" + sql_ + "\n) ferrox_sample limit " + std::to_string(rows);
+  GetLogger().Debug("TUniDBReader.OpenFirst");
+  GetLogger().Debug(sql);
+  query_->Close();
+  hasRow_ = false;
+  try {
+    UseUtcTimeZone();
+    OpenQuery(sql);
+  } catch (const EDatabaseError& error) {
+    // SHOW, CALL, duplicate column names and the like cannot stand in a derived table.
+    GetLogger().Debug("TUniDBReader.OpenFirst, sample as a whole query: " +
+                      std::string(error.what()));
+    RestoreTimeZone();
+    return false;
+  }
+  rowCount_ = -1;
+  FillColumnNames();
+  StartFirstRow();
+  return true;
 }
 
 void TUniDBReader::Close() {

@@ -102,6 +102,9 @@ class TUniDBReader : public TDBReader {
   /// Runs the statements of sql before its last one; returns the last one.
   std::string RunLeadingStatements(const std::string& sql);
   void CountRowsOf(const std::string& sql);
+  /// The first rows of a query through a derived table with a limit, so closing the sample does
+  /// not read and drop the rest of a large result; false when the statement cannot stand there.
+  bool OpenQuerySample(int rows);
   void OpenQuery(const std::string& sql);
   void FillColumnNames();
   void StartFirstRow();

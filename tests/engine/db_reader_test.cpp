@@ -305,9 +305,17 @@ TEST_F(DBReaderTest, OpenFirstLimitsATableButNotItsStatement) {
   EXPECT_EQ(ReadRest(*reader).size(), 12u);
   reader->Close();
 
-  auto query = QueryReader("select id from numbers");
+  // A query's sample reads only its first rows (closing it then has nothing large to drop);
+  // one that cannot stand in a derived table is opened whole.
+  auto query = QueryReader("select id from numbers order by id -- last line comment");
   query->OpenFirst(5);
-  EXPECT_EQ(ReadRest(*query).size(), 12u);
+  const auto sample = ReadRest(*query);
+  ASSERT_EQ(sample.size(), 5u);
+  EXPECT_EQ(sample.front(), std::vector<std::string>{"1"});
+  query->Close();
+  auto duplicateNames = QueryReader("select id, id from numbers");
+  duplicateNames->OpenFirst(5);
+  EXPECT_EQ(ReadRest(*duplicateNames).size(), 12u);
 }
 
 TEST_F(DBReaderTest, OpenFirstOfAFailingTableLeavesAnEmptyReader) {
