@@ -12,21 +12,13 @@ if [[ -z "$action" || -z "$state_dir" ]]; then
   exit 2
 fi
 
-port_is_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# shellcheck source=lib/test-servers.sh
+source "$(dirname "$0")/lib/test-servers.sh"
 
 server_pid() { [[ -f "$state_dir/mariadb.pid" ]] && cat "$state_dir/mariadb.pid"; }
 
 stop_server() {
-  local pid
-  pid=$(server_pid || true)
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
-  fi
+  stop_pid_of_file "$state_dir/mariadb.pid"
   rm -rf "$state_dir"
 }
 

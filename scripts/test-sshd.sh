@@ -22,7 +22,8 @@ fi
 
 SSHD=/usr/sbin/sshd
 
-port_is_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# shellcheck source=lib/test-servers.sh
+source "$(dirname "$0")/lib/test-servers.sh"
 
 server_pid() { [[ -f "$state_dir/sshd.pid" ]] && cat "$state_dir/sshd.pid"; }
 
@@ -31,16 +32,8 @@ env_value() {
 }
 
 stop_server() {
-  local pid user
-  pid=$(server_pid || true)
-  if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
-  fi
+  local user
+  stop_pid_of_file "$state_dir/sshd.pid"
   user=$(env_value FERROX_TEST_SSH_USER || true)
   if [[ -z "$user" && -f "$state_dir/user" ]]; then user=$(cat "$state_dir/user"); fi
   # Only an account this script made (its name carries the prefix) is ever removed.
