@@ -28,7 +28,6 @@
 
 using namespace ferrox;
 
-namespace {}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -29,14 +29,7 @@ class TPlainApp : public TApp {
   void Publish() { PublishInstance(); }
 };
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using testing::ErrorOf;
 
 Texts SplitLines(const std::string& text, const std::string& separator) {
   Texts lines;

@@ -15,14 +15,7 @@ class DBFerroxSessionObjectFactoryTest : public ::testing::Test {
   TDBFerroxSessionObjectFactory factory_;
 };
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using testing::ErrorOf;
 
 TEST_F(DBFerroxSessionObjectFactoryTest, SessionFilesAreRecognisedByExactExtension) {
   const struct {

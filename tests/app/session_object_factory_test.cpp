@@ -19,14 +19,7 @@ using testing::TFakeItemMapOptions;
 using testing::TFakeNItemSourceSetOptions;
 using testing::TFakeSourceOptions;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using testing::ErrorOf;
 
 class SessionObjectFactoryTest : public ::testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "logon/mysql_db_logon_option.h"
+#include "logon/packet_size_turn.h"
 #include "logon/register_logon_classes.h"
 #include "platform/config_ini.h"
 #include "platform/ini_file.h"
@@ -28,8 +29,6 @@ using testing::TempDir;
 using testing::TestServer;
 using testing::UniqueName;
 
-constexpr const char* kPacketLock = "ferrox_logon_max_allowed_packet";
-
 /// A TCP port on 127.0.0.1 that nothing listens on (bound once by the system, then released).
 int UnusedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -44,14 +43,7 @@ int UnusedPort() {
   return ntohs(address.sin_port);
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 /// The message the server (or client library) gives for connecting with these settings.
 std::string ConnectMessage(const TConnectionParams& params) {
@@ -65,21 +57,11 @@ class DBLogonTest : public ::testing::Test {
     RegisterLogonClasses();
     server_ = GetTestServer();
     ASSERT_FALSE(server_.Host.empty());
-    admin_.Connect(AdminParams(""));
-    // Every logon raises the server-wide max_allowed_packet; tests that run at the same time
-    // (other processes) take turns, so each sees and restores the value it expects.
-    ASSERT_EQ(admin_.QueryScalar("SELECT GET_LOCK('" + std::string(kPacketLock) + "', 300)"), "1");
-    originalPacket_ = admin_.QueryScalar("SELECT @@global.max_allowed_packet");
-    schema_ = UniqueName("logon");
-    admin_.ExecSQL("CREATE DATABASE `" + schema_ + "`");
+    ASSERT_TRUE(turn_.Begin(AdminParams(""), "logon")) << turn_.Error;
+    schema_ = turn_.Schema();
   }
 
-  void TearDown() override {
-    if (!admin_.Connected() || originalPacket_.empty()) return;
-    admin_.ExecSQL("DROP DATABASE IF EXISTS `" + schema_ + "`");
-    admin_.ExecSQL("SET GLOBAL max_allowed_packet = " + originalPacket_);
-    admin_.QueryScalar("SELECT RELEASE_LOCK('" + std::string(kPacketLock) + "')");
-  }
+  void TearDown() override { turn_.End(); }
 
   TConnectionParams AdminParams(const std::string& database) const {
     TConnectionParams params;
@@ -120,8 +102,8 @@ class DBLogonTest : public ::testing::Test {
   ScopedHome home_;
   TempDir dir_;
   TestServer server_;
-  TConnection admin_;
-  std::string originalPacket_;
+  testing::PacketSizeTurn turn_;
+  TConnection& admin_ = turn_.Admin();
   std::string schema_;
 };
 
@@ -174,7 +156,7 @@ TEST_F(DBLogonTest, UnreachablePortGivesTheLogonMessages) {
   params.Server = "127.0.0.1";
   params.Port = port;
   const std::string clientMessage = ConnectMessage(params);
-  EXPECT_NE(clientMessage, "(no error)");
+  EXPECT_NE(clientMessage, "(no exception)");
 
   TDBLogon fromIni("Mysql");
   const std::string file = SessionFile(server_.Password, port);

@@ -11,18 +11,12 @@
 
 #include "platform/config_ini.h"
 #include "platform/error.h"
+#include "support/test_env.h"
 
 namespace ferrox {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 TEST(PasswordCipher, KeyIsUpperHexOfMd5OverHalfTheUtf16FormOfThePassPhrase) {
   // "52397" in UTF-16LE is ten bytes; only the first five take part.

@@ -35,14 +35,7 @@ using testing::ScopedHome;
 using testing::SshServer;
 using testing::WriteFileText;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 /// Sends data on a fresh connection through the tunnel while reading what comes back, then
 /// closes the sending side and reads until the far end closes; returns what came back.
@@ -296,7 +289,7 @@ TEST_F(SSHConnectionTest, KeyTrustedByOpenSSHIsAccepted) {
     }
     TSSHConnection tunnel;
     Configure(tunnel, 3306);
-    EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }), "(no error)") << c.name;
+    EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }), "(no exception)") << c.name;
     EXPECT_TRUE(tunnel.Active()) << c.name;
     // Trusting what OpenSSH trusts adds nothing to the program's own file.
     EXPECT_FALSE(std::filesystem::exists(tunnel.KeyStorage().StoreFile())) << c.name;
@@ -313,7 +306,7 @@ TEST_F(SSHConnectionTest, ServerPresentsTheKeyTypeOnFile) {
                 KeyName() + " " + rsa.Type + " " + rsa.Base64 + "\n");
   TSSHConnection tunnel;
   Configure(tunnel, 3306);
-  EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }), "(no exception)");
   EXPECT_TRUE(tunnel.Active());
 }
 

@@ -15,6 +15,7 @@
 #include "logon/db_logon.h"
 #include "logon/known_hosts.h"
 #include "logon/mysql_db_logon_option.h"
+#include "logon/packet_size_turn.h"
 #include "logon/register_logon_classes.h"
 #include "logon/ssh_connection.h"
 #include "logon/ssh_test_server.h"
@@ -30,18 +31,8 @@ using testing::ScopedHome;
 using testing::SshServer;
 using testing::TempDir;
 using testing::TestServer;
-using testing::UniqueName;
 
-constexpr const char* kPacketLock = "ferrox_logon_max_allowed_packet";
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 class DBLogonSSHTest : public ::testing::Test {
  protected:
@@ -56,20 +47,11 @@ class DBLogonSSHTest : public ::testing::Test {
     admin.Port = db_.Port;
     admin.UserName = db_.User;
     admin.Password = db_.Password;
-    admin_.Connect(admin);
-    // Every logon raises the server-wide max_allowed_packet; logon tests take turns on it.
-    ASSERT_EQ(admin_.QueryScalar("SELECT GET_LOCK('" + std::string(kPacketLock) + "', 300)"), "1");
-    originalPacket_ = admin_.QueryScalar("SELECT @@global.max_allowed_packet");
-    schema_ = UniqueName("sshlogon");
-    admin_.ExecSQL("CREATE DATABASE `" + schema_ + "`");
+    ASSERT_TRUE(turn_.Begin(admin, "sshlogon")) << turn_.Error;
+    schema_ = turn_.Schema();
   }
 
-  void TearDown() override {
-    if (!admin_.Connected() || originalPacket_.empty()) return;
-    admin_.ExecSQL("DROP DATABASE IF EXISTS `" + schema_ + "`");
-    admin_.ExecSQL("SET GLOBAL max_allowed_packet = " + originalPacket_);
-    admin_.QueryScalar("SELECT RELEASE_LOCK('" + std::string(kPacketLock) + "')");
-  }
+  void TearDown() override { turn_.End(); }
 
   std::string KeyName() const { return TKnownHosts::EntryName(ssh_.Host, ssh_.Port); }
 
@@ -109,8 +91,8 @@ class DBLogonSSHTest : public ::testing::Test {
   TempDir dir_;
   TestServer db_;
   SshServer ssh_;
-  TConnection admin_;
-  std::string originalPacket_;
+  testing::PacketSizeTurn turn_;
+  TConnection& admin_ = turn_.Admin();
   std::string schema_;
 };
 

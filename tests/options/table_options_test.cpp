@@ -19,14 +19,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(no exception)";
-}
+using testing::ErrorOf;
 
 class TableOptionsTest : public ::testing::Test {
  protected:

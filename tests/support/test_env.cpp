@@ -90,6 +90,15 @@ std::string UniqueName(const std::string& prefix) {
          std::to_string(++counter);
 }
 
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "(no exception)";
+}
+
 std::string TestDataFile(const std::string& name) {
   return std::string(FERROX_TEST_DATA_DIR) + "/" + name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace ferrox::testing {
@@ -53,6 +54,9 @@ TestServer GetTestServer();
 
 /// A name no other test uses, for schemas and tables: prefix + "_" + pid + "_" + counter.
 std::string UniqueName(const std::string& prefix);
+
+/// The message of the exception the action throws; "(no exception)" when it throws none.
+std::string ErrorOf(const std::function<void()>& action);
 
 /// Full path of a file in tests/data.
 std::string TestDataFile(const std::string& name);
