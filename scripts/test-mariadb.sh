@@ -3,6 +3,8 @@
 #   test-mariadb.sh start STATE_DIR   datadir under STATE_DIR, listens on 127.0.0.1 and a socket only,
 #                                     writes STATE_DIR/mariadb.env (host, port, socket, user, password)
 #   test-mariadb.sh stop STATE_DIR    stops the server started there (by its PID) and removes STATE_DIR
+# FERROX_TEST_DB_PORT is the first port tried; FERROX_TEST_DB_MAX_PACKET the server's
+# max_allowed_packet (256M by default).
 set -euo pipefail
 
 action=${1:-}
@@ -44,7 +46,7 @@ start_server() {
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
     --innodb-buffer-pool-size=256M --innodb-log-file-size=256M --innodb-flush-log-at-trx-commit=2 \
-    --max-allowed-packet=256M --max-connections=500 --character-set-server=utf8mb4 \
+    --max-allowed-packet="${FERROX_TEST_DB_MAX_PACKET:-256M}" --max-connections=500 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
 
   for _ in $(seq 1 300); do

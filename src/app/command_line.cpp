@@ -58,6 +58,7 @@ TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory& sessionObject
 TCmdLineProcessor::~TCmdLineProcessor() {
   if (fileAppender_) logger_->RemoveAppender(fileAppender_.get());
   if (echoAppender_) logger_->RemoveAppender(echoAppender_.get());
+  if (engineAppender_) GetLogger("Global").RemoveAppender(engineAppender_.get());
 }
 
 bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
@@ -72,6 +73,15 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
     echoAppender_->SetThresholdInfo();
     logger_->AddAppender(echoAppender_.get());
   }
+  // The engine's warnings and errors (the server's warnings, why an item stopped and what it
+  // had written) belong in the run's log too; its debug lines do not.
+  if (logFileName_.empty()) {
+    engineAppender_ = std::make_unique<TStreamLogAppender>(std::cerr);
+  } else {
+    engineAppender_ = std::make_unique<TFileLogAppender>(logFileName_);
+  }
+  engineAppender_->SetThreshold(TLogLevel::Warn);
+  GetLogger("Global").AddAppender(engineAppender_.get());
   return true;
 }
 

@@ -76,6 +76,8 @@ class TCmdLineProcessor {
   std::unique_ptr<TCmdLineParams> params_;
   TLogger* logger_;
   std::unique_ptr<TFileLogAppender> fileAppender_;
+  /// The engine's ("Global") warnings and errors into the same log file.
+  std::unique_ptr<TLogAppender> engineAppender_;
   /// Echoes the log to standard error when no "logfile" is given.
   std::unique_ptr<TStreamLogAppender> echoAppender_;
 };

@@ -4,7 +4,10 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <string_view>
 
 #include "dac/query.h"
 
@@ -72,6 +75,7 @@ void TConnection::Connect(const TConnectionParams& params) {
     throw ErrorOf(m);
   }
   mysql_ = std::move(mysql);
+  maxAllowedPacket_ = 0;
 }
 
 void TConnection::Disconnect() {
@@ -114,6 +118,7 @@ TExecResult TConnection::ExecSQL(std::string_view sql) {
     } else {
       result.AffectedRows = mysql_affected_rows(m);
       result.InsertId = mysql_insert_id(m);
+      result.MatchedRows = MatchedRowsOfLast(result.AffectedRows);
     }
     result.WarningCount = mysql_warning_count(m);
     const int status = mysql_next_result(m);
@@ -172,6 +177,45 @@ std::string TConnection::QueryScalar(std::string_view sql) {
   }
   DrainMoreResults(m);
   return value;
+}
+
+uint64_t TConnection::MaxAllowedPacket() {
+  if (maxAllowedPacket_ == 0) {
+    maxAllowedPacket_ =
+        std::strtoull(QueryScalar("SELECT @@max_allowed_packet").c_str(), nullptr, 10);
+    // The server's own default, should the variable be unreadable.
+    if (maxAllowedPacket_ == 0) maxAllowedPacket_ = 16u << 20;
+  }
+  return maxAllowedPacket_;
+}
+
+bool TConnection::SameServerAs(TConnection& other) {
+  if (this == &other) return true;
+  // A named lock is visible to every session of its server and to no other server: take one
+  // under a name no one else uses and ask the other session whether it is held.
+  char name[64];
+  std::snprintf(name, sizeof name, "ferrox_same_server_%lu_%lx", ThreadId(),
+                static_cast<unsigned long>(std::random_device{}()));
+  const std::string lock = std::string("'") + name + "'";
+  if (QueryScalar("SELECT GET_LOCK(" + lock + ", 0)") != "1") {
+    throw Error("Cannot take the lock that tells whether two logons reach one server");
+  }
+  std::string holder;
+  try {
+    holder = other.QueryScalar("SELECT IS_USED_LOCK(" + lock + ")");
+  } catch (...) {
+    QueryScalar("SELECT RELEASE_LOCK(" + lock + ")");
+    throw;
+  }
+  QueryScalar("SELECT RELEASE_LOCK(" + lock + ")");
+  return holder == std::to_string(ThreadId());
+}
+
+uint64_t TConnection::MatchedRowsOfLast(uint64_t affected) const {
+  const char* info = mysql_info(Handle());
+  constexpr std::string_view kMatched = "Rows matched: ";
+  if (!info || std::string_view(info).substr(0, kMatched.size()) != kMatched) return affected;
+  return std::strtoull(info + kMatched.size(), nullptr, 10);
 }
 
 st_mysql* TConnection::Handle() const {

@@ -34,6 +34,9 @@ struct TExecResult {
   uint64_t AffectedRows = 0;
   unsigned WarningCount = 0;
   uint64_t InsertId = 0;
+  /// Rows an UPDATE's where clause found, changed or not (the server's "Rows matched"); the
+  /// affected rows for any other statement.
+  uint64_t MatchedRows = 0;
 };
 
 /// One line of SHOW WARNINGS.
@@ -90,11 +93,20 @@ class TConnection {
 
   const TConnectionParams& Params() const { return params_; }
 
+  /// The largest packet the server takes from this session (its max_allowed_packet): no
+  /// statement may be longer. Read from the server once per connection.
+  uint64_t MaxAllowedPacket();
+  /// Whether this session and the other one are sessions of the same server process, asked of
+  /// the servers themselves (two logons may name one server by different hosts or ports).
+  bool SameServerAs(TConnection& other);
+
  private:
   friend class TQuery;
   friend class TPreparedStatement;
 
   st_mysql* Handle() const;
+  /// "Rows matched" of the last statement's info text, or affected when it has none.
+  uint64_t MatchedRowsOfLast(uint64_t affected) const;
   /// The library's error state as an exception.
   EDatabaseError LastError() const;
   void RunQuery(std::string_view sql);
@@ -102,6 +114,7 @@ class TConnection {
   std::unique_ptr<st_mysql, TMysqlCloser> mysql_;
   TConnectionParams params_;
   bool inTransaction_ = false;
+  uint64_t maxAllowedPacket_ = 0;
   /// The query streaming on this connection, closed before the connection goes away.
   TQuery* openQuery_ = nullptr;
 };

@@ -122,6 +122,7 @@ uint64_t TPreparedStatement::Execute() {
   const uint64_t affected = mysql_stmt_affected_rows(statement);
   warningCount_ = mysql_warning_count(connection_.Handle());
   insertId_ = mysql_stmt_insert_id(statement);
+  matchedRows_ = connection_.MatchedRowsOfLast(affected);
   return affected;
 }
 

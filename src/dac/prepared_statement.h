@@ -48,6 +48,8 @@ class TPreparedStatement {
   /// Warnings of the last execution.
   unsigned WarningCount() const { return warningCount_; }
   uint64_t InsertId() const { return insertId_; }
+  /// Rows the last UPDATE's where clause found, changed or not (see TExecResult).
+  uint64_t MatchedRows() const { return matchedRows_; }
 
  private:
   enum class TKind { Null, Int64, UInt64, Double, Text, Bytes };
@@ -66,6 +68,7 @@ class TPreparedStatement {
   std::vector<TParam> params_;
   unsigned warningCount_ = 0;
   uint64_t insertId_ = 0;
+  uint64_t matchedRows_ = 0;
 };
 
 }  // namespace ferrox

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "dac/connection.h"
 #include "db/table_struct.h"
 #include "engine/bad_file_creator.h"
 #include "engine/data_reader.h"
@@ -10,6 +11,8 @@
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
+#include "options/name_value_list.h"
+#include "options/option_text.h"
 #include "options/source_options.h"
 #include "platform/error.h"
 
@@ -45,6 +48,8 @@ void TConvertItem::Prepare() {
     Step("DestOptions.DataWriter");
     writer_ = dest_->Writer();
   }
+  Step("CheckNotItsOwnTarget");
+  CheckNotItsOwnTarget();
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowSelection();
   if (writer_->NeedInitBySourceTableStruct()) {
@@ -60,6 +65,33 @@ void TConvertItem::Prepare() {
   log.Debug(dest_->Describe());
   log.Debug(reader_->Describe());
   log.Debug(writer_->Describe());
+}
+
+void TConvertItem::CheckNotItsOwnTarget() const {
+  const std::optional<TTableLocation> source = source_->ReadTable();
+  const std::optional<TTableLocation> target = dest_->WriteTable();
+  if (!source || !target || !source->Connection || !target->Connection) return;
+  TConnection& sourceConnection = *source->Connection;
+  TConnection& targetConnection = *target->Connection;
+  // Names as the sessions resolve them: an empty schema is the logon's default schema.
+  const auto schemaOf = [](const TTableLocation& table) {
+    return Trim(table.Schema).empty() ? table.Connection->QueryScalar("SELECT DATABASE()")
+                                      : Trim(table.Schema);
+  };
+  const std::string sourceSchema = schemaOf(*source);
+  const std::string targetSchema = schemaOf(*target);
+  const std::string sourceTable = Trim(source->Table);
+  const std::string targetTable = Trim(target->Table);
+  if (!SameText(sourceSchema, targetSchema) || !SameText(sourceTable, targetTable)) return;
+  if (!targetConnection.SameServerAs(sourceConnection)) return;
+  // Names that differ only in letter case are one table where the server folds them.
+  if ((sourceSchema != targetSchema || sourceTable != targetTable) &&
+      targetConnection.QueryScalar("SELECT @@lower_case_table_names") == "0") {
+    return;
+  }
+  throw Error("The target table " + targetSchema + "." + targetTable +
+              " is the source table itself (same server, schema and table): nothing was "
+              "cleared or written. Choose another target table.");
 }
 
 void TConvertItem::CheckSkipRows(const TDataReader& source) const {

@@ -43,6 +43,9 @@ class TConvertItem {
 
  private:
   void ApplyRowSelection();
+  /// Fails when the rows would go into the very table they are read from: clearing or writing
+  /// it would destroy the source.
+  void CheckNotItsOwnTarget() const;
   /// Fails when the rows to skip are all the source has (a source of unknown size passes).
   void CheckSkipRows(const TDataReader& source) const;
 

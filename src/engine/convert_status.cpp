@@ -15,6 +15,7 @@ void TConvertStatus::StartStatus() {
   ConvertedRows = 0;
   ErrorRows = 0;
   IgnoredRows = 0;
+  NotMatchedRows = 0;
   StopMessage.clear();
   LastError.clear();
   StartTime = static_cast<double>(GetTickCount());
@@ -29,7 +30,8 @@ void TConvertStatus::EndStatus() {
 double TConvertStatus::ElapsedMs() const { return static_cast<double>(GetTickCount()) - StartTime; }
 
 void TConvertStatus::SettleTotal() {
-  if (ConvertedRows != TotalRows && ErrorRows == 0) TotalRows = ConvertedRows;
+  const long long handled = ConvertedRows + IgnoredRows + NotMatchedRows;
+  if (handled != TotalRows && ErrorRows == 0) TotalRows = handled;
 }
 
 void TConvertStatus::FireRowError() { Fire(OnRowError, *this); }

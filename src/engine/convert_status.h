@@ -14,8 +14,10 @@ class TConvertStatus {
   long long TotalRows = -1;  ///< rows expected; -1 when unknown
   long long ConvertedRows = 0;
   long long ErrorRows = 0;
-  /// Rows the server skipped without an error (an existing key under "insert ignore").
+  /// Rows the server skipped without an error (their key already existed).
   long long IgnoredRows = 0;
+  /// Rows of an update whose key matched no destination row (not written, no failure).
+  long long NotMatchedRows = 0;
   double StartTime = 0;  ///< tick count in milliseconds
   double EndTime = 0;
   std::string StopMessage;
@@ -34,7 +36,7 @@ class TConvertStatus {
   /// End time now; fires OnEnd.
   void EndStatus();
   double ElapsedMs() const;
-  /// When no row failed, the total becomes the rows converted.
+  /// When no row failed, the total becomes the rows the destination took or skipped.
   void SettleTotal();
   void FireRowError();
   void FireStopMessage();

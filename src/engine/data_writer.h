@@ -47,6 +47,11 @@ class TDataWriter : public TObject {
   TRejectedRowHandler* RejectedRowHandler() const { return rejectedRowHandler_; }
   /// Rows the server skipped without an error (an existing key under "insert ignore").
   virtual long long IgnoredRows() const { return 0; }
+  /// Rows the destination confirmed as stored so far; -1 when the writer cannot tell (then the
+  /// rows handed to it count).
+  virtual long long WrittenRows() const { return -1; }
+  /// Rows of an update whose key matched no destination row.
+  virtual long long NotMatchedRows() const { return 0; }
   /// The source tells NULL apart from every text (see TDataReader::ProvidesNulls): a value is
   /// then NULL only when it is SourceNullValue() or matches the field's own null-if text, and
   /// texts such as "null" or "1900-01-01" are stored as they are.

@@ -18,18 +18,20 @@ namespace {
 /// The modes a copy must not run under: zero dates would be refused, backslash escapes in
 /// literals not read, and a 0 in an auto-increment column replaced by a new number.
 /// "TRADITIONAL" goes too: the server lists its parts beside it, and it would bring the zero
-/// date checks back.
+/// date checks back. Strict mode is always on, so a value the column cannot hold (too long, out
+/// of range, a character outside its set, an invalid date) is refused instead of stored changed.
 std::string CopySqlMode(const std::string& mode) {
   std::vector<std::string> kept;
   for (const auto& part : SplitText(mode, ',')) {
     const std::string name = Trim(part);
     if (name.empty() || name == "NO_ZERO_DATE" || name == "NO_ZERO_IN_DATE" ||
         name == "NO_BACKSLASH_ESCAPES" || name == "NO_AUTO_VALUE_ON_ZERO" ||
-        name == "TRADITIONAL") {
+        name == "TRADITIONAL" || name == "STRICT_ALL_TABLES") {
       continue;
     }
     kept.push_back(name);
   }
+  kept.push_back("STRICT_ALL_TABLES");
   kept.push_back("NO_AUTO_VALUE_ON_ZERO");
   return JoinTexts(kept, ",");
 }
@@ -112,6 +114,8 @@ void TUniDBWriter::BeforeWork() {
   GetLogger("Global").Debug("TUniDBWriter.BeforeWork");
   rowCounter_ = 0;
   ignoredRows_ = 0;
+  writtenRows_ = 0;
+  notMatchedRows_ = 0;
   fieldNames_ = FieldNames();
   if (fieldNames_.empty()) throw Error("FieldNames is not init.");
   UseCopySession();
@@ -172,7 +176,7 @@ void TUniDBWriter::AfterWork() {
     strategy->SetRejectedRowHandler(rejectedRowHandler_);
     strategy->Finish();
   } catch (...) {
-    ignoredRows_ += strategy->IgnoredRows();
+    KeepCounts(*strategy);
     strategy.reset();
     try {
       RestoreSession();
@@ -180,11 +184,16 @@ void TUniDBWriter::AfterWork() {
     }
     throw;
   }
-  ignoredRows_ += strategy->IgnoredRows();
+  KeepCounts(*strategy);
   if (ignoredRows_ > 0) {
     GetLogger("Global").Log(TLogLevel::Warn,
                             "In TUniDBWriter.AfterWork, " + std::to_string(ignoredRows_) +
                                 " rows were not inserted by the server (existing keys)");
+  }
+  if (notMatchedRows_ > 0) {
+    GetLogger("Global").Log(TLogLevel::Warn,
+                            "In TUniDBWriter.AfterWork, " + std::to_string(notMatchedRows_) +
+                                " rows matched no row of the target (not updated)");
   }
   strategy.reset();
   RestoreSession();
@@ -197,6 +206,20 @@ std::string TUniDBWriter::Desc() const {
 
 long long TUniDBWriter::IgnoredRows() const {
   return ignoredRows_ + (strategy_ ? strategy_->IgnoredRows() : 0);
+}
+
+long long TUniDBWriter::WrittenRows() const {
+  return writtenRows_ + (strategy_ ? strategy_->WrittenRows() : 0);
+}
+
+long long TUniDBWriter::NotMatchedRows() const {
+  return notMatchedRows_ + (strategy_ ? strategy_->NotMatchedRows() : 0);
+}
+
+void TUniDBWriter::KeepCounts(const TDBWriteExecutor& strategy) {
+  ignoredRows_ += strategy.IgnoredRows();
+  writtenRows_ += strategy.WrittenRows();
+  notMatchedRows_ += strategy.NotMatchedRows();
 }
 
 void TMysqlWriter::ChooseStrategy() {

@@ -45,9 +45,10 @@ class TDBWriter : public TDataWriter {
 /// strategy by name and hands it every value and row.
 ///
 /// While it works (BeforeWork to AfterWork) its session runs with time_zone '+00:00', so
-/// TIMESTAMP values keep their instant, and with a sql_mode that accepts zero dates, reads
-/// backslash escapes and keeps a 0 in an auto-increment column; the session's own settings
-/// come back in AfterWork.
+/// TIMESTAMP values keep their instant, and with a strict sql_mode that accepts zero dates,
+/// reads backslash escapes and keeps a 0 in an auto-increment column: a value the column cannot
+/// hold exactly is an error, never stored changed. The session's own settings come back in
+/// AfterWork.
 class TUniDBWriter : public TDBWriter {
  public:
   TUniDBWriter();
@@ -64,6 +65,8 @@ class TUniDBWriter : public TDBWriter {
   void Write() override;
   std::string Desc() const override;
   long long IgnoredRows() const override;
+  long long WrittenRows() const override;
+  long long NotMatchedRows() const override;
 
   /// Sets the strategy name; "one_by_one" here.
   virtual void ChooseStrategy() { strategyName_ = "one_by_one"; }
@@ -86,9 +89,13 @@ class TUniDBWriter : public TDBWriter {
   long long rowCounter_ = 0;
   std::unique_ptr<TDBWriteExecutor> strategy_;
   long long ignoredRows_ = 0;
+  /// Counts of the strategies that finished (a writer shared by several items keeps one).
+  long long writtenRows_ = 0;
+  long long notMatchedRows_ = 0;
   std::vector<std::string> fieldNames_;
 
  private:
+  void KeepCounts(const TDBWriteExecutor& strategy);
   void UseCopySession();
   void RestoreSession();
   bool sessionSaved_ = false;

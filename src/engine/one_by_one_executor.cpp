@@ -1,6 +1,7 @@
 #include "engine/one_by_one_executor.h"
 
 #include "dac/connection.h"
+#include "dac/database_error.h"
 #include "dac/prepared_statement.h"
 #include "db/db_helper.h"
 #include "db/sql_creator.h"
@@ -27,6 +28,12 @@ void TOneByOneExecutor::Start() {
   statement_.reset();
   sql_ = SqlCreator().GetWriteSql();
   const std::string mode = LowerCase(SqlCreator().TableStruct()->WriteMode);
+  updating_ = mode == "update";
+  skipsExistingKeys_ = mode != "update" && mode != "upsert";
+  if (skipsExistingKeys_) sql_ += SkipExistingKeysTail();
+  uncommittedRows_ = 0;
+  boundBytes_ = 0;
+  budget_ = StatementBudget();
   if (mode == "update" && SqlCreator().KeyPosition() < 0) {
     // Without a key the UPDATE has no where clause and every row would overwrite the table.
     throw Error("TOneByOneExecutor.Start: the key field \"" + SqlCreator().TableStruct()->KeyField +
@@ -49,7 +56,11 @@ void TOneByOneExecutor::Start() {
 
 void TOneByOneExecutor::SetValue(long long row, int column, std::string_view text) {
   try {
+    if (column == 0) boundBytes_ = 0;
     ConvertParamValue(SqlCreator(), column, text, TParamRules{}, value_, &dateTrace_);
+    if (value_.Kind == TParamValue::TKind::Text || value_.Kind == TParamValue::TKind::Bytes) {
+      boundBytes_ += value_.Data.size() * placesOfColumn_.at(column).size();
+    }
     for (int place : placesOfColumn_.at(column)) BindParamValue(*statement_, place, value_);
   } catch (const std::exception& error) {
     const std::string name =
@@ -61,26 +72,66 @@ void TOneByOneExecutor::SetValue(long long row, int column, std::string_view tex
 void TOneByOneExecutor::Write(long long row) {
   lastRow_ = row;
   try {
-    statement_->Execute();
+    if (boundBytes_ + placeholders_.Text.size() > budget_) {
+      throw Error(RowTooLargeText(boundBytes_ + placeholders_.Text.size()));
+    }
+    const uint64_t affected = statement_->Execute();
     ++statementsSent_;
-    if (helper_->UseTransaction() && (row + 1) % commitInterval_ == 0) {
+    if (updating_) {
+      // An UPDATE that changes nothing affects no row, so only "Rows matched" tells a row
+      // already up to date from a key the target does not hold.
+      if (statement_->MatchedRows() == 0) {
+        ++notMatchedRows_;
+      } else {
+        ++uncommittedRows_;
+      }
+    } else if (affected > 0 || !skipsExistingKeys_) {
+      ++uncommittedRows_;
+    } else {
+      ++ignoredRows_;
+    }
+    if (!helper_->UseTransaction()) {
+      CountCommitted();
+    } else if ((row + 1) % commitInterval_ == 0) {
       Connection().Commit();
+      CountCommitted();
       Connection().StartTransaction();
     }
+  } catch (const EDatabaseError& error) {
+    if (IsConnectionLost(error.ErrorCode())) ConnectionLost(sql_, error.what());
+    Failed(row, error.what());
   } catch (const std::exception& error) {
-    if (row <= 20 && !dateTrace_.empty()) {
-      GetLogger("Global").Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
-    }
-    dateTrace_.clear();
-    throw Error(sql_ + "\r\n" + error.what());
+    Failed(row, error.what());
   }
+  boundBytes_ = 0;
   dateTrace_.clear();
 }
 
-void TOneByOneExecutor::Finish() {
-  if (helper_ && helper_->UseTransaction() && connection_ && connection_->InTransaction()) {
-    Connection().Commit();
+void TOneByOneExecutor::Failed(long long row, const std::string& error) {
+  if (row <= 20 && !dateTrace_.empty()) {
+    GetLogger("Global").Error("In TUniDBWriter.Write, All Date: " + dateTrace_);
   }
+  dateTrace_.clear();
+  boundBytes_ = 0;
+  throw Error(sql_ + "\r\n" + error);
+}
+
+void TOneByOneExecutor::CountCommitted() {
+  writtenRows_ += uncommittedRows_;
+  uncommittedRows_ = 0;
+}
+
+void TOneByOneExecutor::Finish() {
+  try {
+    if (helper_ && helper_->UseTransaction() && connection_ && connection_->InTransaction()) {
+      Connection().Commit();
+    }
+  } catch (const EDatabaseError& error) {
+    statement_.reset();
+    if (IsConnectionLost(error.ErrorCode())) ConnectionLost("COMMIT", error.what());
+    throw;
+  }
+  CountCommitted();
   statement_.reset();
   dateTrace_.clear();
 }

@@ -12,7 +12,8 @@ class TDBHelper;
 
 /// Sends each row as one execution of a prepared INSERT, UPDATE or upsert with typed
 /// parameters, inside transactions committed every commit interval (50 for MySQL). Used for
-/// "Update", "Upsert" and tables with binary large-object columns.
+/// "Update", "Upsert" and tables with binary large-object columns. An UPDATE whose key matches
+/// no row is counted as not matched; rows count as written once their transaction commits.
 class TOneByOneExecutor : public TDBWriteExecutor {
  public:
   TOneByOneExecutor();
@@ -30,6 +31,10 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   const std::string& SQL() const { return sql_; }
 
  private:
+  [[noreturn]] void Failed(long long row, const std::string& error);
+  /// The rows of the transaction just committed are written.
+  void CountCommitted();
+
   std::unique_ptr<TDBHelper> helper_;
   std::string sql_;
   TPlaceholderSql placeholders_;
@@ -40,6 +45,12 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   long long lastRow_ = -1;
   std::string dateTrace_;
   TParamValue value_;
+  bool updating_ = false;
+  bool skipsExistingKeys_ = false;
+  long long uncommittedRows_ = 0;
+  /// Bytes of the values bound for the current row, which the execute packet carries.
+  size_t boundBytes_ = 0;
+  size_t budget_ = 0;
 };
 
 }  // namespace ferrox

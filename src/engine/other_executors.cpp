@@ -11,12 +11,6 @@
 #include "platform/error.h"
 
 namespace ferrox {
-namespace {
-
-constexpr unsigned kDuplicateKey = 1062;
-
-}  // namespace
-
 TBufferedParamExecutor::TBufferedParamExecutor(int batchSize, TParamRules rules) : rules_(rules) {
   batchSize_ = batchSize;
 }
@@ -75,6 +69,7 @@ void TBufferedParamExecutor::Flush() {
   if (used_ == 0) return;
   const size_t count = used_;
   used_ = 0;
+  long long written = 0;
   try {
     Connection().StartTransaction();
     ++statementsSent_;
@@ -85,16 +80,24 @@ void TBufferedParamExecutor::Flush() {
                        row.Values[static_cast<size_t>(placeholders_.Columns[place])]);
       }
       try {
-        if (statement_->Execute() == 0) ++ignoredRows_;
+        if (statement_->Execute() == 0) {
+          ++ignoredRows_;
+        } else {
+          ++written;
+        }
       } catch (const EDatabaseError& error) {
         if (IsConnectionLost(error.ErrorCode())) throw;
         RejectRow(row.SourceRow, row.Texts, sql_, error.what());
       }
     }
     Connection().Commit();
+  } catch (const EDatabaseError& error) {
+    if (IsConnectionLost(error.ErrorCode())) ConnectionLost(sql_, error.what());
+    throw Error(sql_ + "\r\n" + error.what());
   } catch (const std::exception& error) {
     throw Error(sql_ + "\r\n" + error.what());
   }
+  writtenRows_ += written;
   RaiseFirstRejected();
 }
 
@@ -168,15 +171,15 @@ void TSimpleUpsertExecutor::Write(long long row) {
   std::string sql = Render(updateSql_);
   try {
     ++statementsSent_;
-    if (Connection().ExecSQL(sql).AffectedRows == 0) {
+    if (Connection().ExecSQL(sql).MatchedRows == 0) {
       sql = Render(insertSql_);
-      try {
-        Connection().ExecSQL(sql);
-      } catch (const EDatabaseError& error) {
-        // The UPDATE matched the row but changed nothing (its values were already there).
-        if (error.ErrorCode() != kDuplicateKey) throw;
-      }
+      Connection().ExecSQL(sql);
     }
+    ++writtenRows_;
+  } catch (const EDatabaseError& error) {
+    BeginRow();
+    if (IsConnectionLost(error.ErrorCode())) ConnectionLost(sql, error.what());
+    throw Error(sql + "\r\n" + error.what());
   } catch (const std::exception& error) {
     BeginRow();
     throw Error(sql + "\r\n" + error.what());

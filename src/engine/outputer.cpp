@@ -24,10 +24,17 @@ std::string ElapsedText(const TConvertStatus& status) {
   return FormatElapsed(std::llround(std::max(status.EndTime - status.StartTime, 0.0)));
 }
 
-// Rows an "insert ignore" left out are no failure, but the user must learn they did not arrive.
+// Rows skipped for an existing key, and update rows whose key matched nothing, are no failure,
+// but the user must learn they did not arrive.
 std::string IgnoredText(const TConvertStatus& status) {
-  if (status.IgnoredRows <= 0) return "";
-  return "  " + std::to_string(status.IgnoredRows) + " rows skipped (already present).";
+  std::string text;
+  if (status.IgnoredRows > 0) {
+    text += "  " + std::to_string(status.IgnoredRows) + " rows skipped (already present).";
+  }
+  if (status.NotMatchedRows > 0) {
+    text += "  " + std::to_string(status.NotMatchedRows) + " rows not matched (not updated).";
+  }
+  return text;
 }
 
 bool HasDescriptions(const TConvertStatus& status) {

@@ -25,12 +25,21 @@ TIterativeConverter::TIterativeConverter() = default;
 TIterativeConverter::~TIterativeConverter() = default;
 
 bool TIterativeConverter::Execute() {
+  // A run that fails before it starts counting must not report an earlier run's rows.
+  status_.ConvertedRows = 0;
+  status_.IgnoredRows = 0;
+  status_.NotMatchedRows = 0;
   try {
     Init();
     StartConvert();
     RunLoop();
     EndConvert();
   } catch (...) {
+    try {
+      SettleAfterFailure();
+    } catch (const std::exception& error) {
+      Log().Error(std::string("Counting the rows written failed: ") + error.what());
+    }
     Finish();
     throw;
   }
@@ -135,6 +144,9 @@ void TGridDataConverter::StartConvert() {
       writer_->BeforeWork();
     }
     ignoredAtStart_ = writer_->IgnoredRows();
+    writtenAtStart_ = writer_->WrittenRows();
+    notMatchedAtStart_ = writer_->NotMatchedRows();
+    writing_ = true;
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     reader_->GotoIndex(1);
     Log().Debug("TGridDataConverter.StartConvert Done");
@@ -151,11 +163,12 @@ void TGridDataConverter::EndConvert() {
       Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
       writer_->AfterWork();
     }
-    status_.IgnoredRows = writer_->IgnoredRows() - ignoredAtStart_;
+    SettleCounts();
     Log().Debug("TGridDataConverter.EndConvert Done");
   } catch (const std::exception& error) {
+    // Rows the last statements carried are not in the target: the item failed.
     RecordException(error.what());
-    return;
+    throw;
   }
   if (badFile_->HasBadRows()) {
     RecordException("Please see the Bad File: " + badFile_->FileName() + ".");
@@ -163,7 +176,27 @@ void TGridDataConverter::EndConvert() {
   TIterativeConverter::EndConvert();
 }
 
+void TGridDataConverter::SettleCounts() {
+  status_.IgnoredRows = writer_->IgnoredRows() - ignoredAtStart_;
+  status_.NotMatchedRows = writer_->NotMatchedRows() - notMatchedAtStart_;
+  const long long written = writer_->WrittenRows();
+  if (written >= 0) status_.ConvertedRows = written - writtenAtStart_;
+}
+
+void TGridDataConverter::SettleAfterFailure() {
+  if (!writer_ || !writing_) return;
+  writing_ = false;
+  SettleCounts();
+  const long long read = LoopCount() + (StepName() == "ConvertOneRecord" ? 1 : 0);
+  const long long notWritten =
+      std::max(0LL, read - status_.ConvertedRows - status_.IgnoredRows - status_.NotMatchedRows);
+  Log().Error("The item stopped after " + std::to_string(status_.ConvertedRows) +
+              " rows were written to the target; " + std::to_string(notWritten) +
+              " rows read from the source were not written.");
+}
+
 void TGridDataConverter::Finish() {
+  writing_ = false;
   if (writer_) writer_->SetRejectedRowHandler(nullptr);
   if (badFile_) badFile_->FinishCreate();
   if (reader_) reader_->Close();
@@ -212,6 +245,8 @@ void TGridDataConverter::ConvertOneRecord() {
   }
   try {
     writer_->Write();
+  } catch (const ItemAbortError&) {
+    throw;
   } catch (const std::exception& error) {
     WriteFailed(error.what());
   }

@@ -40,6 +40,8 @@ class TIterativeConverter {
   virtual void StartConvert();
   virtual void EndConvert();
   virtual void Finish() {}
+  /// The run failed: counts become what the destination holds, and the log says so.
+  virtual void SettleAfterFailure() {}
   virtual bool HasNext() = 0;
   virtual void Next() = 0;
   virtual void ConvertOneRecord() = 0;
@@ -85,6 +87,7 @@ class TGridDataConverter : public TIterativeConverter, public TRejectedRowHandle
   void StartConvert() override;
   void EndConvert() override;
   void Finish() override;
+  void SettleAfterFailure() override;
   bool HasNext() override;
   void Next() override;
   void ConvertOneRecord() override;
@@ -94,6 +97,8 @@ class TGridDataConverter : public TIterativeConverter, public TRejectedRowHandle
 
  private:
   void WriteFailed(const std::string& error);
+  /// Converted, skipped and unmatched rows as the writer's destination confirmed them.
+  void SettleCounts();
   std::string RowValuesText() const;
 
   TConvertItem* item_ = nullptr;
@@ -102,6 +107,9 @@ class TGridDataConverter : public TIterativeConverter, public TRejectedRowHandle
   TBadFileCreator* badFile_ = nullptr;
   int columnCount_ = 0;
   long long ignoredAtStart_ = 0;
+  long long writtenAtStart_ = 0;
+  long long notMatchedAtStart_ = 0;
+  bool writing_ = false;
 };
 
 }  // namespace ferrox

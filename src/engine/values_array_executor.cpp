@@ -2,6 +2,7 @@
 
 #include "dac/connection.h"
 #include "dac/database_error.h"
+#include "db/db_helper.h"
 #include "db/db_utils.h"
 #include "db/source_null.h"
 #include "db/sql_creator.h"
@@ -16,19 +17,17 @@ TValuesArrayExecutor::~TValuesArrayExecutor() = default;
 
 void TValuesArrayExecutor::Start() {
   batchSize_ = 500;
-  std::string sql = SqlCreator().GetWriteSql();
-  const std::string type = NormalizeDBTypeName(SqlCreator().TableStruct()->DBType);
-  if (type.empty() || type == "Mysql") {
-    if (const size_t at = sql.find("insert into"); at != std::string::npos) {
-      sql.replace(at, 11, "insert ignore into");
-    }
-  }
-  const size_t values = sql.find("values");
+  const std::string sql = SqlCreator().GetWriteSql();
+  tail_ = SkipExistingKeysTail();
+  budget_ = StatementBudget();
+  // Searched from the end: a table or column name may hold the word too.
+  const size_t values = sql.rfind("\r\n  values");
   if (values == std::string::npos) {
     throw Error("TValuesArrayExecutor.Start: the statement has no values list: " + sql);
   }
-  head_ = sql.substr(0, values + 6);
-  rowTemplate_ = "\r\n" + sql.substr(values + 6) + ",";
+  const size_t valuesEnd = values + 10;
+  head_ = sql.substr(0, valuesEnd);
+  rowTemplate_ = "\r\n" + sql.substr(valuesEnd) + ",";
 
   // The template is " (" + the value texts joined by "," + ") " for an INSERT; then each value
   // is rendered straight into the statement text as it arrives.
@@ -119,9 +118,34 @@ void TValuesArrayExecutor::Write(long long row) {
   } else {
     RenderStoredRow();
   }
+  // Statement lengths count without the last row's "," and with the tail.
+  const size_t rowBytes = pending_.size() - rowTextBegin_;
+  const size_t aloneBytes = head_.size() + rowBytes - 1 + tail_.size();
+  if (aloneBytes > budget_) {
+    BeginRow();
+    throw Error(RowTooLargeText(aloneBytes));
+  }
+  if (!rows_.empty() && pending_.size() - 1 + tail_.size() > budget_) FlushBeforeCurrentRow();
   rows_.push_back({sourceRowNumber_, rowTextBegin_, pending_.size(), valueBytes_.size()});
-  if ((row + 1) % batchSize_ == 0) Flush();
+  if (rows_.size() >= static_cast<size_t>(batchSize_)) Flush();
   BeginRow();
+}
+
+void TValuesArrayExecutor::FlushBeforeCurrentRow() {
+  const std::string rowText = pending_.substr(rowTextBegin_);
+  const size_t valueStart = rows_.back().ValueEnd;
+  const std::string rowValues = valueBytes_.substr(valueStart);
+  std::vector<TSpan> rowSpans(spans_.begin() + static_cast<std::ptrdiff_t>(rowValueBegin_),
+                              spans_.end());
+  Flush();
+  pending_ += rowText;
+  valueBytes_ = rowValues;
+  for (size_t i = 0; i < rowSpans.size(); ++i) {
+    TSpan span = rowSpans[i];
+    span.Begin -= valueStart;
+    span.End -= valueStart;
+    spans_[rowValueBegin_ + i] = span;
+  }
 }
 
 void TValuesArrayExecutor::Finish() {
@@ -132,12 +156,13 @@ bool TValuesArrayExecutor::Send(std::string_view sql, size_t count, std::string&
   try {
     const TExecResult result = Connection().ExecSQL(sql);
     ++statementsSent_;
+    writtenRows_ += static_cast<long long>(std::min<uint64_t>(result.AffectedRows, count));
     if (result.AffectedRows < count)
       ignoredRows_ += static_cast<long long>(count - result.AffectedRows);
     LogServerWarnings("TValuesArrayExecutor.Flush", result.WarningCount);
     return true;
   } catch (const EDatabaseError& failure) {
-    if (IsConnectionLost(failure.ErrorCode())) throw;
+    if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(std::string(sql), failure.what());
     error = failure.what();
     return false;
   }
@@ -149,6 +174,7 @@ void TValuesArrayExecutor::SendGroup(size_t first, size_t last) {
     groupSql_.append(pending_, rows_[i].TextBegin, rows_[i].TextEnd - rows_[i].TextBegin);
   }
   groupSql_.pop_back();
+  groupSql_ += tail_;
   std::string error;
   if (Send(groupSql_, last - first, error)) return;
   if (last - first == 1) {
@@ -172,22 +198,31 @@ std::vector<std::string> TValuesArrayExecutor::RowValues(size_t row) const {
 
 void TValuesArrayExecutor::Flush() {
   if (rows_.empty()) return;
-  const std::string_view sql(pending_.data(), rows_.back().TextEnd - 1);
+  // The last row's "," gives way to the tail while the whole batch goes as one statement.
+  pending_.resize(rows_.back().TextEnd - 1);
+  pending_ += tail_;
   std::string error;
   try {
-    if (!Send(sql, rows_.size(), error)) {
+    if (!Send(pending_, rows_.size(), error)) {
       GetLogger("Global").Error("In TValuesArrayExecutor.Flush, " + error +
                                 "; sending the rows again in smaller groups");
+      const std::string sql = pending_;
+      pending_.resize(rows_.back().TextEnd - 1);
+      pending_ += ',';
       if (rows_.size() == 1) {
-        RejectRow(rows_[0].SourceRow, RowValues(0), std::string(sql), error);
+        RejectRow(rows_[0].SourceRow, RowValues(0), sql, error);
       } else {
         const size_t middle = rows_.size() / 2;
         SendGroup(0, middle);
         SendGroup(middle, rows_.size());
       }
     }
+  } catch (const ItemAbortError&) {
+    rows_.clear();
+    BeginRow();
+    throw;
   } catch (const std::exception& failure) {
-    const std::string text = std::string(sql) + "\r\n" + failure.what();
+    const std::string text = pending_.substr(0, rows_.back().TextEnd - 1) + "\r\n" + failure.what();
     rows_.clear();
     BeginRow();
     throw Error(text);

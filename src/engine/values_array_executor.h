@@ -10,11 +10,12 @@ namespace ferrox {
 
 class EDatabaseError;
 
-/// Sends rows as multi-row INSERT statements with literal values, 500 rows a statement; on
-/// MySQL "insert ignore into", so rows whose key exists are skipped (and counted). A statement
-/// the server refuses is sent again in smaller groups down to single rows, so exactly the rows
-/// it rejects go to the rejected-row handler and the others arrive. Used for "Append" and
-/// "Replace".
+/// Sends rows as multi-row INSERT statements with literal values, up to 500 rows a statement
+/// and never longer than the target's max_allowed_packet; on MySQL with a no-op "on duplicate
+/// key update", so rows whose key exists are skipped (and counted) while every value error
+/// stays an error. A statement the server refuses is sent again in smaller groups down to
+/// single rows, so exactly the rows it rejects go to the rejected-row handler and the others
+/// arrive; a row too large for any statement is refused alone. Used for "Append" and "Replace".
 class TValuesArrayExecutor : public TDBWriteExecutor {
  public:
   TValuesArrayExecutor();
@@ -28,6 +29,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
 
   /// The statement up to and including its "values".
   const std::string& Head() const { return head_; }
+  /// What follows the rows in every statement.
+  const std::string& Tail() const { return tail_; }
   /// CR LF, the statement after "values" and ",".
   const std::string& RowTemplate() const { return rowTemplate_; }
   /// Rows written and not yet sent.
@@ -48,6 +51,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   };
 
   void Flush();
+  /// Sends the rows before the current one, which then starts the next statement.
+  void FlushBeforeCurrentRow();
   /// Sends rows [first, last) as one statement; when refused, in two halves, down to single
   /// rows, which are rejected.
   void SendGroup(size_t first, size_t last);
@@ -58,6 +63,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   std::vector<std::string> RowValues(size_t row) const;
 
   std::string head_;
+  std::string tail_;
+  size_t budget_ = 0;
   std::string rowTemplate_;
   /// Whether the row template is the value texts in order between fixed pieces, so values are
   /// appended as they come.

@@ -6,8 +6,10 @@
 
 #include "dac/connection.h"
 #include "dac/prepared_statement.h"
+#include "db/db_helper.h"
 #include "db/db_utils.h"
 #include "db/sql_creator.h"
+#include "db/table_struct.h"
 #include "engine/data_writer.h"
 #include "log/log.h"
 #include "options/name_value_list.h"
@@ -77,7 +79,8 @@ int TDBWriteExecutor::ColumnCount() const { return SqlCreator().ColumnCount(); }
 void TDBWriteExecutor::RejectRow(long long rowNumber, const std::vector<std::string>& values,
                                  const std::string& sql, const std::string& error) {
   ++rejectedRows_;
-  GetLogger("Global").Error("In " + ClassName() + ", row " + std::to_string(rowNumber) +
+  // Each rejected row reaches the run's log through the row-error report already.
+  GetLogger("Global").Debug("In " + ClassName() + ", row " + std::to_string(rowNumber) +
                             " rejected: " + error);
   if (rejectedRowHandler_) {
     rejectedRowHandler_->RowRejected(rowNumber, values, error);
@@ -107,6 +110,35 @@ void TDBWriteExecutor::LogServerWarnings(const std::string& context, unsigned wa
     GetLogger("Global").Error("In " + context + ", SHOW WARNINGS failed: " + error.what());
     warningsLogged_ = kWarningsPerItem;
   }
+}
+
+std::string TDBWriteExecutor::SkipExistingKeysTail() const {
+  const std::string type = NormalizeDBTypeName(SqlCreator().TableStruct()->DBType);
+  if ((!type.empty() && type != "Mysql") || ColumnCount() == 0) return "";
+  // The no-op update leaves an existing row as it is and counts as no affected row. "insert
+  // ignore" would skip such rows too, but it also stores a value the column cannot hold
+  // changed, with a mere warning.
+  const std::string first = SqlCreator().Helper().QuoteName(SqlCreator().Column(0).Name);
+  return " on duplicate key update " + first + "=" + first;
+}
+
+size_t TDBWriteExecutor::StatementBudget() const {
+  constexpr uint64_t kProtocolRoom = 1024;
+  const uint64_t limit = Connection().MaxAllowedPacket();
+  return static_cast<size_t>(limit > 2 * kProtocolRoom ? limit - kProtocolRoom : limit / 2);
+}
+
+std::string TDBWriteExecutor::RowTooLargeText(size_t rowBytes) const {
+  return "The row needs a statement of " + std::to_string(rowBytes) +
+         " bytes, more than the target server's max_allowed_packet of " +
+         std::to_string(Connection().MaxAllowedPacket()) + " bytes allows";
+}
+
+void TDBWriteExecutor::ConnectionLost(const std::string& sql, const std::string& error) const {
+  // The statement itself may be megabytes long; its start is enough to place it.
+  constexpr size_t kShownSql = 200;
+  const std::string shown = sql.size() > kShownSql ? sql.substr(0, kShownSql) + " ..." : sql;
+  throw ItemAbortError(shown + "\r\n" + error + "\r\nThe connection to the target is lost.");
 }
 
 void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,

@@ -50,6 +50,10 @@ class TDBWriteExecutor : public TObject {
   long long RejectedRows() const { return rejectedRows_; }
   /// Statements sent that carried rows (for tests and figures).
   long long StatementsSent() const { return statementsSent_; }
+  /// Rows the server confirmed as stored (committed where the strategy uses transactions).
+  long long WrittenRows() const { return writtenRows_; }
+  /// Rows of an UPDATE whose key matched no row of the target.
+  long long NotMatchedRows() const { return notMatchedRows_; }
 
  protected:
   TConnection& Connection() const;
@@ -62,6 +66,15 @@ class TDBWriteExecutor : public TObject {
   void RaiseFirstRejected();
   /// Logs the server's warnings of the last statement, up to 10 per item.
   void LogServerWarnings(const std::string& context, unsigned warningCount);
+  /// What an INSERT ends with so that a row whose key exists is skipped while every value
+  /// error stays an error; empty where the target has no such form.
+  std::string SkipExistingKeysTail() const;
+  /// The largest statement the target takes, less room for the protocol's own bytes.
+  size_t StatementBudget() const;
+  /// The text a row too large for any statement is rejected with.
+  std::string RowTooLargeText(size_t rowBytes) const;
+  /// Ends the item: the target's session is gone after what was sent.
+  [[noreturn]] void ConnectionLost(const std::string& sql, const std::string& error) const;
 
   TConnection* connection_ = nullptr;
   TSqlCreator* sqlCreator_ = nullptr;
@@ -72,6 +85,8 @@ class TDBWriteExecutor : public TObject {
   long long ignoredRows_ = 0;
   long long rejectedRows_ = 0;
   long long statementsSent_ = 0;
+  long long writtenRows_ = 0;
+  long long notMatchedRows_ = 0;
   int warningsLogged_ = 0;
   std::string firstRejected_;
 };

@@ -127,40 +127,16 @@ void TMysqlDBLogonOption::AssignFromConnections(const TConnectionParams& connect
   if (tunnel.Active()) Port = std::to_string(tunnel.DestPort);
 }
 
-void TMysqlDBLogonOption::AdjustMaxAllowedPacket(TConnection& connection) {
-  TLogger& log = GetLogger("Global");
-  long long current = 0;
-  try {
-    TQuery query(connection);
-    query.Open("SHOW VARIABLES LIKE '%max_allowed_packet%'");
-    if (query.Next() && query.FieldCount() > 1) {
-      current = StrToIntDef(query.Value(1), 0);
-    }
-  } catch (const std::exception&) {
-    current = 0;
-  }
-  if (current >= kMaxAllowedPacket) return;
-  const std::string size = std::to_string(kMaxAllowedPacket);
-  try {
-    connection.ExecSQL("set global max_allowed_packet = " + size);
-    log.Debug("set max_allowed_packet to " + size);
-  } catch (const std::exception& error) {
-    log.Debug("max_allowed_packet system value: " + std::to_string(current));
-    log.Debug(std::string("max_allowed_packet set exception: ") + error.what());
-  }
-}
-
 void TMysqlDBLogonOption::AfterConnect(TConnection& connection) {
   if (!connection.Connected()) return;
+  // Only read: the writers cut their statements to this size, and a logon never changes a
+  // server's global configuration.
   try {
-    AdjustMaxAllowedPacket(connection);
-  } catch (const std::exception&) {
-    // The packet size only helps large rows; a logon never fails over it.
+    GetLogger("Global").Debug("max_allowed_packet: " +
+                              std::to_string(connection.MaxAllowedPacket()));
+  } catch (const std::exception& error) {
+    GetLogger("Global").Debug(std::string("max_allowed_packet not read: ") + error.what());
   }
-  // A global variable applies to sessions opened after it was set.
-  const TConnectionParams params = connection.Params();
-  connection.Disconnect();
-  connection.Connect(params);
 }
 
 std::string TMysqlDBLogonOption::GetLogonName(const TConnectionParams& connection) const {

@@ -9,9 +9,6 @@ namespace ferrox {
 /// The connection options of a MySQL logon: user, server, default schema and port.
 class TMysqlDBLogonOption : public TDBLogonOption {
  public:
-  /// The packet size a logon raises the server's max_allowed_packet to (500 MiB), so that rows
-  /// with large values can be written.
-  static constexpr long long kMaxAllowedPacket = 524288000;
   static constexpr int kDefaultPort = 3306;
 
   using TDBLogonOption::TDBLogonOption;
@@ -49,15 +46,10 @@ class TMysqlDBLogonOption : public TDBLogonOption {
   /// With the tunnel open, Port is the database's own port, not the tunnel's local end.
   void AssignFromConnections(const TConnectionParams& connection,
                              const TSSHConnection& tunnel) override;
-  /// Raises the server's max_allowed_packet to kMaxAllowedPacket when it is lower (failures are
-  /// logged at debug level and passed over), then reopens the connection so the session sees
-  /// the new value. Does nothing when the connection is closed.
+  /// Reads the server's max_allowed_packet and logs it at debug level.
   void AfterConnect(TConnection& connection) override;
   /// "SSH user@sshhost:port:database" with the tunnel on, else the connection's form.
   std::string GetLogonName(const TConnectionParams& connection) const override;
-
- private:
-  void AdjustMaxAllowedPacket(TConnection& connection);
 };
 
 }  // namespace ferrox

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "options/data_convert_model.h"
 #include "options/name_value_list.h"
+#include "options/table_location.h"
 
 namespace ferrox {
 
@@ -66,6 +68,8 @@ class TDestOptions : public TDataConvertModel {
 
   /// The writer rows go to (a derived class may choose among several).
   virtual TDataWriter* Writer() const { return writer_.get(); }
+  /// The database table the rows go to; nothing when they go elsewhere (a file).
+  virtual std::optional<TTableLocation> WriteTable() const { return std::nullopt; }
 
  protected:
   void AddField(const TDestItemInfo& info, bool keepFormat);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "options/data_convert_model.h"
+#include "options/table_location.h"
 
 namespace ferrox {
 
@@ -53,6 +55,8 @@ class TSourceOptions : public TDataConvertModel {
   virtual std::string GetSourceDescription() const = 0;
   virtual std::string GetItemName() const = 0;
   virtual void SetItemName(const std::string& name) = 0;
+  /// The database table the rows come from; nothing for any other source.
+  virtual std::optional<TTableLocation> ReadTable() const { return std::nullopt; }
 
   /// Reads the column names and up to 10 preview rows from the source.
   void RefreshColumns();

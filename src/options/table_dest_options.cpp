@@ -186,4 +186,9 @@ std::string TTableDestOptions::GetSqlToSqlEncoding() const {
   return tableOptions_->SqlToSqlEncoding;
 }
 
+std::optional<TTableLocation> TTableDestOptions::WriteTable() const {
+  if (!factory_ || !GetSaveToSqlFile().empty()) return std::nullopt;
+  return TTableLocation{&factory_->GetConnection(), Schema(), TableName()};
+}
+
 }  // namespace ferrox

@@ -50,6 +50,7 @@ class TTableDestOptions : public TDestOptions {
   std::string GetSqlToSqlEncoding() const;
 
   TDBTableStruct& TableStruct() const { return *tableStruct_; }
+  std::optional<TTableLocation> WriteTable() const override;
 
  private:
   std::string DestFieldsText() const;

@@ -224,4 +224,9 @@ std::string TQuerySourceOptions::GetSourceDescription() const {
   return sql.size() < kShortQueryLength ? sql : sql.substr(0, kQueryCutLength) + " ...";
 }
 
+std::optional<TTableLocation> TTableSourceOptions::ReadTable() const {
+  if (!factory_) return std::nullopt;
+  return TTableLocation{&factory_->GetConnection(), Schema(), TableName()};
+}
+
 }  // namespace ferrox

@@ -49,6 +49,7 @@ class TTableSourceOptions : public TSourceOptions {
   std::string SelectSql() const;
 
   TSourceSchemaOptions& SchemaOptions() const { return *schemaOptions_; }
+  std::optional<TTableLocation> ReadTable() const override;
 
  private:
   std::vector<std::string> SelectedColumnNames() const;

@@ -12,6 +12,13 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+/// A failure that ends the whole item at once instead of failing one row: the target's session
+/// is gone, so no later row could be written either.
+class ItemAbortError : public Error {
+ public:
+  using Error::Error;
+};
+
 /// A silent abort: ends an operation without any message being shown or logged as a failure.
 class AbortError : public Error {
  public:

@@ -200,56 +200,36 @@ TEST_F(DBLogonTest, EnsureConnectedReportsWhyItCannotReopen) {
   EXPECT_FALSE(message.empty());
 }
 
-TEST_F(DBLogonTest, AfterConnectRaisesMaxAllowedPacketAndReconnects) {
-  admin_.ExecSQL("SET GLOBAL max_allowed_packet = 1048576");
-  TMemoryLogAppender log;
-  log.SetThresholdDebug();
-  GetLogger("Global").AddAppender(&log);
-
-  TDBLogon logon("Mysql");
-  ASSERT_TRUE(logon.LogonFromParams(Params(server_.Password, server_.Port)));
-  GetLogger("Global").RemoveAppender(&log);
-
-  EXPECT_EQ(admin_.QueryScalar("SELECT @@global.max_allowed_packet"), "524288000");
-  // The session was opened again after the change, so it sees the new value.
-  EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT @@session.max_allowed_packet"), "524288000");
-  EXPECT_NE(log.GetText().find("set max_allowed_packet to 524288000"), std::string::npos);
-  EXPECT_EQ(log.GetText().find(server_.Password), std::string::npos);
-}
-
-TEST_F(DBLogonTest, AfterConnectKeepsALargerValueButStillReconnects) {
-  admin_.ExecSQL("SET GLOBAL max_allowed_packet = 629145600");
-  TConnection connection;
-  connection.Connect(AdminParams(schema_));
-  const unsigned long before = connection.ThreadId();
-  TMysqlDBLogonOption option;
-  option.AfterConnect(connection);
-  EXPECT_EQ(admin_.QueryScalar("SELECT @@global.max_allowed_packet"), "629145600");
-  ASSERT_TRUE(connection.Connected());
-  EXPECT_NE(connection.ThreadId(), before);
-}
-
-TEST_F(DBLogonTest, AfterConnectLogsButGoesOnWhenTheServerRefuses) {
+// A logon only reads max_allowed_packet (the writers cut statements to it); it never changes the
+// server's global configuration, whether or not the user could.
+TEST_F(DBLogonTest, LogonReadsMaxAllowedPacketAndLeavesTheServerAlone) {
   admin_.ExecSQL("SET GLOBAL max_allowed_packet = 1048576");
   const std::string user = UniqueName("lowpriv");
   admin_.ExecSQL("CREATE USER '" + user + "'@'%' IDENTIFIED BY 'pw1'");
   admin_.ExecSQL("GRANT SELECT ON `" + schema_ + "`.* TO '" + user + "'@'%'");
-  TMemoryLogAppender log;
-  log.SetThresholdDebug();
-  GetLogger("Global").AddAppender(&log);
+  struct Case {
+    std::string User, Password;
+  };
+  for (const Case& logonAs : {Case{server_.User, server_.Password}, Case{user, "pw1"}}) {
+    SCOPED_TRACE(logonAs.User);
+    TMemoryLogAppender log;
+    log.SetThresholdDebug();
+    GetLogger("Global").AddAppender(&log);
+    TDBLogon logon("Mysql");
+    TCmdLineParams cmd({"mysql_server=" + server_.Host,
+                        "mysql_port=" + std::to_string(server_.Port),
+                        "mysql_username=" + logonAs.User, "mysql_password=" + logonAs.Password,
+                        "mysql_database=" + schema_});
+    const bool connected = logon.LogonFromParams(cmd);
+    GetLogger("Global").RemoveAppender(&log);
 
-  TDBLogon logon("Mysql");
-  TCmdLineParams cmd({"mysql_server=" + server_.Host, "mysql_port=" + std::to_string(server_.Port),
-                      "mysql_username=" + user, "mysql_password=pw1", "mysql_database=" + schema_});
-  const bool connected = logon.LogonFromParams(cmd);
-  GetLogger("Global").RemoveAppender(&log);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(admin_.QueryScalar("SELECT @@global.max_allowed_packet"), "1048576");
+    EXPECT_EQ(logon.GetConnection().MaxAllowedPacket(), 1048576u);
+    EXPECT_NE(log.GetText().find("max_allowed_packet: 1048576"), std::string::npos);
+    EXPECT_EQ(log.GetText().find("set global"), std::string::npos);
+  }
   admin_.ExecSQL("DROP USER '" + user + "'@'%'");
-
-  EXPECT_TRUE(connected);
-  EXPECT_TRUE(logon.GetConnection().Connected());
-  EXPECT_EQ(admin_.QueryScalar("SELECT @@global.max_allowed_packet"), "1048576");
-  EXPECT_NE(log.GetText().find("max_allowed_packet system value: 1048576"), std::string::npos);
-  EXPECT_NE(log.GetText().find("max_allowed_packet set exception: "), std::string::npos);
 }
 
 TEST_F(DBLogonTest, LogonFromOptionsRecordsTheHistoryOnlyAfterAConnect) {

@@ -111,8 +111,8 @@ TEST_F(DBLogonSSHTest, LogonFromIniGoesThroughTheTunnel) {
   connection.ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20))");
   connection.ExecSQL("INSERT INTO t VALUES (1, 'through ssh')");
   EXPECT_EQ(admin_.QueryScalar("SELECT name FROM `" + schema_ + "`.t WHERE id = 1"), "through ssh");
-  // The session after AfterConnect's reopen also goes through the tunnel.
-  EXPECT_EQ(connection.QueryScalar("SELECT @@session.max_allowed_packet"), "524288000");
+  EXPECT_EQ(std::to_string(connection.MaxAllowedPacket()),
+            admin_.QueryScalar("SELECT @@global.max_allowed_packet"));
 
   EXPECT_EQ(logon.GetLogonName(),
             "SSH " + db_.User + "@" + ssh_.Host + ":" + std::to_string(db_.Port) + ":" + schema_);

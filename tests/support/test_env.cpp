@@ -60,8 +60,8 @@ ScopedHome::~ScopedHome() {
   RestoreEnv("XDG_DOCUMENTS_DIR", hadDocuments_, oldDocuments_);
 }
 
-TestServer GetTestServer() {
-  const std::string envFile = std::string(FERROX_TEST_STATE_DIR) + "/mariadb/mariadb.env";
+TestServer GetTestServer(const std::string& name) {
+  const std::string envFile = std::string(FERROX_TEST_STATE_DIR) + "/" + name + "/mariadb.env";
   std::ifstream in(envFile);
   if (!in) {
     ADD_FAILURE() << "The test server is not running (no " << envFile

@@ -49,8 +49,9 @@ struct TestServer {
   std::string Password;
 };
 
-/// Reads the test server's address; fails the calling test when the server is not running.
-TestServer GetTestServer();
+/// Reads the address of a test server ("mariadb", the main one, or "mariadb-16m", whose
+/// max_allowed_packet is 16 MiB); fails the calling test when that server is not running.
+TestServer GetTestServer(const std::string& name = "mariadb");
 
 /// A name no other test uses, for schemas and tables: prefix + "_" + pid + "_" + counter.
 std::string UniqueName(const std::string& prefix);
