@@ -40,7 +40,11 @@ start_server() {
   while port_is_busy "$port"; do port=$((port + 1)); done
 
   mariadb-install-db --no-defaults --datadir="$state_dir/data" --user="$user" \
-    --auth-root-authentication-method=normal --skip-test-db >"$state_dir/install.log" 2>&1
+    --auth-root-authentication-method=normal --skip-test-db >"$state_dir/install.log" 2>&1 || {
+    echo "test-mariadb: mariadb-install-db failed in $state_dir:" >&2
+    tail -20 "$state_dir/install.log" >&2
+    exit 1
+  }
 
   mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \

@@ -157,8 +157,11 @@ TEST_F(DBWriterTest, ExistingKeyIsSkippedAndCountedAsIgnored) {
   EXPECT_EQ(Count("t"), 3);
   EXPECT_EQ(Scalar("select name from t where id=2"), "old");
   EXPECT_EQ(writer->IgnoredRows(), 1);
+  EXPECT_EQ(writer->WrittenRows(), 2);
   EXPECT_TRUE(handler.Rows.empty());
-  EXPECT_NE(log.GetText().find("Duplicate entry '2'"), std::string::npos) << log.GetText();
+  EXPECT_NE(log.GetText().find("1 rows were not inserted by the server (existing keys)"),
+            std::string::npos)
+      << log.GetText();
 }
 
 TEST_F(DBWriterTest, RejectedRowOfABatchIsHandedBackAndTheOthersArrive) {
@@ -266,12 +269,13 @@ TEST_F(DBWriterTest, FailedOneByOneRowLogsItsDatesOnce) {
   writer->BeforeWork();
   for (int i = 0; i < 3; ++i)
     WriteRow(*writer, i + 1, {std::to_string(i), "2020-01-0" + std::to_string(i + 1), ""});
-  EXPECT_THROW(WriteRow(*writer, 4, {"0", "2020-01-04", ""}), Error);  // row index 3: duplicate
+  // Row index 3: no such day, which the strict session refuses.
+  EXPECT_THROW(WriteRow(*writer, 4, {"3", "2020-02-30", ""}), Error);
   WriteRow(*writer, 5, {"9", "2020-01-05", ""});
   writer->AfterWork();
   GetLogger("Global").RemoveAppender(&log);
   const std::string text = log.GetText();
-  const std::string expected = "In TUniDBWriter.Write, All Date: d=>\"2020-01-04\"    ";
+  const std::string expected = "In TUniDBWriter.Write, All Date: d=>\"2020-02-30\"    ";
   const size_t at = text.find(expected);
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_EQ(text.find("All Date", at + expected.size()), std::string::npos) << text;

@@ -151,6 +151,7 @@ TEST_P(SessionRunTest, RowsThatFailGoToTheBadRowFile) {
   EXPECT_EQ(run.Items.at(0).Records, 8);
 }
 
+// Rows whose key is not in the target are reported as not matched, not counted as copied.
 TEST_P(SessionRunTest, UpdateChangesOnlyTheRowsOfExistingKeys) {
   target_.Connection().ExecSQL("insert into items values (2, 'old', 1), (4, 'old', 1)");
   auto session = Session("Update");
@@ -158,7 +159,9 @@ TEST_P(SessionRunTest, UpdateChangesOnlyTheRowsOfExistingKeys) {
   const SessionRun run = RunStored(std::move(session));
   EXPECT_TRUE(run.Result);
   EXPECT_EQ(TargetRows(), "2:name 2:20 4:name 4:40");
-  EXPECT_TRUE(LogHasInOrder(run.Log, {"] Total Convert Records: 10\r\n", "] End Convert\r\n"}));
+  EXPECT_TRUE(LogHasInOrder(run.Log, {"8 rows not matched (not updated).",
+                                      "] Total Convert Records: 2\r\n", "] End Convert\r\n"}))
+      << run.Log;
 }
 
 TEST_P(SessionRunTest, UpsertUpdatesExistingKeysAndAddsTheOthers) {
