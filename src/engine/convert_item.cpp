@@ -10,6 +10,8 @@
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
+#include "options/field_auto_map.h"
+#include "options/option_text.h"
 #include "options/source_options.h"
 #include "platform/error.h"
 
@@ -37,14 +39,15 @@ bool TConvertItem::SharesEarlierWriter() const { return dest_->SeveralItems && !
 void TConvertItem::Prepare() {
   Step("SourceOptions.PrepareConvert");
   source_->PrepareConvert();
-  Step("SourceOptions.DataReader");
-  reader_ = source_->GetDataReader();
   if (!SharesEarlierWriter() || !writer_) {
     Step("DestOptions.PrepareConvert");
     dest_->PrepareConvert();
+    if (dest_->FieldNames.empty()) PairColumnsByName();
     Step("DestOptions.DataWriter");
     writer_ = dest_->Writer();
   }
+  Step("SourceOptions.DataReader");
+  reader_ = source_->GetDataReader();
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowSelection();
   if (writer_->NeedInitBySourceTableStruct()) {
@@ -53,13 +56,43 @@ void TConvertItem::Prepare() {
   }
   if (writer_->NeedSourceSample()) {
     Step("FDataWriter.ReadSourceSample");
-    writer_->ReadSourceSample(source_->PreviewRows);
+    writer_->ReadSourceSample(source_->SampleRows());
   }
   auto& log = GetLogger("Global");
   log.Debug(source_->Describe());
   log.Debug(dest_->Describe());
   log.Debug(reader_->Describe());
   log.Debug(writer_->Describe());
+}
+
+void TConvertItem::PairColumnsByName() {
+  const std::vector<std::string> targets = dest_->TargetColumnNames();
+  if (targets.empty()) return;
+  std::vector<std::string> sources;
+  for (const auto& position : source_->SelectedColumns) {
+    sources.push_back(source_->ColumnNames.at(static_cast<std::size_t>(StrToInt(position))));
+  }
+  const std::vector<int> targetOf = AutoMapFields(sources, targets);
+  std::vector<std::string> selection;
+  dest_->ClearFields();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (targetOf[i] < 0) {
+      GetLogger("cmdline").Log(TLogLevel::Warn, "Source column \"" + sources[i] +
+                                                    "\" has no target column of its name in " +
+                                                    dest_->GetDestDescription() +
+                                                    "; its values are not copied.");
+      continue;
+    }
+    selection.push_back(source_->SelectedColumns[i]);
+    TDestItemInfo field;
+    field.Name = targets[static_cast<std::size_t>(targetOf[i])];
+    dest_->AddStoredField(field);
+  }
+  if (selection.empty()) {
+    throw Error("No source column has a column to go to in " + dest_->GetDestDescription());
+  }
+  source_->SelectColumns(std::move(selection));
+  dest_->PrepareConvert();
 }
 
 void TConvertItem::CheckSkipRows(const TDataReader& source) const {

@@ -43,6 +43,9 @@ class TConvertItem {
 
  private:
   void ApplyRowSelection();
+  /// Without a stored field list, each source column goes to the target column of its name
+  /// (AutoMapFields); a source column without one is left out, with a warning in the log.
+  void PairColumnsByName();
   /// Fails when the rows to skip are all the source has (a source of unknown size passes).
   void CheckSkipRows(const TDataReader& source) const;
 
