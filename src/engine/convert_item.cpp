@@ -116,7 +116,12 @@ void TConvertItem::ApplyRowSelection() {
 
 void TConvertItem::DoAfterDataReaderOpen() {
   // A database reader counts its rows only as it opens, so the range is checked again here.
-  if (rangeSource_) CheckSkipRows(*rangeSource_);
+  if (rangeSource_) {
+    CheckSkipRows(*rangeSource_);
+    // A source of unknown size passes the rows to skip now, before the writer clears or
+    // writes anything, so one that holds no more rows fails here as a counted one does.
+    if (rangeSource_->IsRowCountUnknown()) reader_->GotoIndex(1);
+  }
   badFileCreator_->SetReader(*reader_);
   const int readColumns = reader_->ColumnCount();
   const int writeColumns = writer_->WriteColumnCount();
