@@ -110,6 +110,20 @@ void TQuery::Open(std::string_view sql, TQueryProtocol protocol) {
   OpenText(sql);
 }
 
+void TQuery::Describe(std::string_view sql) {
+  Close();
+  fields_.clear();
+  std::unique_ptr<MYSQL_STMT, TStmtCloser> statement(mysql_stmt_init(connection_.Handle()));
+  if (!statement) throw connection_.LastError();
+  if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) != 0) {
+    throw StatementError(statement.get());
+  }
+  if (MYSQL_RES* metadata = mysql_stmt_result_metadata(statement.get())) {
+    ReadFields(metadata);
+    mysql_free_result(metadata);
+  }
+}
+
 void TQuery::OpenText(std::string_view sql) {
   MYSQL* m = connection_.Handle();
   if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw connection_.LastError();

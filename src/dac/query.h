@@ -59,6 +59,11 @@ class TQuery {
   /// Runs the statement and gets ready to fetch its rows (closing any earlier result first).
   /// A statement without a result set has no fields and no rows. Throws EDatabaseError.
   void Open(std::string_view sql, TQueryProtocol protocol = TQueryProtocol::Auto);
+  /// The result columns of the statement without running it: the server only prepares it, so
+  /// nothing it would do happens and none of its rows are computed. No fields when the
+  /// statement has no result set. Leaves the query closed. Throws EDatabaseError when the
+  /// server cannot prepare the statement.
+  void Describe(std::string_view sql);
   /// Reads and drops the rows not fetched yet; safe to call when closed.
   void Close();
   bool Active() const { return active_; }

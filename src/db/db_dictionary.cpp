@@ -93,7 +93,8 @@ TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const s
   ForEachRow(
       "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE"
       " FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
-          Literal(NormalizeName(schema)) + " AND TABLE_NAME=" + Literal(NormalizeName(table)),
+          Literal(NormalizeName(schema)) + " AND TABLE_NAME=" + Literal(NormalizeName(table)) +
+          " ORDER BY ORDINAL_POSITION",
       [&types](const TQuery& row) {
         types.Set(Column(row, "COLUMN_NAME"),
                   GenericTypeText(Column(row, "DATA_TYPE"), Column(row, "CHARACTER_MAXIMUM_LENGTH"),
@@ -111,7 +112,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schem
   ForEachRow(
       "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH,"
       " NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
-          Literal(NormalizeName(schema)) + " AND TABLE_NAME=" + Literal(NormalizeName(table)),
+          Literal(NormalizeName(schema)) + " AND TABLE_NAME=" + Literal(NormalizeName(table)) +
+          " ORDER BY ORDINAL_POSITION",
       [&info](const TQuery& row) {
         const std::string name = Column(row, "COLUMN_NAME");
         info->FieldNames.push_back(name);
@@ -166,16 +168,24 @@ std::string TDBDictionary::GetCountSql(const std::string& schema, const std::str
   return "select count(1) from " + GetQualifiedName(schema, table);
 }
 
+std::string TDBDictionary::GetSelectColumnsSql(const std::string& schema,
+                                               const std::string& table) {
+  const std::vector<std::string> names = GetFieldNames(schema, table);
+  // A table the dictionary cannot see is left to the server, whose error then names it.
+  if (names.empty()) return GetSelectSql(schema, table);
+  return "select " + Helper().QuoteNameList(names) + " from " + GetQualifiedName(schema, table);
+}
+
 std::vector<std::string> TDBDictionary::GetFieldNames(const std::string& schema,
                                                       const std::string& table) {
   std::vector<std::string> names;
   std::string sql;
   try {
-    sql = "select * from " + GetQualifiedName(schema, table) + " where 1=0";
-    TQuery query(Conn());
-    query.Open(sql, TQueryProtocol::Text);
-    for (const auto& field : query.Fields()) names.push_back(field.Name);
-    query.Close();
+    // INFORMATION_SCHEMA lists the invisible columns too, which "select *" leaves out.
+    sql = "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA=" +
+          Literal(NormalizeName(schema)) + " AND TABLE_NAME=" + Literal(NormalizeName(table)) +
+          " ORDER BY ORDINAL_POSITION";
+    ForEachRow(sql, [&names](const TQuery& row) { names.push_back(Column(row, "COLUMN_NAME")); });
   } catch (const std::exception&) {
     // A table that cannot be read simply has no columns to offer.
   }

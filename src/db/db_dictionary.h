@@ -90,9 +90,12 @@ class TDBDictionary : public TObject {
   std::string GetQualifiedName(const std::string& schema, const std::string& table) const;
   std::string GetSelectSql(const std::string& schema, const std::string& table) const;
   std::string GetCountSql(const std::string& schema, const std::string& table) const;
-  /// The column names of a table read from an empty result; on any failure the names read so
-  /// far (usually none).
+  /// Every column name of a table in its order, invisible columns included; on any failure the
+  /// names read so far (usually none).
   std::vector<std::string> GetFieldNames(const std::string& schema, const std::string& table);
+  /// "select " + every column of the table by name + " from " + the qualified name, so the
+  /// invisible columns are read as well; GetSelectSql when the table has no known columns.
+  std::string GetSelectColumnsSql(const std::string& schema, const std::string& table);
   bool CanCountRecords(const std::string& statement) const;
 
  protected:

@@ -1,7 +1,6 @@
 #include "db/db_table_struct.h"
 
 #include "dac/connection.h"
-#include "dac/database_error.h"
 #include "dac/query.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
@@ -25,36 +24,40 @@ void TDBTableStruct::FillStruct() {
   log.Info("TDBTableStruct.FillStruct, DBType: " + DBType);
   DBFieldTypes = Dict().GetDBFieldTypes(Schema, TableName);
   log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + Schema + "." + TableName);
-  const std::string statement = Dict().GetSelectSql(Schema, TableName) + " where 1=0";
+  // By name, so the invisible columns that "select *" leaves out are among the fields.
+  const std::string statement = Dict().GetSelectColumnsSql(Schema, TableName) + " where 1=0";
   FetchFieldNamesAndTypes(statement);
   log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + statement);
 }
 
 void TDBTableStruct::FillStructFromSql(const std::string& statement) {
-  FetchFieldNamesAndTypes(statement);
+  TConnection* connection = Dict().Connection();
+  if (!connection) throw Error("TDBTableStruct: no connection set");
+  // The server only prepares the statement: a query is not run for its columns, so none of
+  // its work (or of the functions it calls) is done twice.
+  TQuery query(*connection);
+  query.Describe(statement);
+  StoreFields(query);
 }
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& statement) {
-  AllFieldNames.clear();
-  FieldNames.clear();
-  FieldTypes.clear();
   TConnection* connection = Dict().Connection();
   if (!connection) throw Error("TDBTableStruct: no connection set");
   TQuery query(*connection);
-  // The columns without the rows: a derived table that yields none. A statement that cannot
-  // stand in a derived table (SHOW, CALL, several statements) is opened as it is.
-  try {
-    query.Open("select * from (\n" + statement + "\n) ferrox_columns where 1=0",
-               TQueryProtocol::Text);
-  } catch (const EDatabaseError&) {
-    query.Open(statement, TQueryProtocol::Text);
-  }
+  query.Open(statement, TQueryProtocol::Text);
+  StoreFields(query);
+  query.Close();
+}
+
+void TDBTableStruct::StoreFields(const TQuery& query) {
+  AllFieldNames.clear();
+  FieldNames.clear();
+  FieldTypes.clear();
   for (const auto& field : query.Fields()) {
     AllFieldNames.push_back(field.Name);
     FieldNames.push_back(field.Name);
     FieldTypes[field.Name] = field.DataType;
   }
-  query.Close();
 }
 
 }  // namespace ferrox

@@ -7,6 +7,7 @@
 namespace ferrox {
 
 class TDBDictionary;
+class TQuery;
 
 /// A table structure filled from a live table or query of one database side. It reads through
 /// the side's dictionary (not owned), which also gives the connection and the database type.
@@ -19,13 +20,15 @@ class TDBTableStruct : public TTableStruct {
 
   /// Reads the column types and the result columns of the table named by Schema and TableName.
   void FillStruct();
-  /// Reads the result columns of any statement.
+  /// Reads the result columns of a query without running it (the server prepares it only).
   void FillStructFromSql(const std::string& statement);
 
  private:
   TDBDictionary& Dict() const;
   /// Runs the statement and records the name and field type of every result column.
   void FetchFieldNamesAndTypes(const std::string& statement);
+  /// Records the name and field type of every column the query describes.
+  void StoreFields(const TQuery& query);
 
   TDBDictionary* dictionary_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
+#include "options/field_auto_map.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
 #include "options/source_options.h"
@@ -40,14 +41,15 @@ bool TConvertItem::SharesEarlierWriter() const { return dest_->SeveralItems && !
 void TConvertItem::Prepare() {
   Step("SourceOptions.PrepareConvert");
   source_->PrepareConvert();
-  Step("SourceOptions.DataReader");
-  reader_ = source_->GetDataReader();
   if (!SharesEarlierWriter() || !writer_) {
     Step("DestOptions.PrepareConvert");
     dest_->PrepareConvert();
+    if (dest_->FieldNames.empty()) PairColumnsByName();
     Step("DestOptions.DataWriter");
     writer_ = dest_->Writer();
   }
+  Step("SourceOptions.DataReader");
+  reader_ = source_->GetDataReader();
   Step("CheckNotItsOwnTarget");
   CheckNotItsOwnTarget();
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
@@ -58,7 +60,7 @@ void TConvertItem::Prepare() {
   }
   if (writer_->NeedSourceSample()) {
     Step("FDataWriter.ReadSourceSample");
-    writer_->ReadSourceSample(source_->PreviewRows);
+    writer_->ReadSourceSample(source_->SampleRows());
   }
   auto& log = GetLogger("Global");
   log.Debug(source_->Describe());
@@ -94,6 +96,36 @@ void TConvertItem::CheckNotItsOwnTarget() const {
               "cleared or written. Choose another target table.");
 }
 
+void TConvertItem::PairColumnsByName() {
+  const std::vector<std::string> targets = dest_->TargetColumnNames();
+  if (targets.empty()) return;
+  std::vector<std::string> sources;
+  for (const auto& position : source_->SelectedColumns) {
+    sources.push_back(source_->ColumnNames.at(static_cast<std::size_t>(StrToInt(position))));
+  }
+  const std::vector<int> targetOf = AutoMapFields(sources, targets);
+  std::vector<std::string> selection;
+  dest_->ClearFields();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (targetOf[i] < 0) {
+      GetLogger("cmdline").Log(TLogLevel::Warn, "Source column \"" + sources[i] +
+                                                    "\" has no target column of its name in " +
+                                                    dest_->GetDestDescription() +
+                                                    "; its values are not copied.");
+      continue;
+    }
+    selection.push_back(source_->SelectedColumns[i]);
+    TDestItemInfo field;
+    field.Name = targets[static_cast<std::size_t>(targetOf[i])];
+    dest_->AddStoredField(field);
+  }
+  if (selection.empty()) {
+    throw Error("No source column has a column to go to in " + dest_->GetDestDescription());
+  }
+  source_->SelectColumns(std::move(selection));
+  dest_->PrepareConvert();
+}
+
 void TConvertItem::CheckSkipRows(const TDataReader& source) const {
   const long long total = source.RowCount();
   if (total > 0 && total <= rows_->SkipRows) {
@@ -115,7 +147,12 @@ void TConvertItem::ApplyRowSelection() {
 
 void TConvertItem::DoAfterDataReaderOpen() {
   // A database reader counts its rows only as it opens, so the range is checked again here.
-  if (rangeSource_) CheckSkipRows(*rangeSource_);
+  if (rangeSource_) {
+    CheckSkipRows(*rangeSource_);
+    // A source of unknown size passes the rows to skip now, before the writer clears or
+    // writes anything, so one that holds no more rows fails here as a counted one does.
+    if (rangeSource_->IsRowCountUnknown()) reader_->GotoIndex(1);
+  }
   badFileCreator_->SetReader(*reader_);
   const int readColumns = reader_->ColumnCount();
   const int writeColumns = writer_->WriteColumnCount();

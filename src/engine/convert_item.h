@@ -46,6 +46,9 @@ class TConvertItem {
   /// Fails when the rows would go into the very table they are read from: clearing or writing
   /// it would destroy the source.
   void CheckNotItsOwnTarget() const;
+  /// Without a stored field list, each source column goes to the target column of its name
+  /// (AutoMapFields); a source column without one is left out, with a warning in the log.
+  void PairColumnsByName();
   /// Fails when the rows to skip are all the source has (a source of unknown size passes).
   void CheckSkipRows(const TDataReader& source) const;
 

@@ -156,8 +156,14 @@ void TUniDBReader::Open() {
   try {
     UseUtcTimeZone();
     const std::string last = RunLeadingStatements(sql_);
-    // The result streams over the connection once open, so the count goes first.
-    CountRowsOf(last);
+    // The result streams over the connection once open, so the count goes first. A query is
+    // not counted: counting runs it in full once more, and what it does (the functions it
+    // calls, the variables it sets) would then happen twice.
+    if (IsTableSource()) {
+      CountRowsOf(last);
+    } else {
+      rowCount_ = -1;
+    }
     try {
       OpenQuery(last);
     } catch (const std::exception& error) {
@@ -176,7 +182,7 @@ void TUniDBReader::Open() {
 
 void TUniDBReader::OpenFirst(int rows) {
   if (!IsTableSource()) {
-    if (!OpenQuerySample(rows)) Open();
+    OpenQuerySample(rows);
     return;
   }
   CheckConnection();
@@ -204,9 +210,7 @@ void TUniDBReader::OpenFirst(int rows) {
   }
 }
 
-bool TUniDBReader::OpenQuerySample(int rows) {
-  // Leading statements (and a ";" inside a literal, to be safe) keep Open's handling.
-  if (sql_.find(';') != std::string::npos) return false;
+void TUniDBReader::OpenQuerySample(int rows) {
   CheckConnection();
   const std::string sql =
       "select * from (\n" + sql_ + "\n) ferrox_sample limit " + std::to_string(rows);
@@ -214,20 +218,21 @@ bool TUniDBReader::OpenQuerySample(int rows) {
   GetLogger().Debug(sql);
   query_->Close();
   hasRow_ = false;
+  currentIndex_ = 1;
+  rowCount_ = -1;
   try {
     UseUtcTimeZone();
     OpenQuery(sql);
   } catch (const EDatabaseError& error) {
-    // SHOW, CALL, duplicate column names and the like cannot stand in a derived table.
-    GetLogger().Debug("TUniDBReader.OpenFirst, sample as a whole query: " +
+    // A query that cannot stand in a derived table (duplicate column names and the like) has
+    // no sample: running it whole would do its work once more before the copy.
+    GetLogger().Debug("TUniDBReader.OpenFirst, no sample of the query: " +
                       std::string(error.what()));
     RestoreTimeZone();
-    return false;
+    return;
   }
-  rowCount_ = -1;
   FillColumnNames();
   StartFirstRow();
-  return true;
 }
 
 void TUniDBReader::Close() {

@@ -73,14 +73,14 @@ class TUniDBReader : public TDBReader {
   virtual void CountRows();
 
   /// Runs the SQL text: statements before the last one are run in turn, the last one's rows
-  /// are counted and then streamed. Errors are logged and raised.
+  /// are counted (a table source's only) and then streamed. Errors are logged and raised.
   void Open() override;
   /// Closes the result (reading and dropping rows not fetched yet) and restores the session's
   /// time zone.
   void Close() override;
-  /// For a table source: opens the SQL text limited to the first rows (the stored text stays as
-  /// it is, so a later Open reads every row); failures leave the reader without rows. For a
-  /// query source: Open.
+  /// Opens the SQL text limited to the first rows (the stored text stays as it is, so a later
+  /// Open reads every row); failures leave the reader without rows. A query source's text is
+  /// one query, limited through a derived table.
   void OpenFirst(int rows) override;
   void GotoIndex(int index) override;
   bool HasNext() const override { return hasRow_; }
@@ -103,8 +103,8 @@ class TUniDBReader : public TDBReader {
   std::string RunLeadingStatements(const std::string& sql);
   void CountRowsOf(const std::string& sql);
   /// The first rows of a query through a derived table with a limit, so closing the sample does
-  /// not read and drop the rest of a large result; false when the statement cannot stand there.
-  bool OpenQuerySample(int rows);
+  /// not read and drop the rest of a large result; no rows when the query cannot stand there.
+  void OpenQuerySample(int rows);
   void OpenQuery(const std::string& sql);
   void FillColumnNames();
   void StartFirstRow();

@@ -68,6 +68,14 @@ long long TPartRowDataReader::RowCount() const {
 
 void TPartRowDataReader::GotoIndex(int index) {
   reader_->GotoIndex(static_cast<int>(index + firstRow_ - 1));
+  // A source of unknown size (a query, which is not counted) shows only here that the rows to
+  // skip were all it had; it fails as a counted source fails before reading.
+  const long long rowsRead = reader_->CurrentIndex() - 1;
+  if (index == 1 && firstRow_ > 1 && reader_->IsRowCountUnknown() && !reader_->HasNext() &&
+      rowsRead > 0) {
+    throw Error("Error: Skip rows (" + std::to_string(firstRow_ - 1) + ") >= Total rows (" +
+                std::to_string(rowsRead) + ")");
+  }
 }
 
 int TPartRowDataReader::CurrentIndex() const {

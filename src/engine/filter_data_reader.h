@@ -78,6 +78,8 @@ class TPartRowDataReader : public TFilterDataReader {
   /// reader cannot count its rows the range is the limit itself: the converter stops after
   /// that many rows or at the end of the source, whichever comes first.
   long long RowCount() const override;
+  /// Moves to the range's row; the first move fails when a source of unknown size ends
+  /// within the rows to skip.
   void GotoIndex(int index) override;
   int CurrentIndex() const override;
 

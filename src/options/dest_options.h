@@ -63,6 +63,9 @@ class TDestOptions : public TDataConvertModel {
   virtual std::string GetDestDescription() const = 0;
   virtual std::string GetItemName() const = 0;
   virtual void AddFieldsFromStruct() = 0;
+  /// The columns of the target item, in order, that source columns can be paired with by
+  /// name; none when the target has no named columns.
+  virtual std::vector<std::string> TargetColumnNames() const { return {}; }
   /// Whether the target column takes a date format (a date, time or timestamp column).
   virtual bool IsDateField(const std::string& fieldName) const { return false; }
 

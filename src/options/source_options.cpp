@@ -100,7 +100,7 @@ void TSourceOptions::DropInvalidSelection() {
   if (invalid) SelectedColumns.clear();
 }
 
-void TSourceOptions::RefreshColumns() {
+void TSourceOptions::RefreshPreview() {
   ColumnNames.clear();
   PreviewRows.clear();
   TableStruct->Clear();
@@ -133,6 +133,12 @@ void TSourceOptions::PrepareConvert() {
       SelectedColumns.push_back(std::to_string(i));
     }
   }
+  BuildTableStruct();
+  PrepareReader();
+}
+
+void TSourceOptions::SelectColumns(std::vector<std::string> positions) {
+  SelectedColumns = std::move(positions);
   BuildTableStruct();
   PrepareReader();
 }

@@ -10,6 +10,8 @@
 
 namespace ferrox {
 
+using TSampleRows = std::vector<std::vector<std::string>>;
+
 class TDataReader;
 class TTableStruct;
 class TPartColumnDataReaderAdapter;
@@ -26,7 +28,7 @@ class TSourceOptions : public TDataConvertModel {
   bool MapColumns = false;
   std::vector<std::string> SelectedColumns;  ///< 0-based source positions as decimal texts
   std::vector<std::string> ColumnNames;
-  std::vector<std::vector<std::string>> PreviewRows;
+  TSampleRows PreviewRows;
   std::unique_ptr<TDataReader> DataReader;
   std::unique_ptr<TTableStruct> TableStruct;
 
@@ -59,11 +61,18 @@ class TSourceOptions : public TDataConvertModel {
   virtual std::optional<TTableLocation> ReadTable() const { return std::nullopt; }
 
   /// Reads the column names and up to 10 preview rows from the source.
-  void RefreshColumns();
+  virtual void RefreshColumns() { RefreshPreview(); }
+  /// Reads the column names and up to 10 preview rows through the reader's first rows.
+  void RefreshPreview();
+  /// The first rows for a writer that detects formats from them: the preview rows.
+  virtual const TSampleRows& SampleRows() { return PreviewRows; }
   /// Gets the side ready for a copy: refresh, drop a stale selection, select all when nothing
   /// is selected, build the structure, prepare the reader.
   void PrepareConvert();
   bool AllColumnsSelected() const;
+  /// Replaces the selection (0-based positions, in the order they are written) and gets the
+  /// structure and the reader ready for it.
+  void SelectColumns(std::vector<std::string> positions);
 
  private:
   std::unique_ptr<TPartColumnDataReaderAdapter> columnAdapter_;

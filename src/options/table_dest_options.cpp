@@ -159,6 +159,10 @@ void TTableDestOptions::AddFieldsFromStruct() {
   }
 }
 
+std::vector<std::string> TTableDestOptions::TargetColumnNames() const {
+  return tableStruct_->AllFieldNames;
+}
+
 bool TTableDestOptions::IsDateField(const std::string& fieldName) const {
   return tableStruct_->IsDateTimeField(fieldName);
 }

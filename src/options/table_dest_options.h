@@ -35,6 +35,8 @@ class TTableDestOptions : public TDestOptions {
   std::string GetDestDescription() const override;
   std::string GetItemName() const override;
   void AddFieldsFromStruct() override;
+  /// Every column of the target table, invisible ones included.
+  std::vector<std::string> TargetColumnNames() const override;
   bool IsDateField(const std::string& fieldName) const override;
 
   void SetSchema(const std::string& schema);

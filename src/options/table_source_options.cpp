@@ -1,7 +1,11 @@
 #include "options/table_source_options.h"
 
+#include <cctype>
+
 #include "app/db_object_factory.h"
 #include "app/global_store.h"
+#include "dac/script_runner.h"
+#include "db/db_dictionary.h"
 #include "db/db_helper.h"
 #include "db/db_table_struct.h"
 #include "engine/db_reader.h"
@@ -43,6 +47,17 @@ std::string DescribeStruct(const TTableStruct& tableStruct, bool withDBTypes) {
     }
   }
   return text;
+}
+
+/// Whether the statement's first word is one of a query that returns rows; a "(" may come
+/// first, as in "(select ...) union (select ...)".
+bool StartsAsQuery(const std::string& statement) {
+  std::size_t at = statement.find_first_not_of("( \t\r\n");
+  if (at == std::string::npos) return false;
+  std::size_t end = at;
+  while (end < statement.size() && std::isalpha(static_cast<unsigned char>(statement[end]))) ++end;
+  const std::string word = LowerCase(statement.substr(at, end - at));
+  return word == "select" || word == "with" || word == "values" || word == "table";
 }
 
 std::string LogonNameOf(TDBObjectFactory* factory) {
@@ -137,7 +152,9 @@ void TTableSourceOptions::PrepareReaderForPreview() {
   reader.SetSourceKind("Table");
   reader.SetSchemaName(Schema());
   reader.SetTableName(TableName());
-  reader.SetSQL("select * from " + helper_->GetQualifiedName(Schema(), TableName()));
+  // Every column by name: "select *" would leave out the invisible ones.
+  reader.SetSQL(factory_ ? factory_->GetDictionary().GetSelectColumnsSql(Schema(), TableName())
+                         : "select * from " + helper_->GetQualifiedName(Schema(), TableName()));
 }
 
 void TTableSourceOptions::PrepareReader() {
@@ -202,9 +219,22 @@ void TQuerySourceOptions::SetSql(const std::string& sql) { queryOptions_->Sql = 
 const std::string& TQuerySourceOptions::Sql() const { return queryOptions_->Sql; }
 
 std::string TQuerySourceOptions::RunnableSql() const {
-  std::string sql = Trim(Sql());
-  if (!sql.empty() && sql.back() == ';') sql.pop_back();
-  return sql;
+  const std::vector<std::string> statements = TScriptRunner::SplitStatements(Sql());
+  if (statements.empty()) throw Error("The source query is empty: there is nothing to copy.");
+  // The copy runs the text once; a further statement would run its changes with it (and the
+  // column list and sample around the copy would see only part of the text).
+  if (statements.size() > 1) {
+    throw Error("The source query holds " + std::to_string(statements.size()) +
+                " statements; a query source is one query, so none of them was run: " +
+                GetSourceDescription());
+  }
+  if (!StartsAsQuery(statements.front())) {
+    throw Error(
+        "The source query is no query that returns rows (SELECT, WITH, VALUES or TABLE), "
+        "so it was not run: " +
+        GetSourceDescription());
+  }
+  return statements.front();
 }
 
 void TQuerySourceOptions::PrepareReader() {
@@ -216,7 +246,33 @@ void TQuerySourceOptions::PrepareReader() {
 }
 
 void TQuerySourceOptions::BuildTableStruct() {
-  static_cast<TDBTableStruct&>(*TableStruct).FillStructFromSql(RunnableSql());
+  const std::string sql = RunnableSql();
+  auto& tableStruct = static_cast<TDBTableStruct&>(*TableStruct);
+  tableStruct.FillStructFromSql(sql);
+  // SELECT ... INTO and the like prepare without a result: they would copy nothing and change
+  // something instead.
+  if (tableStruct.FieldNames.empty()) {
+    throw Error("The source query returns no rows to copy, so it was not run: " +
+                GetSourceDescription());
+  }
+}
+
+void TQuerySourceOptions::RefreshColumns() {
+  ColumnNames.clear();
+  PreviewRows.clear();
+  TableStruct->Clear();
+  BuildTableStruct();
+  ColumnNames = TableStruct->FieldNames;
+  PrepareReader();
+  sampleRead_ = false;
+}
+
+const TSampleRows& TQuerySourceOptions::SampleRows() {
+  if (!sampleRead_) {
+    RefreshPreview();
+    sampleRead_ = true;
+  }
+  return PreviewRows;
 }
 
 std::string TQuerySourceOptions::GetSourceDescription() const {

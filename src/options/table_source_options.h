@@ -80,13 +80,22 @@ class TQuerySourceOptions : public TSourceOptions {
   std::string GetItemName() const override { return "Data"; }
   void SetItemName(const std::string& name) override {}
 
+  /// The column names only, from the server's description of the query: nothing runs, so a
+  /// copy runs the query once, and a query with side effects does them once.
+  void RefreshColumns() override;
+  /// Reads the preview rows when first asked (a writer that detects formats from them).
+  const TSampleRows& SampleRows() override;
+
   void SetSql(const std::string& sql);
   const std::string& Sql() const;
-  /// The query as it runs: trimmed, without one final ";".
+  /// The query as it runs: its one statement, trimmed, without comments and final ";". Text
+  /// holding further statements, or a statement that is no query (DELETE, SHOW, ...), raises an
+  /// error naming the query before anything runs.
   std::string RunnableSql() const;
 
  private:
   TDBObjectFactory* factory_;
+  bool sampleRead_ = false;
   std::unique_ptr<TSourceQueryOptions> queryOptions_;
 };
 

@@ -443,6 +443,32 @@ TEST(Query, StatementWithoutResultHasNoFieldsAndNoRows) {
   EXPECT_EQ(db.Connection().QueryScalar("SELECT @a"), "5");
 }
 
+TEST(Query, DescribeGivesTheColumnsWithoutRunningTheStatement) {
+  TestDatabase db("dac_describe");
+  auto& connection = db.Connection();
+  connection.ExecSQL("CREATE TABLE t (id INT, name VARCHAR(5))");
+  connection.ExecSQL("CREATE TABLE calls (n INT)");
+  connection.ExecSQL(
+      "CREATE FUNCTION noted(x INT) RETURNS INT MODIFIES SQL DATA "
+      "BEGIN INSERT INTO calls VALUES (x); RETURN x; END");
+  connection.ExecSQL("INSERT INTO t VALUES (1, 'a'), (2, 'b')");
+  TQuery query(connection);
+
+  query.Describe("SELECT id, noted(id) AS n, @v := name AS v FROM t");
+  ASSERT_EQ(query.FieldCount(), 3);
+  EXPECT_EQ(query.Fields()[0].Name, "id");
+  EXPECT_EQ(query.Fields()[0].DataType, TFieldType::ftInteger);
+  EXPECT_EQ(query.Fields()[1].Name, "n");
+  EXPECT_EQ(query.Fields()[2].Name, "v");
+  EXPECT_FALSE(query.Active());
+
+  query.Describe("INSERT INTO calls VALUES (7)");
+  EXPECT_EQ(query.FieldCount(), 0);
+  EXPECT_EQ(connection.QueryScalar("SELECT COUNT(*) FROM calls"), "0");
+  EXPECT_EQ(connection.QueryScalar("SELECT @v IS NULL"), "1");
+  EXPECT_THROW(query.Describe("SELECT * FROM no_such_table"), EDatabaseError);
+}
+
 TEST(Query, OpenFailureThrowsTheServersError) {
   TestDatabase db("dac_openerr");
   TQuery query(db.Connection());

@@ -223,7 +223,13 @@ TEST_F(MysqlDBDictionaryTest, QueriesHostileTablesThroughItsStatements) {
   EXPECT_THAT(
       dictionary_.GetFieldNames(db_.Schema(), kHostileTable),
       ElementsAre("id", "price", "code", "note", "kind", "bin", "na'me", "nuldef", "lit",
-                  "nulltext", "created", "precise", "num"));  // the invisible one is not selected
+                  "nulltext", "created", "precise", "num", "hidden"));  // invisible ones too
+  EXPECT_EQ(dictionary_.GetSelectColumnsSql(db_.Schema(), kHostileTable),
+            "select `id`,`price`,`code`,`note`,`kind`,`bin`,`na'me`,`nuldef`,`lit`,`nulltext`,"
+            "`created`,`precise`,`num`,`hidden` from " +
+                dictionary_.GetQualifiedName(db_.Schema(), kHostileTable));
+  EXPECT_EQ(dictionary_.GetSelectColumnsSql(db_.Schema(), "nothing"),
+            dictionary_.GetSelectSql(db_.Schema(), "nothing"));
 
   db_.Connection().ExecSQL(dictionary_.GetDropTableSql(db_.Schema(), kHostileTable));
   EXPECT_THAT(dictionary_.GetTableNames(db_.Schema()), IsEmpty());

@@ -262,7 +262,8 @@ TEST_F(DBReaderTest, QuerySourcesRunEveryStatementAndReadTheLast) {
   reader->Open();
   EXPECT_EQ(reader->ColumnName(0), "y");
   EXPECT_EQ(ReadRest(*reader), (TRows{{"6", "a;b"}}));
-  EXPECT_EQ(reader->RowCount(), 1);
+  // Counting would run the query once more, and what it does with it.
+  EXPECT_EQ(reader->RowCount(), -1);
 }
 
 TEST_F(DBReaderTest, RowsAreCountedBeforeStreaming) {
@@ -278,7 +279,7 @@ TEST_F(DBReaderTest, RowsAreCountedBeforeStreaming) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
-    auto reader = QueryReader(c.sql);
+    auto reader = TableReader("numbers", c.sql);
     reader->Open();
     EXPECT_EQ(reader->RowCount(), c.count);
     EXPECT_EQ(reader->IsRowCountUnknown(), c.count == -1);
@@ -306,7 +307,7 @@ TEST_F(DBReaderTest, OpenFirstLimitsATableButNotItsStatement) {
   reader->Close();
 
   // A query's sample reads only its first rows (closing it then has nothing large to drop);
-  // one that cannot stand in a derived table is opened whole.
+  // one that cannot stand in a derived table has none, rather than run whole once more.
   auto query = QueryReader("select id from numbers order by id -- last line comment");
   query->OpenFirst(5);
   const auto sample = ReadRest(*query);
@@ -314,7 +315,10 @@ TEST_F(DBReaderTest, OpenFirstLimitsATableButNotItsStatement) {
   EXPECT_EQ(sample.front(), std::vector<std::string>{"1"});
   query->Close();
   auto duplicateNames = QueryReader("select id, id from numbers");
-  duplicateNames->OpenFirst(5);
+  EXPECT_NO_THROW(duplicateNames->OpenFirst(5));
+  EXPECT_FALSE(duplicateNames->HasNext());
+  duplicateNames->Close();
+  duplicateNames->Open();
   EXPECT_EQ(ReadRest(*duplicateNames).size(), 12u);
 }
 

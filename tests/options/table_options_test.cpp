@@ -86,9 +86,37 @@ TEST_F(TableOptionsTest, AQueryKeepsItsLinesAndRunsWithoutItsClosingSemicolon) {
   EXPECT_TRUE(loaded.IsSame(query));
   EXPECT_EQ(loaded.GetItemName(), "Data");
 
-  // Only one closing ";" goes, after the blanks round the text.
+  // Closing ";" and the blanks round the text go.
   loaded.SetSql("  select 1;; \r\n");
-  EXPECT_EQ(loaded.RunnableSql(), "select 1;");
+  EXPECT_EQ(loaded.RunnableSql(), "select 1");
+}
+
+TEST_F(TableOptionsTest, AQueryThatIsNotOneQueryIsRefusedNamingIt) {
+  const struct {
+    const char* sql;
+    const char* message;
+  } cases[] = {
+      {"select * from src; insert into other values (1)", "holds 2 statements"},
+      {"select ';' as a; -- done\n delete from t;", "holds 2 statements"},
+      {"delete from t", "is no query that returns rows"},
+      {"update t set a = 1;", "is no query that returns rows"},
+      {"  ;  ", "is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TQuerySourceOptions query;
+    query.SetSql(c.sql);
+    EXPECT_NE(ErrorOf([&] { query.RunnableSql(); }).find(c.message), std::string::npos);
+  }
+  // Quotes, backquotes and comments hold no statement end; "(" and WITH start queries too.
+  TQuerySourceOptions query;
+  query.SetSql("select 'a;b', `c;d` /* ; */ from t -- ;\n;");
+  EXPECT_EQ(query.RunnableSql(), "select 'a;b', `c;d`  from t");
+  for (const char* sql : {"(select 1) union (select 2)", "WITH x AS (select 1) select * from x",
+                          "values (1)", "table t"}) {
+    query.SetSql(sql);
+    EXPECT_EQ(query.RunnableSql(), sql);
+  }
 }
 
 TEST_F(TableOptionsTest, AQueryIsDescribedInFullBelow85Characters) {
