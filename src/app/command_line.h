@@ -25,6 +25,17 @@ class TStreamLogAppender : public TLogAppender {
   std::ostream& stream_;
 };
 
+/// Passes the warnings of another logger (a settings store that cannot be written, a value cut
+/// short) on to the command line's logger, leaving that logger's debug and error lines behind.
+class TWarningRelay : public TLogAppender {
+ public:
+  explicit TWarningRelay(TLogger& target);
+  void Append(const std::string& line) override;
+
+ private:
+  TLogger& target_;
+};
+
 /// The command line's outputer when there is no log file: every message goes to a stream
 /// (standard error) as well as wherever the log outputer sends it.
 class TEchoLogConvertOutputer : public TLogConvertOutputer {
@@ -78,6 +89,8 @@ class TCmdLineProcessor {
   std::unique_ptr<TFileLogAppender> fileAppender_;
   /// Echoes the log to standard error when no "logfile" is given.
   std::unique_ptr<TStreamLogAppender> echoAppender_;
+  /// Brings the "Global" logger's warnings into the run's log.
+  std::unique_ptr<TWarningRelay> warningRelay_;
 };
 
 /// The command line of a converter between two databases: sessions, workspaces and SQL files.

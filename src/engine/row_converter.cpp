@@ -4,6 +4,7 @@
 #include "engine/convert_item.h"
 #include "engine/data_reader.h"
 #include "log/log.h"
+#include "log/log_text.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
 #include "options/option_text.h"
@@ -233,7 +234,7 @@ std::string TGridDataConverter::RowValuesText() const {
   std::string text;
   for (int column = 0; column < columnCount_; ++column) {
     const std::string value = Trim(reader_->Value(column));
-    text += "Col: " + std::to_string(column) + "  Value: " + value +
+    text += "Col: " + std::to_string(column) + "  Value: " + CutForLog(value) +
             "  Length: " + std::to_string(value.size()) + "\r\n";
   }
   return text;
@@ -246,7 +247,7 @@ void TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std:
   std::string context = "Write Data Error, at:  Row " + std::to_string(rowNumber) + "\r\n";
   for (std::size_t column = 0; column < values.size(); ++column) {
     const std::string value = Trim(values[column]);
-    context += "Col: " + std::to_string(column) + "  Value: " + value +
+    context += "Col: " + std::to_string(column) + "  Value: " + CutForLog(value) +
                "  Length: " + std::to_string(value.size()) + "\r\n";
   }
   badFile_->AddBadValues(values);

@@ -10,6 +10,7 @@
 #include "db/sql_creator.h"
 #include "engine/data_writer.h"
 #include "log/log.h"
+#include "log/log_text.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
 #include "platform/error.h"
@@ -77,8 +78,10 @@ int TDBWriteExecutor::ColumnCount() const { return SqlCreator().ColumnCount(); }
 void TDBWriteExecutor::RejectRow(long long rowNumber, const std::vector<std::string>& values,
                                  const std::string& sql, const std::string& error) {
   ++rejectedRows_;
+  // A server's message may quote the whole value; the log keeps its start, the bad-row file
+  // the value.
   GetLogger("Global").Error("In " + ClassName() + ", row " + std::to_string(rowNumber) +
-                            " rejected: " + error);
+                            " rejected: " + CutForLog(error, kLoggedErrorLimit));
   if (rejectedRowHandler_) {
     rejectedRowHandler_->RowRejected(rowNumber, values, error);
   } else if (firstRejected_.empty()) {
