@@ -22,15 +22,24 @@ class RejectedRow : public CliTest {
     target_.Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, note TEXT)");
   }
 
+  /// A session that upserts, so the server refuses the value rather than cutting it.
+  std::string WriteSession(const std::string& fileName) {
+    const std::string path = WriteTableSession(fileName, "big", "big", BothLogonSections());
+    std::string text = ReadFileText(path);
+    text.replace(text.find("LoadType=0"), 10, "LoadType=3\nUpdateKey=id");
+    WriteFileText(path, text);
+    return path;
+  }
+
   std::string BadFile(const std::string& name) const {
     return (home_.Path() / "Documents" / "MysqlFerrox" / name).string();
   }
 };
 
 TEST_F(RejectedRow, TheLogCutsTheValueAndTheBadRowFileKeepsItWhole) {
-  const std::string session = WriteTableSession("big.uld", "big", "big", BothLogonSections());
+  const std::string session = WriteSession("big.uld");
   const ProgramRun run = Run({"session=" + session, "logfile=" + LogFile()});
-  EXPECT_EQ(run.ExitStatus, 1) << run.Output;
+  EXPECT_EQ(run.ExitStatus, 1) << run.Output << LogText().substr(0, 4000);
   EXPECT_EQ(CountRows(target_, "big"), 2);
 
   const std::string log = LogText();
@@ -47,8 +56,8 @@ TEST_F(RejectedRow, TheLogCutsTheValueAndTheBadRowFileKeepsItWhole) {
 }
 
 TEST_F(RejectedRow, LaterRunsNeitherOverwriteNorRemoveAnEarlierBadRowFile) {
-  const std::string session = WriteTableSession("first.uld", "big", "big", BothLogonSections());
-  const std::string other = WriteTableSession("other.uld", "big", "big", BothLogonSections());
+  const std::string session = WriteSession("first.uld");
+  const std::string other = WriteSession("other.uld");
   const std::string first = BadFile(source_.Schema() + ".big_bad.csv");
   const std::string second = BadFile(source_.Schema() + ".big_bad_2.csv");
 
