@@ -257,7 +257,7 @@ TEST_F(DBReaderTest, BadFileNameIsTheLowerCaseSchemaAndTableInTheDocumentsFolder
       {"", "Orders", "orders_bad.csv"},
       {"Shop", "Orders", "shop.orders_bad.csv"},
       {"shop", "", "query_bad.csv"},
-      {"a/b", "../../Up", "a_b.._.._up_bad.csv"},
+      {"a/b", "../../Up", "a_b..._.._up_bad.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.schema) + "|" + c.table);
