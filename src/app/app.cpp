@@ -83,7 +83,9 @@ int TApp::Run() {
     try {
       return RunCommandLine();
     } catch (const std::exception& error) {
+      // The command line reports its own failures; what escapes it still reaches the user.
       GetLogger("Global").Debug(error.what());
+      std::cerr << "mysqlferrox: " << error.what() << '\n';
       return kExitFailure;
     }
   }

@@ -19,6 +19,7 @@
 #include "options/my_ini_file.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
+#include "platform/text_file.h"
 
 namespace ferrox {
 
@@ -52,13 +53,22 @@ void TEchoLogConvertOutputer::Output(const std::string& text) {
   TLogConvertOutputer::Output(text);
 }
 
+TWarningRelay::TWarningRelay(TLogger& target) : target_(target) { SetThreshold(TLogLevel::Warn); }
+
+void TWarningRelay::Append(const std::string& line) {
+  const std::string prefix = LevelPrefix(TLogLevel::Warn);
+  if (line.compare(0, prefix.size(), prefix) == 0) {
+    target_.Log(TLogLevel::Warn, line.substr(prefix.size()));
+  }
+}
+
 TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory& sessionObjectFactory)
     : sessionObjectFactory_(sessionObjectFactory), logger_(&GetLogger("cmdline")) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
   if (fileAppender_) logger_->RemoveAppender(fileAppender_.get());
   if (echoAppender_) logger_->RemoveAppender(echoAppender_.get());
-  if (engineAppender_) GetLogger("Global").RemoveAppender(engineAppender_.get());
+  if (warningRelay_) GetLogger("Global").RemoveAppender(warningRelay_.get());
 }
 
 bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
@@ -73,15 +83,10 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
     echoAppender_->SetThresholdInfo();
     logger_->AddAppender(echoAppender_.get());
   }
-  // The engine's warnings and errors (the server's warnings, why an item stopped and what it
-  // had written) belong in the run's log too; its debug lines do not.
-  if (logFileName_.empty()) {
-    engineAppender_ = std::make_unique<TStreamLogAppender>(std::cerr);
-  } else {
-    engineAppender_ = std::make_unique<TFileLogAppender>(logFileName_);
-  }
-  engineAppender_->SetThreshold(TLogLevel::Warn);
-  GetLogger("Global").AddAppender(engineAppender_.get());
+  // The engine's warnings (the server's warnings of an item, a settings store that cannot be
+  // written) belong in the run's log too; its debug lines do not.
+  warningRelay_ = std::make_unique<TWarningRelay>(*logger_);
+  GetLogger("Global").AddAppender(warningRelay_.get());
   return true;
 }
 
@@ -203,20 +208,19 @@ int TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspaceFile) {
     return kExitFailure;
   }
   Log().Info(workspaceFile);
-  std::ifstream workspace(workspaceFile, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(workspace, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  std::vector<std::string> sessionFiles;
+  for (const std::string& line : TextLines(ReadTextFile(workspaceFile))) {
+    // Every line is a session file as it stands; a blank line names none.
+    if (!Trim(line).empty()) sessionFiles.push_back(line);
   }
-  // Every line is a session file as it stands; a failing entry does not stop the next ones
-  // unless loading it raised (which ends the whole run).
-  int status = kExitSuccess;
-  for (const auto& sessionFile : lines) {
-    if (RunSession(sessionFile) != kExitSuccess) status = kExitFailure;
+  // A session that fails, however it fails, does not keep the ones after it from running.
+  int succeeded = 0;
+  for (const auto& sessionFile : sessionFiles) {
+    if (RunSession(sessionFile) == kExitSuccess) ++succeeded;
   }
-  return status;
+  const int total = static_cast<int>(sessionFiles.size());
+  Log().Info(std::to_string(succeeded) + " of " + std::to_string(total) + " sessions succeeded");
+  return succeeded == total ? kExitSuccess : kExitFailure;
 }
 
 int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
@@ -230,7 +234,14 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
     return kExitFailure;
   }
   TConvertSessionCmdHandler handler(sessionObjectFactory_);
-  return handler.Run(sessionFile, logFileName_) ? kExitSuccess : kExitFailure;
+  try {
+    if (handler.Run(sessionFile, logFileName_)) return kExitSuccess;
+    Log().Error("session failed: " + sessionFile);
+  } catch (const std::exception& error) {
+    Log().Error(error.what());
+    Log().Error("session failed to load: " + sessionFile);
+  }
+  return kExitFailure;
 }
 
 int TDBConvertCmdLineProcessor::RunSqlFile(const std::string& sqlFile, const std::string& mode) {
@@ -266,11 +277,18 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     outputer = factory_.NewLogOutputer(sessionFile, logFile);
   }
   auto executor = factory_.NewSessionExecutor(sessionFile);
-  GlobalStore().CurrentConvertTypeOptions = &session->TypeOptions();
+  // The store must not point at this session once it is gone, however the run ends.
+  struct TCurrentOptions {
+    explicit TCurrentOptions(const TConvertTypeOptions& options) {
+      GlobalStore().CurrentConvertTypeOptions = &options;
+    }
+    ~TCurrentOptions() { GlobalStore().CurrentConvertTypeOptions = nullptr; }
+    TCurrentOptions(const TCurrentOptions&) = delete;
+    TCurrentOptions& operator=(const TCurrentOptions&) = delete;
+  } current(session->TypeOptions());
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
   const bool executed = executor->Execute();
-  GlobalStore().CurrentConvertTypeOptions = nullptr;
   return executed && executor->FailedItemCount() == 0;
 }
 

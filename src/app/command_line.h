@@ -25,6 +25,17 @@ class TStreamLogAppender : public TLogAppender {
   std::ostream& stream_;
 };
 
+/// Passes the warnings of another logger (a settings store that cannot be written, a value cut
+/// short) on to the command line's logger, leaving that logger's debug and error lines behind.
+class TWarningRelay : public TLogAppender {
+ public:
+  explicit TWarningRelay(TLogger& target);
+  void Append(const std::string& line) override;
+
+ private:
+  TLogger& target_;
+};
+
 /// The command line's outputer when there is no log file: every message goes to a stream
 /// (standard error) as well as wherever the log outputer sends it.
 class TEchoLogConvertOutputer : public TLogConvertOutputer {
@@ -76,10 +87,10 @@ class TCmdLineProcessor {
   std::unique_ptr<TCmdLineParams> params_;
   TLogger* logger_;
   std::unique_ptr<TFileLogAppender> fileAppender_;
-  /// The engine's ("Global") warnings and errors into the same log file.
-  std::unique_ptr<TLogAppender> engineAppender_;
   /// Echoes the log to standard error when no "logfile" is given.
   std::unique_ptr<TStreamLogAppender> echoAppender_;
+  /// Brings the "Global" logger's warnings into the run's log.
+  std::unique_ptr<TWarningRelay> warningRelay_;
 };
 
 /// The command line of a converter between two databases: sessions, workspaces and SQL files.

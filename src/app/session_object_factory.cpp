@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"
@@ -15,6 +13,7 @@
 #include "options/option_text.h"
 #include "options/set_choice_options.h"
 #include "options/source_options.h"
+#include "platform/text_file.h"
 
 namespace ferrox {
 namespace {
@@ -23,14 +22,6 @@ constexpr const char* kFactoryName = "TConvertSessionObjectFactory.";
 
 std::string ExtensionOf(const std::string& fileName) {
   return std::filesystem::path(fileName).extension().string();
-}
-
-std::string ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw Error("Cannot open session file \"" + fileName + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -261,7 +252,7 @@ TConvertTypeOptions TConvertSessionObjectFactory::ReadTypeOptionsOfFile(
                                                                   {"[import]", "Import"},
                                                                   {"[export]", "Export"},
                                                                   {"[convert]", "Convert"}};
-  const std::string content = LowerCase(ReadWholeFile(fileName));
+  const std::string content = LowerCase(ReadTextFile(fileName));
   for (const auto& [marker, section] : kSections) {
     if (content.find(marker) == std::string::npos) continue;
     TConvertTypeOptions fromFile;

@@ -6,6 +6,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/db_object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/global_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rtti_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/secret_arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
 )

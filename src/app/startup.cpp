@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <csignal>
 #include <memory>
 
 #include "app/global_store.h"
@@ -61,7 +62,17 @@ void InitializeProcess() {
   InitProcessLocale();
   DebugLog().SetThresholdDebug();
   GetLogger("Global").AddAppender(&DebugLog());
-  GlobalStore().Config = TConfigIni::Load(TConfigIni::DefaultPath());
+  // A write to a closed pipe (a pager that quit, a peer that went away) is an error the code
+  // reports, not a signal that ends the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    GlobalStore().Config = TConfigIni::Load(TConfigIni::DefaultPath());
+  } catch (const std::exception& error) {
+    // A home that is a file, read-only or missing must not stop a run: the defaults serve.
+    GetLogger("Global").Log(
+        TLogLevel::Warn,
+        std::string("Cannot read config.ini, using the defaults: ") + error.what());
+  }
   try {
     TSettingsStore store;
     GlobalStore().ShowStartDialog = ReadShowStartDialog(store);

@@ -32,6 +32,24 @@ bool CanWriteFilePath(const std::string& path) {
   }
 }
 
+std::string FreeFileName(const std::string& path) {
+  const auto taken = [](const fs::path& candidate) {
+    std::error_code error;
+    const bool exists = fs::exists(fs::symlink_status(candidate, error)) ||
+                        fs::exists(fs::symlink_status(candidate.string() + ".bak", error));
+    return exists || error;
+  };
+  const fs::path file(path);
+  if (!taken(file)) return path;
+  const std::string stem = file.stem().string();
+  const std::string extension = file.extension().string();
+  for (int number = 2;; ++number) {
+    fs::path candidate = file;
+    candidate.replace_filename(stem + "_" + std::to_string(number) + extension);
+    if (!taken(candidate)) return candidate.string();
+  }
+}
+
 TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {
   writer_->SetEncoding("UTF-8 + BOM");
 }
@@ -40,7 +58,8 @@ TBadFileCreator::~TBadFileCreator() = default;
 
 void TBadFileCreator::SetReader(TDataReader& reader) {
   reader_ = &reader;
-  fileName_ = reader.BadFileName();
+  baseName_ = reader.BadFileName();
+  fileName_ = baseName_;
   writer_->SetDelimiter(",");
   writer_->SetQuoteChar("\"");
   writer_->SetWriteHeader(reader.HasHeaderLine());
@@ -57,9 +76,11 @@ bool TBadFileCreator::EnsureOpen() {
   if (open_) return true;
   hasBadRows_ = false;
   try {
+    fileName_ = baseName_;
     if (!CanWriteFilePath(fileName_)) {
       fileName_ = GetDocumentsSubFolder("MysqlFerrox") + fs::path(fileName_).filename().string();
     }
+    fileName_ = FreeFileName(fileName_);
     writer_->SetFileName(fileName_);
     writer_->BeforeWork();
     open_ = true;
@@ -93,15 +114,15 @@ void TBadFileCreator::AddBadValues(const std::vector<std::string>& values) {
 }
 
 void TBadFileCreator::FinishCreate() {
-  if (open_) {
-    try {
-      writer_->AfterWork();
-    } catch (const std::exception& error) {
-      GetLogger().Debug(std::string("Close bad file error: ") + error.what());
-    }
-    open_ = false;
+  if (!open_) return;
+  try {
+    writer_->AfterWork();
+  } catch (const std::exception& error) {
+    GetLogger().Debug(std::string("Close bad file error: ") + error.what());
   }
-  if (!hasBadRows_ && !fileName_.empty()) {
+  open_ = false;
+  // Only a file this run made is removed: one of that name from another run is not ours.
+  if (!hasBadRows_) {
     std::error_code ignored;
     fs::remove(fileName_, ignored);
   }

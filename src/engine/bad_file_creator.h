@@ -11,8 +11,9 @@ class TTxtWriter;
 
 /// Saves the rows that failed during a run to the source's bad-row file: every column of the
 /// row in double quotes, separated by ",", in UTF-8 after a byte-order mark. The file is opened
-/// at the first bad row (an earlier file of that name becomes its ".bak" backup); a run without
-/// bad rows leaves no file, and removes one an earlier run left. Failures here never end a run:
+/// at the first bad row. A file another item or session left (or its ".bak") is never touched:
+/// this run then writes to the first free name with a number, "<name>_2.csv", "<name>_3.csv", and
+/// FileName() says which. A run without bad rows leaves no file. Failures here never end a run:
 /// they are logged at debug level and the run goes on.
 class TBadFileCreator {
  public:
@@ -29,7 +30,7 @@ class TBadFileCreator {
   void AddBadRow();
   /// Saves a row handed back after the reader moved on (a batch the server rejected later).
   void AddBadValues(const std::vector<std::string>& values);
-  /// Closes the file; removes it when no bad row was saved in this run.
+  /// Closes the file; removes it when this run created it but saved no row in it.
   void FinishCreate();
   /// A bad row was saved in this run.
   bool HasBadRows() const { return hasBadRows_; }
@@ -46,6 +47,8 @@ class TBadFileCreator {
   std::unique_ptr<TTxtWriter> writer_;
   TDataReader* reader_ = nullptr;
   int columnCount_ = 0;
+  /// The reader's bad-row file name; fileName_ is where this run's rows go.
+  std::string baseName_;
   std::string fileName_;
   bool open_ = false;
   bool hasBadRows_ = false;
@@ -55,5 +58,9 @@ class TBadFileCreator {
 /// existing file must be a writable regular file in a writable folder; for a new file, the
 /// nearest existing folder on its path must be a writable folder.
 bool CanWriteFilePath(const std::string& path);
+
+/// path when neither it nor its ".bak" backup exists; else the first such name with "_2",
+/// "_3", ... before the extension.
+std::string FreeFileName(const std::string& path);
 
 }  // namespace ferrox

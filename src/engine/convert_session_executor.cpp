@@ -119,6 +119,7 @@ void TConvertSessionExecutor::RunItems() {
                       reason.c_str(), converter_.LoopCount());
         Log().Debug(text);
         ReportFailure(error.what(), "GridDataConverter.Execute");
+        if (!converter_.Status().FailureNote.empty()) Say(converter_.Status().FailureNote);
         // Rows written before the failure are in the target and count.
         grandTotal_ += converter_.Status().ConvertedRows;
         failedLabels_.push_back(ItemLabel(index));

@@ -15,6 +15,7 @@ void TConvertStatus::StartStatus() {
   ConvertedRows = 0;
   ErrorRows = 0;
   IgnoredRows = 0;
+  FailureNote.clear();
   NotMatchedRows = 0;
   StopMessage.clear();
   LastError.clear();

@@ -21,6 +21,8 @@ class TConvertStatus {
   double StartTime = 0;  ///< tick count in milliseconds
   double EndTime = 0;
   std::string StopMessage;
+  /// Set when the run failed after writing began: how many rows were and were not written.
+  std::string FailureNote;
   std::string LastError;
   std::string SourceDescription;
   std::string DestDescription;

@@ -43,12 +43,14 @@ std::string TDBReader::Desc() const {
 }
 
 std::string TDBReader::BadFileName() const {
-  std::string name = table_;
+  // Schema and table, so equal table names in two schemas keep their rows apart; a query has
+  // neither. The folder is made when the first bad row is written, not before.
+  std::string name = table_.empty() ? "query" : schema_.empty() ? table_ : schema_ + "." + table_;
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c == '/') c = '_';
   }
-  return GetDocumentsSubFolder("MysqlFerrox") + name + "_bad.csv";
+  return DocumentsFolder() + "/MysqlFerrox/" + name + "_bad.csv";
 }
 
 TUniDBReader::TUniDBReader() = default;

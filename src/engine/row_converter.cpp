@@ -4,6 +4,7 @@
 #include "engine/convert_item.h"
 #include "engine/data_reader.h"
 #include "log/log.h"
+#include "log/log_text.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
 #include "options/option_text.h"
@@ -29,6 +30,7 @@ bool TIterativeConverter::Execute() {
   status_.ConvertedRows = 0;
   status_.IgnoredRows = 0;
   status_.NotMatchedRows = 0;
+  status_.FailureNote.clear();
   try {
     Init();
     StartConvert();
@@ -190,9 +192,10 @@ void TGridDataConverter::SettleAfterFailure() {
   const long long read = LoopCount() + (StepName() == "ConvertOneRecord" ? 1 : 0);
   const long long notWritten =
       std::max(0LL, read - status_.ConvertedRows - status_.IgnoredRows - status_.NotMatchedRows);
-  Log().Error("The item stopped after " + std::to_string(status_.ConvertedRows) +
-              " rows were written to the target; " + std::to_string(notWritten) +
-              " rows read from the source were not written.");
+  status_.FailureNote = "The item stopped after " + std::to_string(status_.ConvertedRows) +
+                        " rows were written to the target; " + std::to_string(notWritten) +
+                        " rows read from the source were not written.";
+  Log().Error(status_.FailureNote);
 }
 
 void TGridDataConverter::Finish() {
@@ -268,7 +271,7 @@ std::string TGridDataConverter::RowValuesText() const {
   std::string text;
   for (int column = 0; column < columnCount_; ++column) {
     const std::string value = Trim(reader_->Value(column));
-    text += "Col: " + std::to_string(column) + "  Value: " + value +
+    text += "Col: " + std::to_string(column) + "  Value: " + CutForLog(value) +
             "  Length: " + std::to_string(value.size()) + "\r\n";
   }
   return text;
@@ -281,7 +284,7 @@ void TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std:
   std::string context = "Write Data Error, at:  Row " + std::to_string(rowNumber) + "\r\n";
   for (std::size_t column = 0; column < values.size(); ++column) {
     const std::string value = Trim(values[column]);
-    context += "Col: " + std::to_string(column) + "  Value: " + value +
+    context += "Col: " + std::to_string(column) + "  Value: " + CutForLog(value) +
                "  Length: " + std::to_string(value.size()) + "\r\n";
   }
   badFile_->AddBadValues(values);

@@ -12,6 +12,7 @@
 #include "db/table_struct.h"
 #include "engine/data_writer.h"
 #include "log/log.h"
+#include "log/log_text.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
 #include "platform/error.h"
@@ -79,9 +80,10 @@ int TDBWriteExecutor::ColumnCount() const { return SqlCreator().ColumnCount(); }
 void TDBWriteExecutor::RejectRow(long long rowNumber, const std::vector<std::string>& values,
                                  const std::string& sql, const std::string& error) {
   ++rejectedRows_;
-  // Each rejected row reaches the run's log through the row-error report already.
+  // Each rejected row reaches the run's log through the row-error report already; a server's
+  // message may quote the whole value, so only its start is kept here.
   GetLogger("Global").Debug("In " + ClassName() + ", row " + std::to_string(rowNumber) +
-                            " rejected: " + error);
+                            " rejected: " + CutForLog(error, kLoggedErrorLimit));
   if (rejectedRowHandler_) {
     rejectedRowHandler_->RowRejected(rowNumber, values, error);
   } else if (firstRejected_.empty()) {

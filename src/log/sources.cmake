@@ -2,4 +2,5 @@
 target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_appender.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_text.cpp
 )

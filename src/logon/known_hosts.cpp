@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "platform/error.h"
+#include "platform/special_folders.h"
 
 namespace ferrox {
 namespace {
@@ -186,6 +188,9 @@ TKnownHostMatch TKnownHosts::Check(const std::string& entryName, const TServerKe
 }
 
 void TKnownHosts::Store(const std::string& entryName, const TServerKey& key) const {
+  // The folder is made only when a key is kept, so an unusable home does not stop a logon.
+  const std::string folder = std::filesystem::path(storeFile_).parent_path().string();
+  if (!folder.empty()) ForceDirectories(folder);
   std::ofstream out(storeFile_, std::ios::app | std::ios::binary);
   out << entryName << ' ' << key.Type << ' ' << key.Base64 << '\n';
   out.close();

@@ -377,7 +377,7 @@ class TSSHConnection::TTunnel {
 };
 
 TSSHConnection::TSSHConnection()
-    : keyStorage_(std::make_unique<TKnownHosts>(GetAppDataFolder("MysqlFerrox") + "known_hosts",
+    : keyStorage_(std::make_unique<TKnownHosts>(AppDataRoot() + "/MysqlFerrox/known_hosts",
                                                 TKnownHosts::DefaultUserFile())) {}
 
 TSSHConnection::~TSSHConnection() { Disconnect(); }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "log/log.h"
 #include "options/data_convert_model.h"
 #include "platform/error.h"
 #include "platform/mru_list.h"
@@ -29,7 +30,15 @@ std::string TTaskSession::EffectiveSection() const {
 }
 
 void TTaskSession::AddToRecentList(const std::string& fileName) {
-  if (recentList_) recentList_->Add(fileName);
+  if (!recentList_) return;
+  // The list is a convenience: a settings store that cannot be written must not stop a load
+  // or a save.
+  try {
+    recentList_->Add(fileName);
+  } catch (const std::exception& error) {
+    GetLogger("Global").Log(TLogLevel::Warn, "Cannot add \"" + fileName +
+                                                 "\" to the recent files list: " + error.what());
+  }
 }
 
 std::vector<std::string> TTaskSession::RecentFiles() const {

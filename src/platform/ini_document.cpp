@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/error.h"
 #include "platform/file_io.h"
 
 namespace ferrox {
@@ -66,24 +67,30 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string text) {
 
 TIniDocument TIniDocument::Parse(std::string text) {
   TIniDocument document;
-  std::size_t firstLf = text.find('\n');
-  if (firstLf != std::string::npos && (firstLf == 0 || text[firstLf - 1] != '\r')) {
-    document.lineEnd_ = "\n";
+  const std::size_t firstEnd = text.find_first_of("\r\n");
+  if (firstEnd != std::string::npos) {
+    if (text[firstEnd] == '\n') {
+      document.lineEnd_ = "\n";
+    } else if (firstEnd + 1 == text.size() || text[firstEnd + 1] != '\n') {
+      document.lineEnd_ = "\r";
+    }
   }
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    std::size_t lf = rest.find('\n');
-    std::string_view line = rest.substr(0, lf);
-    rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    document.lines_.push_back(MakeLine(std::string(line)));
-  }
+  for (std::string& line : TextLines(text)) document.lines_.push_back(MakeLine(std::move(line)));
   return document;
 }
 
 TIniDocument TIniDocument::Load(const std::string& path) {
-  std::optional<std::string> text = ReadWholeFile(path);
-  return text ? Parse(std::move(*text)) : TIniDocument();
+  std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return TIniDocument();
+  TDecodedText decoded;
+  try {
+    decoded = DecodeText(std::move(*bytes));
+  } catch (const Error& error) {
+    throw Error("Cannot read \"" + path + "\": " + error.what());
+  }
+  TIniDocument document = Parse(std::move(decoded.Text));
+  document.form_ = decoded.Form;
+  return document;
 }
 
 std::string TIniDocument::Serialize() const {
@@ -98,7 +105,9 @@ std::string TIniDocument::Serialize() const {
   return text;
 }
 
-void TIniDocument::Save(const std::string& path) const { WriteFileAtomically(path, Serialize()); }
+void TIniDocument::Save(const std::string& path) const {
+  WriteFileAtomically(path, EncodeText(Serialize(), form_));
+}
 
 std::size_t TIniDocument::FindSection(std::string_view section) const {
   section = TrimBlanks(section);

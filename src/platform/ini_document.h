@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_file.h"
+
 namespace ferrox {
 
 /// Compares two names without regard to ASCII case, as profile files and the registry do.
@@ -24,16 +26,18 @@ std::string_view TrimBlanks(std::string_view text);
 /// quotes kept): callers apply their own value rules.
 class TIniDocument {
  public:
-  /// Parses a file's text; CRLF and LF line ends are both read, and the first one found is the
-  /// style new lines are written with (CRLF when the text has none).
+  /// Parses a file's text; CRLF, LF and lone CR line ends are all read, and the first one found
+  /// is the style new lines are written with (CRLF when the text has none).
   static TIniDocument Parse(std::string text);
-  /// Parses a file; a missing file is an empty document. Throws ferrox::Error when the file
-  /// exists but cannot be read.
+  /// Parses a file; a missing file is an empty document. A UTF-8 byte-order mark is dropped and
+  /// UTF-16 (after its mark) is read as UTF-8; Save writes the file back in the form it had.
+  /// Throws ferrox::Error naming the file when it exists but cannot be read or decoded.
   static TIniDocument Load(const std::string& path);
 
   /// The text of the document, every line ended by the document's line end.
   std::string Serialize() const;
-  /// Writes the document to a temporary file next to path and renames it over path.
+  /// Writes the document, in the form its file had, to a temporary file next to path and
+  /// renames it over path.
   void Save(const std::string& path) const;
 
   const std::string& LineEnd() const { return lineEnd_; }
@@ -79,6 +83,7 @@ class TIniDocument {
 
   std::vector<TLine> lines_;
   std::string lineEnd_ = "\r\n";
+  TTextForm form_ = TTextForm::Utf8;
 };
 
 }  // namespace ferrox

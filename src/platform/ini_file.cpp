@@ -52,13 +52,15 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 TIniFile::~TIniFile() = default;
 
-std::string TIniFile::CookValue(std::string_view raw) const {
+std::string TIniFile::CookValue(std::string_view section, std::string_view key,
+                                std::string_view raw) const {
   if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
     raw = raw.substr(1, raw.size() - 2);
   }
   std::size_t bufferSize = ValueBufferSize();
   std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
   if (raw.size() > limit) {
+    ValueCut(section, key, raw.size());
     // Cutting inside a UTF-8 character would leave an invalid byte sequence behind.
     while (limit > 0 && (static_cast<unsigned char>(raw[limit]) & 0xC0) == 0x80) --limit;
     raw = raw.substr(0, limit);
@@ -70,7 +72,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
                                  const std::string& defaultValue) const {
   TIniDocument document = TIniDocument::Load(fileName_);
   std::optional<std::string_view> raw = document.FindValue(section, key);
-  return raw ? CookValue(*raw) : defaultValue;
+  return raw ? CookValue(section, key, *raw) : defaultValue;
 }
 
 std::int64_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -120,7 +122,8 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(
   TIniDocument document = TIniDocument::Load(fileName_);
   std::vector<std::pair<std::string, std::string>> values;
   for (auto& [name, raw] : document.Values(section)) {
-    values.emplace_back(std::move(name), CookValue(raw));
+    std::string value = CookValue(section, name, raw);
+    values.emplace_back(std::move(name), std::move(value));
   }
   return values;
 }

@@ -63,9 +63,11 @@ class TIniFile {
   /// Size of the buffer a value is read into; a value is cut to ValueBufferSize() - 1 characters
   /// (Windows profile functions with a 2048-character buffer).
   virtual std::size_t ValueBufferSize() const { return 2048; }
+  /// Told when the value of key, length bytes long, is cut to fit the buffer; silent here.
+  virtual void ValueCut(std::string_view section, std::string_view key, std::size_t length) const {}
 
  private:
-  std::string CookValue(std::string_view raw) const;
+  std::string CookValue(std::string_view section, std::string_view key, std::string_view raw) const;
 
   std::string fileName_;
 };

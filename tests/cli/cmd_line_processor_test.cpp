@@ -111,20 +111,52 @@ TEST_F(CmdLineProcessor, WorkspaceRunsItsSessionsInOrderOnOneLogon) {
   ASSERT_NE(secondLine, std::string::npos) << log;
   EXPECT_LT(workspaceLine, firstLine);
   EXPECT_LT(firstLine, secondLine);
+  EXPECT_TRUE(HasLogLine(log, "info", "2 of 2 sessions succeeded")) << log;
 }
 
-TEST_F(CmdLineProcessor, WorkspaceGoesOnAfterAMissingSessionFileAndReportsFailure) {
+TEST_F(CmdLineProcessor, WorkspaceRunsEverySessionAfterOnesThatFailAndCountsThem) {
+  CreateSourceTable("u", 7);
+  CreateTargetTable("u");
   const std::string missing = File("gone.uld");
-  const std::string present = WriteTableSession("present.uld", "t", "t", "");
+  const std::string noTarget = WriteTableSession("no-target.uld", "t", "nope", "");
+  const std::string badColumns = WriteTableSession("bad-columns.uld", "t", "t", "Columns=1|x\n");
+  const std::string noSource = WriteTableSession("no-source.uld", "nope", "t", "");
+  const std::string good = WriteTableSession("good.uld", "t", "t", "");
+  const std::string alsoGood = WriteTableSession("also-good.uld", "u", "u", "");
+  const struct {
+    std::string file;
+    std::string failure;  ///< the error line naming it; empty when it succeeds
+  } sessions[] = {
+      {missing, "session file: " + missing + " not exists."},
+      {noTarget, "session failed to load: " + noTarget},
+      {badColumns, "session failed to load: " + badColumns},
+      {good, ""},
+      {noSource, "session failed: " + noSource},
+      {alsoGood, ""},
+  };
+  std::string list;
+  for (const auto& session : sessions) list += session.file + "\n\n";  // blank lines name none
   const std::string workspace = File("list.txt");
-  WriteFileText(workspace, missing + "\n" + present + "\n");
+  WriteFileText(workspace, list);
 
   const ProgramRun run =
       Run(With({"workspace=" + workspace, "logfile=" + LogFile()}, LogonParams()));
   EXPECT_EQ(run.ExitStatus, 1) << run.Output;
-  EXPECT_TRUE(HasLogLine(LogText(), "error", "session file: " + missing + " not exists."))
-      << LogText();
+  const std::string log = LogText();
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(session.file);
+    if (!session.failure.empty()) {
+      EXPECT_TRUE(HasLogLine(log, "error", session.failure)) << log;
+    } else {
+      EXPECT_FALSE(HasLogLine(log, "error", "session failed: " + session.file)) << log;
+    }
+  }
+  EXPECT_NE(log.find("key \"Columns\""), std::string::npos) << log;
   EXPECT_TRUE(SameRows("t", "t"));
+  EXPECT_TRUE(SameRows("u", "u"));
+  const std::string last = "] [info]\t2 of 6 sessions succeeded\r\n";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
 }
 
 TEST_F(CmdLineProcessor, WorkspaceThatDoesNotExistRunsNothing) {

@@ -25,22 +25,31 @@ bool IsReplaced(const char* entry) {
 
 std::string FerroxExecutable() { return FERROX_EXECUTABLE; }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& home) {
-  std::filesystem::create_directories(home / ".config");
+std::vector<std::string> BaseEnvironment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     if (!IsReplaced(*entry)) environment.emplace_back(*entry);
   }
+  return environment;
+}
+
+std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home) {
+  std::filesystem::create_directories(home / ".config");
+  std::vector<std::string> environment = BaseEnvironment();
   environment.push_back("HOME=" + home.string());
   environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+  return environment;
+}
 
+StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) {
   std::vector<std::string> argumentCopies{program};
   argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environmentCopies = environment;
   std::vector<char*> argv, envp;
   for (auto& argument : argumentCopies) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  for (auto& entry : environment) envp.push_back(entry.data());
+  for (auto& entry : environmentCopies) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
   int pipeEnds[2];
@@ -55,19 +64,29 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
+  return {pid, pipeEnds[0]};
+}
+
+ProgramRun WaitForProgram(const StartedProgram& started) {
   ProgramRun run;
+  if (started.OutputFd < 0) return run;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+  for (ssize_t got; (got = ::read(started.OutputFd, buffer, sizeof buffer)) != 0;) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) break;
     run.Output.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(pipeEnds[0]);
+  ::close(started.OutputFd);
   int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+  if (started.Pid > 0 && ::waitpid(started.Pid, &status, 0) == started.Pid && WIFEXITED(status)) {
     run.ExitStatus = WEXITSTATUS(status);
   }
   return run;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& home) {
+  return WaitForProgram(StartProgram(program, arguments, ProgramEnvironment(home)));
 }
 
 }  // namespace ferrox::testing

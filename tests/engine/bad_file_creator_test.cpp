@@ -57,8 +57,11 @@ class BadFileCreatorTest : public ::testing::Test {
   ScopedHome home_;
 };
 
-TEST_F(BadFileCreatorTest, ARunWithoutBadRowsRemovesTheFileAndKeepsTheBackup) {
+TEST_F(BadFileCreatorTest, EachRunWithBadRowsGetsItsOwnFileAndOthersFilesStay) {
   TRowsReader reader({"id", "name"}, {{"1", "a"}, {"2", "b"}, {"3", "c"}}, BadPath());
+  // A file another program left under the next free name is passed over too.
+  const std::string second = GetDocumentsSubFolder("MysqlFerrox") + "orders_bad_2.csv";
+  WriteFileText(second + ".bak", "someone else's");
   TBadFileCreator creator;
   creator.SetReader(reader);
   EXPECT_EQ(creator.FileName(), BadPath());
@@ -67,23 +70,32 @@ TEST_F(BadFileCreatorTest, ARunWithoutBadRowsRemovesTheFileAndKeepsTheBackup) {
   creator.AddBadRow();
   creator.FinishCreate();
   EXPECT_TRUE(creator.HasBadRows());
+  EXPECT_EQ(creator.FileName(), BadPath());
   EXPECT_EQ(ReadFileText(BadPath()), kBom + "\"1\",\"a\"\r\n");
+
+  reader.Next();
+  creator.StartCreate();
+  creator.AddBadRow();
+  reader.Next();
+  creator.AddBadRow();
+  creator.FinishCreate();
+  const std::string third = GetDocumentsSubFolder("MysqlFerrox") + "orders_bad_3.csv";
+  EXPECT_EQ(creator.FileName(), third);
+  EXPECT_EQ(ReadFileText(third), kBom + "\"2\",\"b\"\r\n\"3\",\"c\"\r\n");
+
+  // A clean run, here or of another item reading the same table, removes no earlier file.
+  TBadFileCreator other;
+  other.SetReader(reader);
+  for (TBadFileCreator* clean : {&creator, &other}) {
+    clean->StartCreate();
+    clean->FinishCreate();
+    EXPECT_FALSE(clean->HasBadRows());
+  }
+  EXPECT_EQ(ReadFileText(BadPath()), kBom + "\"1\",\"a\"\r\n");
+  EXPECT_EQ(ReadFileText(third), kBom + "\"2\",\"b\"\r\n\"3\",\"c\"\r\n");
+  EXPECT_EQ(ReadFileText(second + ".bak"), "someone else's");
+  EXPECT_FALSE(fs::exists(second));
   EXPECT_FALSE(fs::exists(BadPath() + ".bak"));
-
-  reader.Next();
-  creator.StartCreate();
-  creator.AddBadRow();
-  reader.Next();
-  creator.AddBadRow();
-  creator.FinishCreate();
-  EXPECT_EQ(ReadFileText(BadPath()), kBom + "\"2\",\"b\"\r\n\"3\",\"c\"\r\n");
-  EXPECT_EQ(ReadFileText(BadPath() + ".bak"), kBom + "\"1\",\"a\"\r\n");
-
-  creator.StartCreate();
-  creator.FinishCreate();
-  EXPECT_FALSE(creator.HasBadRows());
-  EXPECT_FALSE(fs::exists(BadPath()));
-  EXPECT_EQ(ReadFileText(BadPath() + ".bak"), kBom + "\"1\",\"a\"\r\n");
 }
 
 TEST_F(BadFileCreatorTest, NoFileIsCreatedWithoutABadRow) {

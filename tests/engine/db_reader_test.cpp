@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -245,16 +246,28 @@ TEST_F(DBReaderTest, DescriptionNamesTheTableOrTheQuery) {
   EXPECT_EQ(reader.Desc(), "From Query: select 1");
 }
 
-TEST_F(DBReaderTest, BadFileNameIsTheLowerCaseTableInTheDocumentsFolder) {
+TEST_F(DBReaderTest, BadFileNameIsTheLowerCaseSchemaAndTableInTheDocumentsFolder) {
   testing::ScopedHome home;
-  TUniDBReader reader;
   const std::string folder = (home.Path() / "Documents" / "MysqlFerrox").string() + "/";
-  reader.SetTableName("Orders");
-  EXPECT_EQ(reader.BadFileName(), folder + "orders_bad.csv");
-  reader.SetTableName("");
-  EXPECT_EQ(reader.BadFileName(), folder + "_bad.csv");
-  reader.SetTableName("../../Up");
-  EXPECT_EQ(reader.BadFileName(), folder + ".._.._up_bad.csv");
+  const struct {
+    const char* schema;
+    const char* table;
+    std::string expected;
+  } cases[] = {
+      {"", "Orders", "orders_bad.csv"},
+      {"Shop", "Orders", "shop.orders_bad.csv"},
+      {"shop", "", "query_bad.csv"},
+      {"a/b", "../../Up", "a_b..._.._up_bad.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.schema) + "|" + c.table);
+    TUniDBReader reader;
+    reader.SetSchemaName(c.schema);
+    reader.SetTableName(c.table);
+    EXPECT_EQ(reader.BadFileName(), folder + c.expected);
+  }
+  // Naming the file makes no folder: that waits for a bad row.
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST_F(DBReaderTest, QuerySourcesRunEveryStatementAndReadTheLast) {

@@ -306,14 +306,15 @@ TEST_F(RowConverterTest, PumpRunsWhileRowsMove) {
   EXPECT_GE(pumps, 1);
 }
 
-TEST_F(RowConverterTest, ARunWithoutBadRowsDeletesAnEarlierBadFile) {
+TEST_F(RowConverterTest, ARunWithoutBadRowsKeepsAnEarlierRunsBadFile) {
   Prepare(1, 3);
   dest_->Recorder().FailingWrites = {2};
   Run();
-  EXPECT_TRUE(std::filesystem::exists(source_->Reader().BadFile));
+  const std::string earlier = BadFileText();
+  EXPECT_NE(earlier, "");
   dest_->Recorder().FailingWrites.clear();
   Run();
-  EXPECT_FALSE(std::filesystem::exists(source_->Reader().BadFile));
+  EXPECT_EQ(BadFileText(), earlier);
 }
 
 TEST_F(RowConverterTest, ReaderWithMoreColumnsThanTheWriterFailsTheItem) {

@@ -131,8 +131,9 @@ TEST_P(SessionRunTest, TheErrorLimitStopsTheRunAndTheItemIsPartly) {
 TEST_P(SessionRunTest, RowsThatFailGoToTheBadRowFile) {
   SpoilQty("2,5");
   const std::string badFile =
-      GetDocumentsSubFolder("MysqlFerrox") +
-      (GetParam().Kind == std::string("TableToTable") ? "items_bad.csv" : "_bad.csv");
+      GetDocumentsSubFolder("MysqlFerrox") + (GetParam().Kind == std::string("TableToTable")
+                                                  ? source_.Schema() + ".items_bad.csv"
+                                                  : std::string("query_bad.csv"));
   const SessionRun run = RunStored(Session());
   EXPECT_TRUE(run.Result);
   EXPECT_EQ(run.ErrorRows, 2);
