@@ -240,7 +240,7 @@ void TGridDataConverter::ConvertOneRecord() {
       ++status_.ErrorRows;
       std::string context = "Set Value Error, at " + reader_->PositionText() +
                             ", Col: " + std::to_string(column) + " [" +
-                            reader_->ColumnName(column) + "]" + ", Value: " + std::string(value);
+                            reader_->ColumnName(column) + "]" + ", Value: " + CutForLog(value);
       badFile_->AddBadRow();
       RecordError(context, error.what());
       return;

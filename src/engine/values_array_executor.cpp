@@ -8,6 +8,7 @@
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
 #include "log/log.h"
+#include "log/log_text.h"
 #include "platform/error.h"
 
 namespace ferrox {
@@ -222,7 +223,11 @@ void TValuesArrayExecutor::Flush() {
     BeginRow();
     throw;
   } catch (const std::exception& failure) {
-    const std::string text = pending_.substr(0, rows_.back().TextEnd - 1) + "\r\n" + failure.what();
+    // The statement may be megabytes long; its start places it.
+    const std::string text =
+        CutForLog(std::string_view(pending_).substr(0, rows_.back().TextEnd - 1),
+                  kLoggedErrorLimit) +
+        "\r\n" + failure.what();
     rows_.clear();
     BeginRow();
     throw Error(text);
