@@ -7,6 +7,7 @@
 #include "engine/data_reader.h"
 #include "engine/file_writer.h"
 #include "log/log.h"
+#include "platform/error.h"
 #include "platform/special_folders.h"
 
 namespace ferrox {
@@ -33,21 +34,26 @@ bool CanWriteFilePath(const std::string& path) {
 }
 
 std::string FreeFileName(const std::string& path) {
-  const auto taken = [](const fs::path& candidate) {
+  // A name counts as taken unless the system says plainly that nothing is there, so a folder
+  // that cannot be read never lets a file be replaced.
+  const auto present = [](const fs::path& candidate) {
     std::error_code error;
-    const bool exists = fs::exists(fs::symlink_status(candidate, error)) ||
-                        fs::exists(fs::symlink_status(candidate.string() + ".bak", error));
-    return exists || error;
+    return fs::symlink_status(candidate, error).type() != fs::file_type::not_found;
+  };
+  const auto taken = [&](const fs::path& candidate) {
+    return present(candidate) || present(candidate.string() + ".bak");
   };
   const fs::path file(path);
   if (!taken(file)) return path;
   const std::string stem = file.stem().string();
   const std::string extension = file.extension().string();
-  for (int number = 2;; ++number) {
+  constexpr int kMostNumbers = 10000;
+  for (int number = 2; number <= kMostNumbers; ++number) {
     fs::path candidate = file;
     candidate.replace_filename(stem + "_" + std::to_string(number) + extension);
     if (!taken(candidate)) return candidate.string();
   }
+  throw Error("No free name for a bad-row file beside " + path);
 }
 
 TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {
