@@ -124,7 +124,9 @@ TEST(KnownHosts, StoredKeyIsTrustedAfterwardsAndOthersStayUnknown) {
   EXPECT_EQ(hosts.Check("gate", kRsa).State, TKnownHostState::Trusted);
   EXPECT_EQ(hosts.Check("gate", kEd25519).State, TKnownHostState::Unknown);
 
-  const TKnownHosts nowhere(dir.File("missing/store"), dir.File("user"));
+  // The store's folder is made when a key is kept; below a plain file it cannot be.
+  testing::WriteFileText(dir.File("plain"), "");
+  const TKnownHosts nowhere(dir.File("plain/store"), dir.File("user"));
   EXPECT_THROW(nowhere.Store(kHost, kEd25519), Error);
 }
 

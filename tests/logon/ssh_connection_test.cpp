@@ -369,11 +369,10 @@ TEST_F(SSHConnectionTest, ChangedKeyIsRefusedEverywhereNamingBothFingerprints) {
   for (const auto& c : cases) {
     ScopedHome home;
     TSSHConnection tunnel;
-    std::string file = tunnel.KeyStorage().StoreFile();
-    if (c.inUserFile) {
-      file = tunnel.KeyStorage().UserFile();
-      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    }
+    const std::string file =
+        c.inUserFile ? tunnel.KeyStorage().UserFile() : tunnel.KeyStorage().StoreFile();
+    // Neither folder exists before a key is kept.
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     WriteFileText(file, line);
     Configure(tunnel, 3306);
     bool asked = false;
