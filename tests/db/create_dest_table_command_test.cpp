@@ -180,10 +180,11 @@ TEST_F(CreateDestTableCommandTest, CreatedTableHoldsEverySourceValue) {
   connection.ExecSQL("INSERT INTO " + TargetName() + insert);
   command->CreateIndexes();
 
-  EXPECT_THAT(Indexes(connection, target_.Schema(), kTargetTable),
-              UnorderedElementsAre("PRIMARY:UNIQUE:id", "ixodd-name:NON_UNIQUE:ti,si",
-                                   "ix_dt:NON_UNIQUE:dt6", "uq_code:UNIQUE:code",
-                                   "uq_maybe:UNIQUE:maybe", "uq_pair:UNIQUE:name,c"));
+  EXPECT_THAT(
+      Indexes(connection, target_.Schema(), kTargetTable),
+      UnorderedElementsAre("PRIMARY:UNIQUE:id", "ix odd-name:NON_UNIQUE:ti,si",
+                           "ix_dt:NON_UNIQUE:dt6", "ix_tx:NON_UNIQUE:tx", "uq_code:UNIQUE:code",
+                           "uq_maybe:UNIQUE:maybe", "uq_pair:UNIQUE:name,c"));
 
   const std::string select =
       "SELECT id, ti, si, mi, bi, sbi, dec65, fl, db, HEX(bin16), HEX(vb), HEX(b64), e, st, dt6,"
