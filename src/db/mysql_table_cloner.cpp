@@ -48,6 +48,10 @@ std::string AfterFirstName(const std::string& text) {
   return "";
 }
 
+bool IsMariaDB(TConnection& connection) {
+  return LowerCase(connection.ServerVersion()).find("mariadb") != std::string::npos;
+}
+
 /// A column whose type the program's rule changes: the type as the source writes it and the one
 /// the target gets.
 struct TTypeChange {
@@ -77,7 +81,8 @@ std::map<std::string, TTypeChange> ChangedColumnTypes(TConnection& connection,
   map.SetSourceDBType("mysql");
   map.SetDestDBType("mysql");
   std::map<std::string, TTypeChange> changed;
-  for (const auto& [column, type] : map.ConvertTypes(rule).Items())
+  const TNameValueList converted = map.ConvertTypes(rule);
+  for (const auto& [column, type] : converted.Items())
     if (LowerCase(type) != LowerCase(written.Get(column)))
       changed[column] = {written.Get(column), type};
   return changed;
@@ -144,11 +149,14 @@ void TMysqlTableCloner::Prepare(const std::string& sourceSchema, const std::stri
       " AND EXTRA LIKE '%auto_increment%'");
 
   const std::string target = Qualified(targetSchema, targetTable);
+  // MariaDB writes a function-call default bare; MySQL takes it only in parentheses.
+  const bool toMysql = target_ && !IsMariaDB(*target_) && IsMariaDB(source_);
   std::vector<std::string> parts;
   for (const auto& column : definition.Columns) {
     const auto change = typeChanges.find(column.Name);
-    parts.push_back(change == typeChanges.end() ? column.Text
-                                                : ReplaceColumnType(column.Text, change->second));
+    const std::string text =
+        change == typeChanges.end() ? column.Text : ReplaceColumnType(column.Text, change->second);
+    parts.push_back(toMysql ? ParenthesizedDefault(text) : text);
   }
   if (!definition.PrimaryKey.empty()) parts.push_back(definition.PrimaryKey);
   // An AUTO_INCREMENT column must lead some index from the start; every other index waits for

@@ -255,6 +255,39 @@ std::string ReplaceCollations(std::string_view text,
   return result;
 }
 
+std::string ParenthesizedDefault(std::string_view column) {
+  const std::string keyword = "DEFAULT";
+  for (size_t i = 0; i < column.size();) {
+    if (IsQuote(column[i]) || StartsComment(column, i)) {
+      i = IsQuote(column[i]) ? SkipQuoted(column, i) : SkipComment(column, i);
+      continue;
+    }
+    const bool wordStart = i > 0 && std::isspace(static_cast<unsigned char>(column[i - 1]));
+    if (!wordStart || column.size() - i <= keyword.size() ||
+        !SameText(std::string(column.substr(i, keyword.size())), keyword) ||
+        !std::isspace(static_cast<unsigned char>(column[i + keyword.size()]))) {
+      ++i;
+      continue;
+    }
+    const size_t begin = SkipBlanks(column, i + keyword.size());
+    size_t end = begin;
+    while (end < column.size() &&
+           (std::isalnum(static_cast<unsigned char>(column[end])) || column[end] == '_'))
+      ++end;
+    const std::string word = LowerCase(std::string(column.substr(begin, end - begin)));
+    if (end == begin || end >= column.size() || column[end] != '(' ||
+        std::isdigit(static_cast<unsigned char>(column[begin])) || word == "current_timestamp" ||
+        word == "now" || word == "localtimestamp" || word == "localtime")
+      return std::string(column);
+    const size_t close = MatchingParenthesis(column, end);
+    if (close == std::string_view::npos) return std::string(column);
+    return std::string(column.substr(0, begin)) + "(" +
+           std::string(column.substr(begin, close + 1 - begin)) + ")" +
+           std::string(column.substr(close + 1));
+  }
+  return std::string(column);
+}
+
 std::string ClosestCollation(const std::string& missing,
                              const std::vector<TCollationEntry>& available) {
   const std::string charset = LowerCase(missing.substr(0, missing.find('_')));

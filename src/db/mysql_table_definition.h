@@ -57,6 +57,11 @@ std::string FirstIndexColumn(std::string_view text);
 std::string ReplaceCollations(std::string_view text,
                               const std::function<std::string(const std::string&)>& replace);
 
+/// The column definition with a function-call default in parentheses ("DEFAULT uuid()" ->
+/// "DEFAULT (uuid())"), as MySQL requires and MariaDB does not write; literals, NULL and
+/// CURRENT_TIMESTAMP stay as they are.
+std::string ParenthesizedDefault(std::string_view column);
+
 /// One collation a server offers.
 struct TCollationEntry {
   std::string Name;

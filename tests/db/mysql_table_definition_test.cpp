@@ -64,6 +64,24 @@ TEST(MysqlTableDefinitionTest, ReplaceCollationsChangesOnlyCollationNamesOutside
             "/*!80023 COLLATE y */) COLLATE=<latin1_bin>");
 }
 
+TEST(MysqlTableDefinitionTest, ParenthesizedDefaultWrapsOnlyFunctionCalls) {
+  const struct {
+    const char* column;
+    const char* forMysql;
+  } cases[] = {
+      {"`u` varchar(36) DEFAULT uuid()", "`u` varchar(36) DEFAULT (uuid())"},
+      {"`d` date DEFAULT curdate() COMMENT 'DEFAULT x()'",
+       "`d` date DEFAULT (curdate()) COMMENT 'DEFAULT x()'"},
+      {"`n` int DEFAULT (1 + 1)", "`n` int DEFAULT (1 + 1)"},
+      {"`t` varchar(9) DEFAULT 'f(x)'", "`t` varchar(9) DEFAULT 'f(x)'"},
+      {"`ts` timestamp(3) DEFAULT current_timestamp(3) ON UPDATE current_timestamp(3)",
+       "`ts` timestamp(3) DEFAULT current_timestamp(3) ON UPDATE current_timestamp(3)"},
+      {"`b` bit(2) DEFAULT b'01'", "`b` bit(2) DEFAULT b'01'"},
+      {"`x` int DEFAULT NULL", "`x` int DEFAULT NULL"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParenthesizedDefault(c.column), c.forMysql) << c.column;
+}
+
 TEST(MysqlTableDefinitionTest, ClosestCollationKeepsCharsetSensitivityAndUnicodeGeneration) {
   // As MariaDB 10.11 offers them.
   const std::vector<TCollationEntry> mariaDb = {

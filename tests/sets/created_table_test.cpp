@@ -194,7 +194,8 @@ TEST_F(CreatedTableTest, ATableThatCannotBeCreatedLogsTheServersReasonAndTheStat
   const std::string tooLong(70, 'x');
   std::string log;
   EXPECT_NE(testing::RunProgram(WriteSession("parent", "-1;parent;" + tooLong), &log), 0);
-  EXPECT_THAT(log, HasSubstr("is too long"));
+  EXPECT_THAT(log, HasSubstr("Creating table " + target_.Schema() + "." + tooLong + " failed: "));
+  EXPECT_THAT(log, HasSubstr("Incorrect table name"));
   EXPECT_THAT(log, HasSubstr("Statement: CREATE TABLE `" + target_.Schema() + "`.`" + tooLong));
 }
 
