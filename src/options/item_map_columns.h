@@ -57,7 +57,7 @@ class TTableItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
 
 /// The target tables of a many-to-many map ("TableMaps") and each source table's field map
 /// ("FieldsMaps"). A missing target table is created from its source table before the copy;
-/// its indexes follow once the rows are in.
+/// its indexes follow once the rows are in, its foreign keys once every table's rows are in.
 class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
  public:
   TTableItemMapDestColumnOptions();

@@ -131,15 +131,19 @@ TEST_F(CreatedTableTest, CreatedTablesKeepTheSourceStructureAndBehaveAlike) {
       "select concat_ws('|', engine, auto_increment, table_collation, table_comment)"
       " from information_schema.tables where table_schema = $S and table_name = $T",
   };
+  // Every query describes something of some table, so an empty answer cannot pass for equal.
+  std::vector<int> described(std::size(kStructure));
   for (std::size_t i = 0; i < std::size(kCopied); ++i) {
     EXPECT_TRUE(testing::SameRows(c, source_.Schema(), target_.Schema(), kCopied[i], kKeys[i]))
         << kCopied[i];
-    for (const char* query : kStructure) {
-      EXPECT_EQ(Describe(query, target_.Schema(), kCopied[i]),
-                Describe(query, source_.Schema(), kCopied[i]))
-          << kCopied[i] << ": " << query;
+    for (std::size_t q = 0; q < std::size(kStructure); ++q) {
+      const std::string expected = Describe(kStructure[q], source_.Schema(), kCopied[i]);
+      described[q] += expected.empty() ? 0 : 1;
+      EXPECT_EQ(Describe(kStructure[q], target_.Schema(), kCopied[i]), expected)
+          << kCopied[i] << ": " << kStructure[q];
     }
   }
+  EXPECT_THAT(described, ::testing::Each(::testing::Gt(0)));
   EXPECT_EQ(Describe("select group_concat(concat_ws(':', constraint_name, referenced_table_name,"
                      " delete_rule)) from information_schema.referential_constraints"
                      " where constraint_schema = $S and table_name = $T",
