@@ -194,6 +194,26 @@ TEST_F(CreatedTableTest, CreatedTablesKeepTheSourceStructureAndBehaveAlike) {
   }
 }
 
+TEST_F(CreatedTableTest, AForeignKeyTheCopiedRowsBreakIsLoggedAndFailsTheRun) {
+  // The source holds a row its key would refuse (written while the server's checks were off).
+  auto& c = source_.Connection();
+  c.ExecSQL("set session foreign_key_checks = 0");
+  c.ExecSQL(
+      "create table orphans (id int primary key, pid int,"
+      " constraint fk_orphan foreign key (pid) references parent (id))");
+  c.ExecSQL("insert into orphans values (1, 99)");
+  c.ExecSQL("set session foreign_key_checks = 1");
+  std::string log;
+  EXPECT_EQ(
+      testing::RunProgram(
+          WriteSession("orphans,parent", "-1;orphans;To Be Created|-1;parent;To Be Created"), &log),
+      1);
+  EXPECT_THAT(log, HasSubstr("Adding foreign key fk_orphan failed: "));
+  EXPECT_THAT(log, HasSubstr("Statement: ALTER TABLE `" + target_.Schema() +
+                             "`.`orphans` ADD CONSTRAINT `fk_orphan` FOREIGN KEY (`pid`)"));
+  EXPECT_TRUE(testing::SameRows(c, source_.Schema(), target_.Schema(), "orphans", "id"));
+}
+
 TEST_F(CreatedTableTest, ATableThatCannotBeCreatedLogsTheServersReasonAndTheStatement) {
   const std::string tooLong(70, 'x');
   std::string log;
