@@ -1,8 +1,11 @@
 #include "db/create_dest_table_command.h"
 
+#include <optional>
+
 #include "app/db_object_factory.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
+#include "db/scoped_sql_mode.h"
 #include "db/sql_executor.h"
 #include "db/table_creator.h"
 #include "db/table_info_mapper.h"
@@ -28,6 +31,11 @@ void RunStatement(TSqlExecutor& executor, const std::string& sql, const std::str
     throw Error(what + " failed: " + error.what() + "\r\nStatement: " + sql);
   }
 }
+
+/// The mode table creation runs in: a zero date the source holds as a default is taken, a
+/// backslash in a comment reads as the source's server wrote it, a table that ALTER TABLE
+/// rebuilds keeps the zeros of its AUTO_INCREMENT column, and a missing engine is an error.
+const char* const kCreateSqlMode = "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION";
 
 }  // namespace
 
@@ -69,6 +77,7 @@ std::string TCreateDestTableCommand::CreateFromSource(const std::string& sourceK
     TMysqlTableCloner cloner(*sourceDictionary_.Connection(), targetConnection_);
     cloner.Prepare(sourceSchema, sourceTable, targetSchema, targetTable);
     for (const std::string& note : cloner.Notes()) UserLog().Log(TLogLevel::Warn, note);
+    const TScopedSqlMode mode(targetConnection_, kCreateSqlMode);
     RunStatement(executor_, cloner.CreateSql(), what);
     indexSqls_ = cloner.IndexSqls();
     foreignKeys_.insert(foreignKeys_.end(), cloner.ForeignKeys().begin(),
@@ -89,6 +98,8 @@ void TCreateDestTableCommand::CreateIndexes() {
   GetLogger("Global").Debug("TCreateDestTableCommand.CreateIndexes");
   // Each index is tried on its own, so one the target refuses costs only itself.
   int failed = 0;
+  std::optional<TScopedSqlMode> mode;
+  if (!indexSqls_.empty()) mode.emplace(targetConnection_, kCreateSqlMode);
   for (const std::string& sql : indexSqls_) {
     try {
       RunStatement(executor_, sql, "Adding an index");
@@ -103,6 +114,8 @@ void TCreateDestTableCommand::CreateIndexes() {
 
 int TCreateDestTableCommand::AddForeignKeys(const TTargetOf& targetOf) {
   int failed = 0;
+  std::optional<TScopedSqlMode> mode;
+  if (!foreignKeys_.empty()) mode.emplace(targetConnection_, kCreateSqlMode);
   for (const auto& key : foreignKeys_) {
     const auto referenced = targetOf(key.ReferencedSchema(), key.Key.ReferencedTable);
     if (!referenced) {

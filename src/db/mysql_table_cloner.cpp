@@ -6,6 +6,7 @@
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "db/db_field_type_map.h"
+#include "db/scoped_sql_mode.h"
 #include "db/table_info_mapper.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
@@ -135,12 +136,17 @@ void TMysqlTableCloner::Prepare(const std::string& sourceSchema, const std::stri
   foreignKeys_.clear();
   notes_.clear();
 
-  TQuery show(source_);
-  show.Open("SHOW CREATE TABLE " + Qualified(sourceSchema, sourceTable), TQueryProtocol::Text);
-  if (!show.Next() || show.FieldCount() < 2)
-    throw Error("SHOW CREATE TABLE gave nothing for " + Qualified(sourceSchema, sourceTable));
-  const std::string statement = ValueOf(show, 1);
-  show.Close();
+  std::string statement;
+  {
+    // The server writes the statement after the session's mode: ANSI_QUOTES would quote names
+    // with double quotes, NO_TABLE_OPTIONS and its kin would leave parts out.
+    const TScopedSqlMode plain(&source_, "");
+    TQuery show(source_);
+    show.Open("SHOW CREATE TABLE " + Qualified(sourceSchema, sourceTable), TQueryProtocol::Text);
+    if (!show.Next() || show.FieldCount() < 2)
+      throw Error("SHOW CREATE TABLE gave nothing for " + Qualified(sourceSchema, sourceTable));
+    statement = ValueOf(show, 1);
+  }
   const TMysqlTableDefinition definition = TMysqlTableDefinition::Parse(statement);
   const auto typeChanges = ChangedColumnTypes(source_, sourceSchema, sourceTable);
   const std::string autoIncrement = source_.QueryScalar(
