@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/db_object_factory.h"
+#include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
 #include "db/scoped_sql_mode.h"
@@ -36,6 +37,15 @@ void RunStatement(TSqlExecutor& executor, const std::string& sql, const std::str
 /// backslash in a comment reads as the source's server wrote it, a table that ALTER TABLE
 /// rebuilds keeps the zeros of its AUTO_INCREMENT column, and a missing engine is an error.
 const char* const kCreateSqlMode = "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION";
+
+bool ForeignKeyNameTaken(TConnection& connection, const std::string& schema,
+                         const std::string& name) {
+  return connection.QueryScalar(
+             "SELECT COUNT(*) FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS WHERE "
+             "CONSTRAINT_SCHEMA='" +
+             connection.EscapeString(schema) + "' AND CONSTRAINT_NAME='" +
+             connection.EscapeString(name) + "'") != "0";
+}
 
 }  // namespace
 
@@ -116,7 +126,7 @@ int TCreateDestTableCommand::AddForeignKeys(const TTargetOf& targetOf) {
   int failed = 0;
   std::optional<TScopedSqlMode> mode;
   if (!foreignKeys_.empty()) mode.emplace(targetConnection_, kCreateSqlMode);
-  for (const auto& key : foreignKeys_) {
+  for (auto key : foreignKeys_) {
     const auto referenced = targetOf(key.ReferencedSchema(), key.Key.ReferencedTable);
     if (!referenced) {
       UserLog().Log(TLogLevel::Warn, "Foreign key " + key.Key.Name + " of " + key.TargetSchema +
@@ -124,6 +134,15 @@ int TCreateDestTableCommand::AddForeignKeys(const TTargetOf& targetOf) {
                                          key.ReferencedSchema() + "." + key.Key.ReferencedTable +
                                          ", which is not among the copied tables.");
       continue;
+    }
+    // Foreign key names are unique per schema: a copy beside its source takes its table's name
+    // in front of the source's key name.
+    if (targetConnection_ &&
+        ForeignKeyNameTaken(*targetConnection_, key.TargetSchema, key.Key.Name)) {
+      const std::string name = key.TargetTable + "_" + key.Key.Name;
+      UserLog().Info("Foreign key " + key.Key.Name + " of " + key.TargetSchema + "." +
+                     key.TargetTable + " is named " + name + ": the schema has a key of its name.");
+      key.Key.Name = name;
     }
     try {
       RunStatement(executor_, key.Sql(referenced->first, referenced->second),

@@ -214,6 +214,25 @@ TEST_F(CreatedTableTest, AForeignKeyTheCopiedRowsBreakIsLoggedAndFailsTheRun) {
   EXPECT_TRUE(testing::SameRows(c, source_.Schema(), target_.Schema(), "orphans", "id"));
 }
 
+TEST_F(CreatedTableTest, CopiesBesideTheirSourcesGetForeignKeysOfTheirOwn) {
+  const std::string file = dir_.File("beside.ula");
+  testing::WriteFileText(
+      file,
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+      "SourceSchema=" +
+          source_.Schema() + "\nSelectedItems=t_chars,parent\nDestSchema=" + source_.Schema() +
+          "\nLoadType=Append\nTableMaps=-1;t_chars;c_copy|-1;parent;p_copy\n"
+          "ErrorsToAllow=0\n" +
+          testing::LogonSections(source_.Schema(), source_.Schema()));
+  std::string log;
+  ASSERT_EQ(testing::RunProgram(file, &log), 0) << log;
+  EXPECT_EQ(Describe("select group_concat(concat_ws(':', constraint_name, referenced_table_name))"
+                     " from information_schema.referential_constraints"
+                     " where constraint_schema = $S and table_name = $T",
+                     source_.Schema(), "c_copy"),
+            "c_copy_fk_parent:p_copy");
+}
+
 TEST_F(CreatedTableTest, ATableThatCannotBeCreatedLogsTheServersReasonAndTheStatement) {
   const std::string tooLong(70, 'x');
   std::string log;
