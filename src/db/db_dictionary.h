@@ -81,6 +81,12 @@ class TDBDictionary : public TObject {
   virtual std::vector<std::string> GetUniqueKeyColumns(const std::string& schema,
                                                        const std::string& table);
   virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
+  /// The columns whose values the server computes (generated columns): no statement may write
+  /// them. None by default.
+  virtual std::vector<std::string> GetGeneratedColumns(const std::string& schema,
+                                                       const std::string& table) {
+    return {};
+  }
 
   /// The connection's provider name ("MySQL").
   std::string GetProviderName() const { return providerName_; }

@@ -1,10 +1,14 @@
 #include "db/db_table_struct.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
 #include "log/log.h"
+#include "options/name_value_list.h"
 #include "platform/error.h"
 
 namespace ferrox {
@@ -28,6 +32,16 @@ void TDBTableStruct::FillStruct() {
   const std::string statement = Dict().GetSelectColumnsSql(Schema, TableName) + " where 1=0";
   FetchFieldNamesAndTypes(statement);
   log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + statement);
+}
+
+void TDBTableStruct::LeaveOutGeneratedColumns() {
+  const std::vector<std::string> generated = Dict().GetGeneratedColumns(Schema, TableName);
+  const auto isGenerated = [&generated](const std::string& name) {
+    return std::any_of(generated.begin(), generated.end(),
+                       [&name](const std::string& column) { return SameText(column, name); });
+  };
+  std::erase_if(FieldNames, isGenerated);
+  std::erase_if(AllFieldNames, isGenerated);
 }
 
 void TDBTableStruct::FillStructFromSql(const std::string& statement) {

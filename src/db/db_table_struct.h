@@ -20,6 +20,9 @@ class TDBTableStruct : public TTableStruct {
 
   /// Reads the column types and the result columns of the table named by Schema and TableName.
   void FillStruct();
+  /// Takes the table's generated columns out of the columns (for a target: the server computes
+  /// their values and refuses any written to them).
+  void LeaveOutGeneratedColumns();
   /// Reads the result columns of a query without running it (the server prepares it only).
   void FillStructFromSql(const std::string& statement);
 

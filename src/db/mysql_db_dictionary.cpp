@@ -114,6 +114,17 @@ bool TMysqlDBDictionary::IsMariaDB() const {
   return Lower(Conn().ServerVersion()).find("mariadb") != std::string::npos;
 }
 
+std::vector<std::string> TMysqlDBDictionary::GetGeneratedColumns(const std::string& schema,
+                                                                 const std::string& table) {
+  std::vector<std::string> names;
+  ForEachRow("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA=" +
+                 Literal(schema) + " and TABLE_NAME=" + Literal(table) +
+                 " and (EXTRA like '%VIRTUAL%' or EXTRA like '%STORED GENERATED%' or EXTRA like"
+                 " '%PERSISTENT%') order by ORDINAL_POSITION",
+             [&names](const TQuery& row) { names.push_back(Column(row, "COLUMN_NAME")); });
+  return names;
+}
+
 std::vector<std::string> TMysqlDBDictionary::GetDatabases() {
   std::vector<std::string> names;
   ForEachRow("select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA",

@@ -21,6 +21,10 @@ class TMysqlDBDictionary : public TUniDBDictionary {
   TNameValueList GetDBFieldTypes(const std::string& schema, const std::string& table) override;
   std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema,
                                            const std::string& table) override;
+  /// Virtual and stored generated columns (MySQL's EXTRA "VIRTUAL GENERATED", MariaDB's also
+  /// "PERSISTENT GENERATED"), not MySQL's expression defaults ("DEFAULT_GENERATED").
+  std::vector<std::string> GetGeneratedColumns(const std::string& schema,
+                                               const std::string& table) override;
 
   /// True when the connection's server is MariaDB.
   bool IsMariaDB() const;

@@ -15,5 +15,8 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/table_create_helper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_info_mapper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_creator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mysql_table_definition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mysql_table_cloner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scoped_sql_mode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create_dest_table_command.cpp
 )

@@ -47,6 +47,8 @@ bool TConvertSession::NeedConvertData() const { return destSet_->DestOptions()->
 
 void TConvertSession::AfterConvertOne(int index) { itemMap_->AfterConvertOne(index); }
 
+void TConvertSession::AfterConvertAll() { itemMap_->AfterConvertAll(); }
+
 std::string TConvertSession::ItemSourceName() const {
   return sourceSet_->SourceOptions()->GetItemName();
 }

@@ -41,6 +41,8 @@ class TConvertSession : public TTaskSession {
   /// Whether the current target takes rows (not for "Struct Only").
   bool NeedConvertData() const;
   void AfterConvertOne(int index);
+  /// After the last item: what ties the items together (foreign keys between created tables).
+  void AfterConvertAll();
   /// The current source's short name (a table source: its trimmed table name).
   std::string ItemSourceName() const;
   std::string ItemDestName() const;

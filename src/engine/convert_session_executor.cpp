@@ -137,6 +137,15 @@ void TConvertSessionExecutor::RunItems() {
     (partly ? failedLabels_ : succeededLabels_).push_back(ItemLabel(index));
     ReportItemResult(partly ? "Partly" : "Success");
   }
+  finishFailed_ = false;
+  try {
+    convertSession_->AfterConvertAll();
+  } catch (const std::exception& error) {
+    // The items are counted already; the run still fails.
+    finishFailed_ = true;
+    Say(error.what());
+    Log().Error("In ConvertSession.AfterConvertAll, " + std::string(error.what()));
+  }
   stopped_ = false;
   Say("Total Convert Records: " + std::to_string(grandTotal_));
   Say("End Convert");

@@ -43,8 +43,11 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
   TGridDataConverter& Converter() { return converter_; }
   long long GrandTotal() const { return grandTotal_; }
-  /// Items that failed or copied only partly in the last run.
-  int FailedItemCount() const { return static_cast<int>(failedLabels_.size()); }
+  /// Items that failed or copied only partly in the last run; a set whose finishing step (the
+  /// foreign keys between its tables) failed counts one more.
+  int FailedItemCount() const {
+    return static_cast<int>(failedLabels_.size()) + (finishFailed_ ? 1 : 0);
+  }
 
  private:
   void Say(const std::string& text);
@@ -60,6 +63,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TBatchOutputer* batchOutputer_ = nullptr;
   long long grandTotal_ = 0;
   bool stopped_ = false;
+  bool finishFailed_ = false;
   std::vector<std::string> failedLabels_;
   std::vector<std::string> succeededLabels_;
 };

@@ -1,5 +1,8 @@
 #include "options/item_map_columns.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/db_object_factory.h"
 #include "app/global_store.h"
 #include "db/create_dest_table_command.h"
@@ -133,9 +136,15 @@ void TTableItemMapDestColumnOptions::StoreOrApplyFieldMap(const std::string& sou
     translator.FieldMapFromString(FieldsMaps.Get(sourceItem));
     return;
   }
+  // The new table has the source's columns; those it computes itself (generated columns) are
+  // not among the target's fields, so their source columns are not read either.
   source.SelectedColumns.clear();
+  const std::vector<std::string> targets = dest.TargetColumnNames();
   for (std::size_t i = 0; i < source.ColumnNames.size(); ++i) {
-    source.SelectedColumns.push_back(std::to_string(i));
+    const bool written = std::any_of(targets.begin(), targets.end(), [&](const std::string& name) {
+      return SameText(name, source.ColumnNames[i]);
+    });
+    if (written) source.SelectedColumns.push_back(std::to_string(i));
   }
   dest.AddFieldsFromStruct();
   FieldsMaps.Set(sourceItem, translator.FieldMapToString());
@@ -145,6 +154,25 @@ void TTableItemMapDestColumnOptions::AfterConvertOne() {
   if (!indexesPending_) return;
   indexesPending_ = false;
   Command().CreateIndexes();
+}
+
+void TTableItemMapDestColumnOptions::AfterConvertAll() {
+  if (!command_) return;
+  auto* source = dynamic_cast<TTableSourceOptions*>(sourceSet_->SourceOptions());
+  const std::string sourceSchema = source ? source->Schema() : "";
+  const std::string targetSchema = Container().Schema();
+  // A key is added only between tables of this set: the rows it guards were all copied.
+  const int failed = command_->AddForeignKeys(
+      [&](const std::string& schema,
+          const std::string& table) -> std::optional<std::pair<std::string, std::string>> {
+        if (!SameText(schema, sourceSchema)) return std::nullopt;
+        for (const auto& item : *items_) {
+          if (item.Include && item.SourceItem == table && !SameText(item.DestItem, kToBeCreated))
+            return std::pair{targetSchema, item.DestItem};
+        }
+        return std::nullopt;
+      });
+  if (failed > 0) throw Error(std::to_string(failed) + " foreign key(s) could not be added");
 }
 
 }  // namespace ferrox

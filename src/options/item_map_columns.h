@@ -42,6 +42,8 @@ class TItemMapDestColumnOptions : public TItemMapColumnOptions {
   virtual void StoreOrApplyFieldMap(const std::string& sourceItem) = 0;
   /// Finishes the current item after its rows are in.
   virtual void AfterConvertOne() {}
+  /// Finishes the set once every item's rows are in.
+  virtual void AfterConvertAll() {}
 };
 
 /// The source tables of a many-to-many map: "SelectedItems", else "SelectedTables", else
@@ -55,7 +57,7 @@ class TTableItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
 
 /// The target tables of a many-to-many map ("TableMaps") and each source table's field map
 /// ("FieldsMaps"). A missing target table is created from its source table before the copy;
-/// its indexes follow once the rows are in.
+/// its indexes follow once the rows are in, its foreign keys once every table's rows are in.
 class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
  public:
   TTableItemMapDestColumnOptions();
@@ -76,6 +78,8 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   void StoreOrApplyFieldMap(const std::string& sourceItem) override;
   /// Creates the indexes of a table created for the current item.
   void AfterConvertOne() override;
+  /// Adds the foreign keys of the tables created for the set that reference tables of the set.
+  void AfterConvertAll() override;
 
   /// "FieldsMaps" as written: entries "source=map" in the delimited form.
   std::string FieldsMapsText() const;

@@ -21,6 +21,8 @@ class TItemMapOptions : public TDataConvertModel {
   /// shared-destination flags of the target options.
   virtual void PrepareItem(int index) = 0;
   virtual void AfterConvertOne(int index) {}
+  /// Finishes the session's items together once each has been copied.
+  virtual void AfterConvertAll() {}
 
   TSourceSetOptions* SourceSet() const { return sourceSet_; }
   TDestSetOptions* DestSet() const { return destSet_; }

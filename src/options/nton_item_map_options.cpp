@@ -86,4 +86,6 @@ void TNToNItemMapOptions::PrepareItem(int index) {
 
 void TNToNItemMapOptions::AfterConvertOne(int index) { DestColumn().AfterConvertOne(); }
 
+void TNToNItemMapOptions::AfterConvertAll() { DestColumn().AfterConvertAll(); }
+
 }  // namespace ferrox

@@ -33,6 +33,7 @@ class TNToNItemMapOptions : public TItemMapOptions {
   void PrepareItem(int index) override;
   /// Adds the indexes of a target table created for the item.
   void AfterConvertOne(int index) override;
+  void AfterConvertAll() override;
 
   /// The position in Items of the index-th included item; raises
   /// "TNToNItemMapOptions.GetOriginIndex(index)" when there is none.

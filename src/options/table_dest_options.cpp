@@ -106,6 +106,7 @@ void TTableDestOptions::AfterLoad() {
   tableStruct_->WriteMode = LoadType();
   tableStruct_->KeyField = GetUpdateKey();
   tableStruct_->FillStruct();
+  tableStruct_->LeaveOutGeneratedColumns();
   if (!FieldNames.empty()) {
     tableStruct_->SetFieldNames(FieldNames);
     tableStruct_->DateFormats = FieldFormats;

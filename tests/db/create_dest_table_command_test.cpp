@@ -180,10 +180,11 @@ TEST_F(CreateDestTableCommandTest, CreatedTableHoldsEverySourceValue) {
   connection.ExecSQL("INSERT INTO " + TargetName() + insert);
   command->CreateIndexes();
 
-  EXPECT_THAT(Indexes(connection, target_.Schema(), kTargetTable),
-              UnorderedElementsAre("PRIMARY:UNIQUE:id", "ixodd-name:NON_UNIQUE:ti,si",
-                                   "ix_dt:NON_UNIQUE:dt6", "uq_code:UNIQUE:code",
-                                   "uq_maybe:UNIQUE:maybe", "uq_pair:UNIQUE:name,c"));
+  EXPECT_THAT(
+      Indexes(connection, target_.Schema(), kTargetTable),
+      UnorderedElementsAre("PRIMARY:UNIQUE:id", "ix odd-name:NON_UNIQUE:ti,si",
+                           "ix_dt:NON_UNIQUE:dt6", "ix_tx:NON_UNIQUE:tx", "uq_code:UNIQUE:code",
+                           "uq_maybe:UNIQUE:maybe", "uq_pair:UNIQUE:name,c"));
 
   const std::string select =
       "SELECT id, ti, si, mi, bi, sbi, dec65, fl, db, HEX(bin16), HEX(vb), HEX(b64), e, st, dt6,"
@@ -197,6 +198,41 @@ TEST_F(CreateDestTableCommandTest, CreatedTableHoldsEverySourceValue) {
   EXPECT_EQ(sourceRows[0][10], allBytesHex);
   EXPECT_EQ(sourceRows[0][11], "FFFFFFFFFFFFFFFF");
   EXPECT_EQ(sourceRows[0][14], "9999-12-31 23:59:59.999999");
+}
+
+TEST_F(CreateDestTableCommandTest, CopiesWhateverModesTheSessionsRunIn) {
+  // A source made under no mode: a zero-date default, a backslash in a comment, a 0 key.
+  TConnection& source = source_.Connection();
+  source.ExecSQL("set session sql_mode = 'NO_AUTO_VALUE_ON_ZERO'");
+  source.ExecSQL(
+      "CREATE TABLE src (id int NOT NULL AUTO_INCREMENT PRIMARY KEY, d date NOT NULL DEFAULT"
+      " '0000-00-00' COMMENT 'a\\\\b', tx text, FULLTEXT KEY ft (tx))");
+  source.ExecSQL("INSERT INTO src VALUES (0, '2020-01-01', 'zero'), (5, '2020-01-02', 'five')");
+  // The sessions the program finds: names quoted the ANSI way, zero dates refused.
+  const std::string sourceMode = "ANSI_QUOTES,NO_TABLE_OPTIONS";
+  const std::string targetMode = "NO_BACKSLASH_ESCAPES,STRICT_TRANS_TABLES,NO_ZERO_DATE";
+  source.ExecSQL("set session sql_mode = '" + sourceMode + "'");
+  TConnection& target = target_.Connection();
+  target.ExecSQL("set session sql_mode = '" + targetMode + "'");
+
+  TCreateDestTableCommand command(dictionary_, executor_, NewTableCreator("Mysql"), &target);
+  command.CreateFromSource("MySQL", source_.Schema(), "dst", target_.Schema(), "MySQL", "src");
+  target.ExecSQL("set session sql_mode = 'NO_AUTO_VALUE_ON_ZERO'");
+  target.ExecSQL("INSERT INTO dst SELECT * FROM " + QuoteIdentifier(source_.Schema()) + ".src");
+  target.ExecSQL("set session sql_mode = '" + targetMode + "'");
+  command.CreateIndexes();
+
+  EXPECT_EQ(source.QueryScalar("select @@session.sql_mode"), sourceMode);
+  EXPECT_EQ(target.QueryScalar("select @@session.sql_mode"), targetMode);
+  const std::string columns =
+      "SELECT GROUP_CONCAT(CONCAT_WS('|', COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT)) FROM"
+      " INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = ";
+  EXPECT_EQ(
+      target.QueryScalar(columns + Literal(target, target_.Schema()) + " AND TABLE_NAME = 'dst'"),
+      target.QueryScalar(columns + Literal(target, source_.Schema()) + " AND TABLE_NAME = 'src'"));
+  EXPECT_EQ(target.QueryScalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM dst"), "0,5");
+  EXPECT_THAT(Indexes(target, target_.Schema(), "dst"),
+              UnorderedElementsAre("PRIMARY:UNIQUE:id", "ft:NON_UNIQUE:tx"));
 }
 
 TEST_F(CreateDestTableCommandTest, CreateFromFieldListCleansNamesAndCreates) {
