@@ -1,6 +1,7 @@
 #include "engine/db_writer.h"
 
 #include "dac/connection.h"
+#include "dac/query.h"
 #include "db/db_utils.h"
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
@@ -170,8 +171,16 @@ void TUniDBWriter::CheckTarget(const std::string& mode) {
                 ", not a table: nothing is written, cleared or deleted through it. Choose a "
                 "table as the target.");
   }
-  const auto hasColumn = [&structure](const std::string& column) {
-    for (const auto& existing : structure.AllFieldNames) {
+  // The columns as the server has them now: a field map stored earlier may name one that is
+  // gone, and the insert would fail only after the table was cleared.
+  std::vector<std::string> columns;
+  {
+    TQuery query(connection);
+    query.Open("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE " + where);
+    while (query.Next()) columns.emplace_back(query.Value(0));
+  }
+  const auto hasColumn = [&columns](const std::string& column) {
+    for (const auto& existing : columns) {
       if (SameText(existing, column)) return true;
     }
     return false;
