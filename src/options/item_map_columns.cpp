@@ -4,6 +4,7 @@
 
 #include "app/db_object_factory.h"
 #include "app/global_store.h"
+#include "dac/connection.h"
 #include "db/create_dest_table_command.h"
 #include "db/table_struct.h"
 #include "log/log.h"
