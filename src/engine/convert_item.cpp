@@ -53,15 +53,22 @@ void TConvertItem::WriterStarted() {
 }
 
 void TConvertItem::Prepare() {
+  // Several source items into one target: the columns an earlier item paired by name are
+  // that item's own, so each item starts again from the selection it was given.
+  if (fieldsPairedByName_ && dest_->SeveralItems) {
+    dest_->ClearFields();
+    source_->SelectedColumns = selectionBeforePairing_;
+  }
+  fieldsPairedByName_ = false;
+  const std::vector<std::string> givenSelection = source_->SelectedColumns;
   Step("SourceOptions.PrepareConvert");
   source_->PrepareConvert();
   // Every item gets its own writer pass: one that failed before must not leave the next one
   // writing into a writer that never started.
-  if (fieldsPairedByName_ && dest_->SeveralItems) dest_->ClearFields();
-  fieldsPairedByName_ = false;
   Step("DestOptions.PrepareConvert");
   dest_->PrepareConvert();
   if (dest_->FieldNames.empty()) {
+    selectionBeforePairing_ = givenSelection;
     PairColumnsByName();
     fieldsPairedByName_ = true;
   }
@@ -73,6 +80,7 @@ void TConvertItem::Prepare() {
   reader_ = source_->GetDataReader();
   Step("CheckNotItsOwnTarget");
   CheckNotItsOwnTarget();
+  CheckTargetIsNoView();
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowSelection();
   if (writer_->NeedInitBySourceTableStruct()) {
@@ -115,6 +123,23 @@ void TConvertItem::CheckNotItsOwnTarget() const {
   throw Error("The target table " + targetSchema + "." + targetTable +
               " is the source table itself (same server, schema and table): nothing was "
               "cleared or written. Choose another target table.");
+}
+
+void TConvertItem::CheckTargetIsNoView() const {
+  const std::optional<TTableLocation> target = dest_->WriteTable();
+  if (!target || !target->Connection) return;
+  TConnection& connection = *target->Connection;
+  const std::string schema = Trim(target->Schema).empty()
+                                 ? connection.QueryScalar("SELECT DATABASE()")
+                                 : Trim(target->Schema);
+  const std::string kind = connection.QueryScalar(
+      "SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '" +
+      connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
+      connection.EscapeString(Trim(target->Table)) + "'");
+  if (kind.empty() || kind == "BASE TABLE") return;
+  throw Error("The target " + schema + "." + Trim(target->Table) + " is a " + LowerCase(kind) +
+              ", not a table: nothing is written, cleared or deleted through it. Choose a table "
+              "as the target.");
 }
 
 void TConvertItem::PairColumnsByName() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ferrox {
 
@@ -52,6 +53,9 @@ class TConvertItem {
   /// Fails when the rows would go into the very table they are read from: clearing or writing
   /// it would destroy the source.
   void CheckNotItsOwnTarget() const;
+  /// Fails when the target is a view: its rows are other tables' rows, which clearing or
+  /// writing through it would change.
+  void CheckTargetIsNoView() const;
   /// Without a stored field list, each source column goes to the target column of its name
   /// (AutoMapFields); a source column without one is left out, with a warning in the log.
   void PairColumnsByName();
@@ -72,6 +76,7 @@ class TConvertItem {
   /// The target's field list was made by PairColumnsByName for an earlier item: several
   /// source items into one target pair their own columns each.
   bool fieldsPairedByName_ = false;
+  std::vector<std::string> selectionBeforePairing_;
   std::set<std::string> clearedTargets_;
 };
 

@@ -13,17 +13,25 @@ bool NeedsQuoting(const std::string& name) {
   return name.find_first_of(";|=#\"`'") != std::string::npos;
 }
 
-/// The entry's fields split at separator; a field that starts with a double quote runs to its
-/// closing quote, a doubled quote inside standing for one. An unclosed quote is an error.
-std::vector<std::string> SplitQuoted(const std::string& text, char separator) {
-  std::vector<std::string> fields;
+/// One "TableMaps" entry as written, and its fields.
+struct TMapEntry {
+  std::string Text;
+  std::vector<std::string> Fields;
+  std::string Error;  ///< why the entry cannot be read; empty when it can
+};
+
+/// Entries end at "|" and fields at ";"; a field that starts with a double quote runs to its
+/// closing quote (separators inside it are part of the name), a doubled quote standing for one.
+std::vector<TMapEntry> SplitMapEntries(const std::string& text) {
+  std::vector<TMapEntry> entries(1);
   std::string field;
   std::size_t i = 0;
   bool atFieldStart = true;
   while (i < text.size()) {
+    TMapEntry& entry = entries.back();
     const char c = text[i];
     if (atFieldStart && c == '"') {
-      ++i;
+      const std::size_t open = i++;
       bool closed = false;
       while (i < text.size()) {
         if (text[i] == '"') {
@@ -38,22 +46,28 @@ std::vector<std::string> SplitQuoted(const std::string& text, char separator) {
         }
         field += text[i++];
       }
-      if (!closed) throw Error("a quoted name has no closing double quote");
+      entry.Text += text.substr(open, i - open);
+      if (!closed) entry.Error = "a quoted name has no closing double quote";
       atFieldStart = false;
       continue;
     }
-    atFieldStart = false;
-    if (c == separator) {
-      fields.push_back(field);
+    atFieldStart = c == ';' || c == '|';
+    if (c == '|') {
+      entry.Fields.push_back(field);
       field.clear();
-      atFieldStart = true;
+      entries.emplace_back();
+    } else if (c == ';') {
+      entry.Text += c;
+      entry.Fields.push_back(field);
+      field.clear();
     } else {
+      entry.Text += c;
       field += c;
     }
     ++i;
   }
-  fields.push_back(field);
-  return fields;
+  entries.back().Fields.push_back(field);
+  return entries;
 }
 
 }  // namespace
@@ -118,17 +132,12 @@ std::pair<std::string, std::string> SplitFieldsMapEntry(const std::string& entry
 std::vector<TItemMapItem> ParseTableMaps(const std::string& text) {
   std::vector<TItemMapItem> items;
   if (text.empty()) return items;
-  const auto entries = SplitQuoted(LegacySemicolons(text), '|');
+  const auto entries = SplitMapEntries(LegacySemicolons(text));
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string& entry = entries[i];
+    const auto& [entry, fields, error] = entries[i];
     const std::string where =
         "\"TableMaps\" entry " + std::to_string(i + 1) + " (\"" + entry + "\"): ";
-    std::vector<std::string> fields;
-    try {
-      fields = SplitQuoted(entry, ';');
-    } catch (const std::exception& error) {
-      throw Error(where + error.what());
-    }
+    if (!error.empty()) throw Error(where + error);
     if (fields.size() != 3) {
       throw Error(where + "expected include flag;source table;target table, found " +
                   std::to_string(fields.size()) + " fields");
@@ -136,8 +145,8 @@ std::vector<TItemMapItem> ParseTableMaps(const std::string& text) {
     bool include = false;
     try {
       include = StrToBool(fields[0]);
-    } catch (const std::exception& error) {
-      throw Error(where + "the include flag: " + error.what());
+    } catch (const std::exception& flagError) {
+      throw Error(where + "the include flag: " + flagError.what());
     }
     if (!include) continue;
     if (fields[1].empty()) throw Error(where + "no source table");

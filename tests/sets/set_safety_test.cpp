@@ -29,7 +29,7 @@ std::string ManyToMany(const TestDatabase& source, const TestDatabase& target,
          testing::LogonSections(source.Schema(), target.Schema());
 }
 
-int Run(TempDir& dir, const std::string& text, std::string* log) {
+int RunSession(TempDir& dir, const std::string& text, std::string* log) {
   const std::string file = dir.File("session.ula");
   testing::WriteFileText(file, text);
   return testing::RunProgram(file, log);
@@ -101,7 +101,8 @@ TEST(SetTargetSafetyTest, ARefusedItemLeavesEveryTargetTableAsItWas) {
 
     std::string log;
     EXPECT_EQ(
-        Run(dir, ManyToMany(source, target, "t_keys", c.loadType, c.tableMaps, c.fieldsMaps), &log),
+        RunSession(dir, ManyToMany(source, target, "t_keys", c.loadType, c.tableMaps, c.fieldsMaps),
+                   &log),
         1)
         << log;
     EXPECT_THAT(log, HasSubstr(c.message));
@@ -150,7 +151,8 @@ TEST_F(SetRowsTest, NamesWithListSeparatorsCopyIntoTablesOfTheirOwnName) {
   const auto parts = testing::SchemaContents(target_.Connection(), target_.Schema());
 
   std::string log;
-  ASSERT_EQ(Run(dir_, ManyToMany(source_, target_, selected, "Replace", maps), &log), 0) << log;
+  ASSERT_EQ(RunSession(dir_, ManyToMany(source_, target_, selected, "Replace", maps), &log), 0)
+      << log;
   for (const auto& name : names) EXPECT_EQ(Rows(name, "id"), "1 2") << name;
   auto after = testing::SchemaContents(target_.Connection(), target_.Schema());
   std::erase_if(after, [&partNames](const std::string& line) {
@@ -215,7 +217,8 @@ TEST_F(SetRowsTest, ManyToManyItemsLoseNoRow) {
     for (const auto& sql : c.targetSetup) target.Connection().ExecSQL(sql);
 
     std::string log;
-    EXPECT_EQ(Run(dir, ManyToMany(source, target, selected, c.loadType, c.tableMaps), &log), 0)
+    EXPECT_EQ(RunSession(dir, ManyToMany(source, target, selected, c.loadType, c.tableMaps), &log),
+              0)
         << log;
     EXPECT_THAT(log, HasSubstr(c.logLine));
     for (const auto& [table, rows] : c.expected) {
@@ -229,25 +232,26 @@ TEST_F(SetRowsTest, ManyToManyItemsLoseNoRow) {
 }
 
 TEST_F(SetRowsTest, SimilarTablesPairTheirColumnsByNameAndAFailingOneStopsNoOther) {
-  // Columns in another order, one the target lacks, one the target has that a table lacks;
-  // the first table has no column the target knows, so its item fails.
-  Table(source_, "a_nothing", "(zzz int)", "(1)");
-  Table(source_, "b_first", "(id int primary key, label varchar(10), amount int)",
-        "(1, 'one', 10)");
-  Table(source_, "c_second", "(amount int, extra int, id int primary key)", "(20, 5, 2)");
+  // Columns in another order, one the target lacks, one the target has that a table lacks.
+  // Every item skips its first row: the first table has no other, so its item fails.
+  Table(source_, "a_first", "(id int primary key)", "(7)");
+  Table(source_, "b_second", "(id int primary key, label varchar(10), amount int)",
+        "(0, 'skipped', 0), (1, 'one', 10)");
+  Table(source_, "c_third", "(amount int, extra int, id int primary key)", "(0, 0, 0), (20, 5, 2)");
   Table(target_, "all_parts", "(id int primary key, label varchar(10) default 'none', amount int)");
   const std::string file = dir_.File("parts.uls");
   testing::WriteFileText(
       file,
       "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\n"
       "SourceSchema=" +
-          source_.Schema() + "\nSelectedItems=a_nothing,b_first,c_second\nDestSchema=" +
-          target_.Schema() + "\nDestTable=all_parts\nLoadType=1\n" +
+          source_.Schema() +
+          "\nSelectedItems=a_first,b_second,c_third\nDestSchema=" + target_.Schema() +
+          "\nDestTable=all_parts\nLoadType=1\nLoadRowsType=Part\nLoadRows=10\nSkipRows=1\n" +
           testing::LogonSections(source_.Schema(), target_.Schema()));
   std::string log;
   EXPECT_EQ(testing::RunProgram(file, &log), 1) << log;
   EXPECT_EQ(Rows("all_parts", "id, label, amount"), "1:one:10 2:none:20");
-  EXPECT_THAT(log, HasSubstr("No source column has a column to go to"));
+  EXPECT_THAT(log, HasSubstr("Skip rows (1) >= Total rows (1)"));
   EXPECT_THAT(log, HasSubstr("Source column \"extra\" has no target column of its name"));
   EXPECT_THAT(log, HasSubstr("Target column \"label\" of"));
   EXPECT_THAT(log, HasSubstr("Succeeded 2 tables"));
