@@ -221,14 +221,13 @@ void TUniDBWriter::CheckTarget(const std::string& mode) {
 }
 
 void TUniDBWriter::ClearTarget() {
-  auto& log = GetLogger("Global");
   const std::string truncate = SqlCreator().GetTruncateSql();
   try {
     Conn().ExecSQL(truncate);
-    log.Info("Replace: " + SqlCreator().QualifiedName() + " emptied by TRUNCATE.");
+    GetLogger("Global").Info("Replace: " + SqlCreator().QualifiedName() + " emptied by TRUNCATE.");
     return;
   } catch (const std::exception& truncateError) {
-    log.Info(truncate + "\r\n" + truncateError.what());
+    GetLogger("Global").Info(truncate + "\r\n" + truncateError.what());
   }
   // No foreign key cascades from this table (CheckTarget), so DELETE removes its rows only;
   // one that restricts makes it fail while other tables still refer to its rows.
@@ -238,8 +237,10 @@ void TUniDBWriter::ClearTarget() {
   } catch (const std::exception& deleteError) {
     throw Error(remove + "\r\n" + deleteError.what());
   }
-  log.Info("Replace: " + SqlCreator().QualifiedName() +
-           " emptied by DELETE (TRUNCATE was refused); no other table's rows were touched.");
+  GetLogger("cmdline").Log(
+      TLogLevel::Info,
+      "Replace: " + SqlCreator().QualifiedName() +
+          " emptied by DELETE (TRUNCATE was refused); no other table's rows were touched.");
 }
 
 TDBWriteExecutor& TUniDBWriter::RunningStrategy() const {

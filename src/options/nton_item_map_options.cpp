@@ -115,7 +115,7 @@ void TNToNItemMapOptions::PlanRun() {
   if (ordered != runOrder_) {
     std::string text = "Tables linked by foreign keys are copied parents first:";
     for (int origin : ordered) text += " " + targetOf(origin);
-    GetLogger("Global").Info(text);
+    GetLogger("cmdline").Log(TLogLevel::Info, text);
   }
   runOrder_ = std::move(ordered);
 }

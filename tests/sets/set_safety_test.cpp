@@ -144,6 +144,8 @@ TEST_F(SetRowsTest, NamesWithListSeparatorsCopyIntoTablesOfTheirOwnName) {
     selected += (selected.empty() ? "" : ",") + quoted;
     maps += (maps.empty() ? "" : "|") + ("-1;" + quoted + ";To Be Created");
   }
+  // The profile reader drops one pair of quotes round a whole value, as the program writes it.
+  selected = "\"" + selected + "\"";
   // Tables named like the parts of those names hold rows no item may touch.
   const std::vector<std::string> partNames = {"x", "y", "a", "b", "k", "v",
                                               "h", "1", "q", "t", "s"};
@@ -181,6 +183,16 @@ TEST_F(SetRowsTest, ManyToManyItemsLoseNoRow) {
        "-1;p1;everything|-1;p2;everything",
        {{"everything", "1:a 2:b 3:c 4:d 5:e"}},
        "Total Convert Records: 5"},
+      {"a target other tables refer to without cascading",
+       {{"p1", "(id int primary key, v varchar(5)) values (1, 'a'), (2, 'b')"}},
+       {"create table everything (id int primary key, v varchar(5))",
+        "insert into everything values (9, 'old')",
+        "create table refers (id int primary key, e int, foreign key (e) references everything "
+        "(id))"},
+       "Replace",
+       "-1;p1;everything",
+       {{"everything", "1:a 2:b"}},
+       "emptied by DELETE (TRUNCATE was refused); no other table's rows were touched"},
       {"tables whose names differ only in letter case",
        {{"Mixed", "(id int primary key, v varchar(5)) values (1, 'upper')"},
         {"mixed", "(id int primary key, v varchar(5)) values (2, 'lower')"}},
