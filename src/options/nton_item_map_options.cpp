@@ -172,8 +172,8 @@ void TNToNItemMapOptions::PrepareItem(int index) {
   if (!named) target = sourceSet->ProposeTargetName(source);
   // Two source tables whose names differ only in letter case each need a table of their own
   // name: resolving either by case would copy one twice and the other never.
-  const bool exactCase = HasCaseTwin(origin);
-  if (exactCase && !named && DestColumn().TargetFoldsCase()) {
+  const bool exactCase = !named && HasCaseTwin(origin);
+  if (exactCase && DestColumn().TargetFoldsCase()) {
     throw Error("The source tables \"" + source +
                 "\" and another whose name differs only in letter case cannot both be copied "
                 "into tables of their names: the target server does not tell letter case apart "
