@@ -7,6 +7,7 @@
 #include "engine/bad_file_creator.h"
 #include "engine/data_reader.h"
 #include "engine/data_writer.h"
+#include "engine/db_writer.h"
 #include "engine/filter_data_reader.h"
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
@@ -36,22 +37,50 @@ void TConvertItem::Configure(TSourceOptions* source, TDestOptions* dest,
   misc_ = misc;
 }
 
-bool TConvertItem::SharesEarlierWriter() const { return dest_->SeveralItems && !dest_->FirstItem; }
+void TConvertItem::BeginRun() { clearedTargets_.clear(); }
+
+std::string TConvertItem::TargetKey() const {
+  const std::optional<TTableLocation> target = dest_->WriteTable();
+  if (!target) return "";
+  return Trim(target->Schema) + "." + Trim(target->Table);
+}
+
+void TConvertItem::WriterStarted() {
+  const auto* writer = dynamic_cast<const TDBWriter*>(writer_);
+  if (!writer || !SameText(writer->ImportMode(), "Replace")) return;
+  const std::string key = TargetKey();
+  if (!key.empty()) clearedTargets_.insert(key);
+}
 
 void TConvertItem::Prepare() {
+  // Several source items into one target: the columns an earlier item paired by name are
+  // that item's own, so each item starts again from the selection it was given.
+  if (fieldsPairedByName_ && dest_->SeveralItems) {
+    dest_->ClearFields();
+    source_->SelectedColumns = selectionBeforePairing_;
+  }
+  fieldsPairedByName_ = false;
+  const std::vector<std::string> givenSelection = source_->SelectedColumns;
   Step("SourceOptions.PrepareConvert");
   source_->PrepareConvert();
-  if (!SharesEarlierWriter() || !writer_) {
-    Step("DestOptions.PrepareConvert");
-    dest_->PrepareConvert();
-    if (dest_->FieldNames.empty()) PairColumnsByName();
-    Step("DestOptions.DataWriter");
-    writer_ = dest_->Writer();
+  // Every item gets its own writer pass: one that failed before must not leave the next one
+  // writing into a writer that never started.
+  Step("DestOptions.PrepareConvert");
+  dest_->PrepareConvert();
+  if (dest_->FieldNames.empty()) {
+    selectionBeforePairing_ = givenSelection;
+    PairColumnsByName();
+    fieldsPairedByName_ = true;
   }
+  Step("DestOptions.DataWriter");
+  writer_ = dest_->Writer();
+  const std::string key = TargetKey();
+  writer_->SetClearsTarget(key.empty() || clearedTargets_.count(key) == 0);
   Step("SourceOptions.DataReader");
   reader_ = source_->GetDataReader();
   Step("CheckNotItsOwnTarget");
   CheckNotItsOwnTarget();
+  CheckTargetIsNoView();
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowSelection();
   if (writer_->NeedInitBySourceTableStruct()) {
@@ -96,6 +125,23 @@ void TConvertItem::CheckNotItsOwnTarget() const {
               "cleared or written. Choose another target table.");
 }
 
+void TConvertItem::CheckTargetIsNoView() const {
+  const std::optional<TTableLocation> target = dest_->WriteTable();
+  if (!target || !target->Connection) return;
+  TConnection& connection = *target->Connection;
+  const std::string schema = Trim(target->Schema).empty()
+                                 ? connection.QueryScalar("SELECT DATABASE()")
+                                 : Trim(target->Schema);
+  const std::string kind = connection.QueryScalar(
+      "SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '" +
+      connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
+      connection.EscapeString(Trim(target->Table)) + "'");
+  if (kind.empty() || kind == "BASE TABLE") return;
+  throw Error("The target " + schema + "." + Trim(target->Table) + " is a " + LowerCase(kind) +
+              ", not a table: nothing is written, cleared or deleted through it. Choose a table "
+              "as the target.");
+}
+
 void TConvertItem::PairColumnsByName() {
   const std::vector<std::string> targets = dest_->TargetColumnNames();
   if (targets.empty()) return;
@@ -105,6 +151,7 @@ void TConvertItem::PairColumnsByName() {
   }
   const std::vector<int> targetOf = AutoMapFields(sources, targets);
   std::vector<std::string> selection;
+  std::vector<bool> filled(targets.size(), false);
   dest_->ClearFields();
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (targetOf[i] < 0) {
@@ -115,12 +162,20 @@ void TConvertItem::PairColumnsByName() {
       continue;
     }
     selection.push_back(source_->SelectedColumns[i]);
+    filled[static_cast<std::size_t>(targetOf[i])] = true;
     TDestItemInfo field;
     field.Name = targets[static_cast<std::size_t>(targetOf[i])];
     dest_->AddStoredField(field);
   }
   if (selection.empty()) {
     throw Error("No source column has a column to go to in " + dest_->GetDestDescription());
+  }
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    if (filled[k]) continue;
+    GetLogger("cmdline").Log(
+        TLogLevel::Info, "Target column \"" + targets[k] + "\" of " + dest_->GetDestDescription() +
+                             " has no source column of its name in " +
+                             source_->GetSourceDescription() + "; it takes its default.");
   }
   source_->SelectColumns(std::move(selection));
   dest_->PrepareConvert();

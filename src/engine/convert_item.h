@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace ferrox {
 
@@ -38,17 +41,26 @@ class TConvertItem {
   TDataReader* DataReader() const { return reader_; }
   TDataWriter* DataWriter() const { return writer_; }
   TBadFileCreator& BadFileCreator() const { return *badFileCreator_; }
-  /// The writer is shared by several items and this one is not the first.
-  bool SharesEarlierWriter() const;
+
+  /// A run of the session's items begins: no target has been cleared by it yet.
+  void BeginRun();
+  /// The writer has started this item (and cleared its target when the item replaces): a
+  /// later item of the run into the same target adds to it instead of clearing it again.
+  void WriterStarted();
 
  private:
   void ApplyRowSelection();
   /// Fails when the rows would go into the very table they are read from: clearing or writing
   /// it would destroy the source.
   void CheckNotItsOwnTarget() const;
+  /// Fails when the target is a view: its rows are other tables' rows, which clearing or
+  /// writing through it would change.
+  void CheckTargetIsNoView() const;
   /// Without a stored field list, each source column goes to the target column of its name
   /// (AutoMapFields); a source column without one is left out, with a warning in the log.
   void PairColumnsByName();
+  /// "schema.table" of the target, empty when the rows go to no database table.
+  std::string TargetKey() const;
   /// Fails when the rows to skip are all the source has (a source of unknown size passes).
   void CheckSkipRows(const TDataReader& source) const;
 
@@ -61,6 +73,11 @@ class TConvertItem {
   std::unique_ptr<TPartRowDataReader> rowRangeReader_;
   TDataReader* rangeSource_ = nullptr;  ///< the reader the row range reads from
   std::unique_ptr<TBadFileCreator> badFileCreator_;
+  /// The target's field list was made by PairColumnsByName for an earlier item: several
+  /// source items into one target pair their own columns each.
+  bool fieldsPairedByName_ = false;
+  std::vector<std::string> selectionBeforePairing_;
+  std::set<std::string> clearedTargets_;
 };
 
 }  // namespace ferrox

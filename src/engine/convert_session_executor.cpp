@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "engine/batch_outputer.h"
+#include "engine/convert_item.h"
 #include "engine/convert_session.h"
 #include "engine/outputer.h"
 #include "log/log.h"
@@ -97,6 +98,7 @@ void TConvertSessionExecutor::RunItems() {
   failedLabels_.clear();
   succeededLabels_.clear();
   Say("Start Convert");
+  convertSession_->ConvertItem().BeginRun();
   const int itemCount = convertSession_->ItemCount();
   int begun = 0;
   for (int index = 0; index < itemCount && !stopped_; ++index) {

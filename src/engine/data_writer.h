@@ -56,8 +56,13 @@ class TDataWriter : public TObject {
   /// then NULL only when it is SourceNullValue() or matches the field's own null-if text, and
   /// texts such as "null" or "1900-01-01" are stored as they are.
   virtual void SetNullsFromSource(bool exact) {}
+  /// Whether a "Replace" clears the target before writing (it does unless an earlier item of
+  /// the same run already cleared that target).
+  void SetClearsTarget(bool clears) { clearsTarget_ = clears; }
+  bool ClearsTarget() const { return clearsTarget_; }
 
  protected:
+  bool clearsTarget_ = true;
   long long sourceRowNumber_ = 0;
   TRejectedRowHandler* rejectedRowHandler_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "engine/db_writer.h"
 
 #include "dac/connection.h"
+#include "dac/query.h"
 #include "db/db_utils.h"
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
@@ -118,23 +119,12 @@ void TUniDBWriter::BeforeWork() {
   notMatchedRows_ = 0;
   fieldNames_ = FieldNames();
   if (fieldNames_.empty()) throw Error("FieldNames is not init.");
+  const std::string mode = LowerCase(ImportMode());
+  CheckTarget(mode);
   UseCopySession();
   try {
     BeforeClear();
-    if (LowerCase(ImportMode()) == "replace") {
-      const std::string truncate = SqlCreator().GetTruncateSql();
-      try {
-        Conn().ExecSQL(truncate);
-      } catch (const std::exception& truncateError) {
-        GetLogger("Global").Info(truncate + "\r\n" + truncateError.what());
-        const std::string remove = SqlCreator().GetDeleteSql();
-        try {
-          Conn().ExecSQL(remove);
-        } catch (const std::exception& deleteError) {
-          throw Error(remove + "\r\n" + deleteError.what());
-        }
-      }
-    }
+    if (mode == "replace" && clearsTarget_) ClearTarget();
     AfterClear();
     ChooseStrategy();
     GetLogger("Global").Debug("TUniDBWriter.BeforeWork, strategy: " + strategyName_);
@@ -154,18 +144,123 @@ void TUniDBWriter::BeforeWork() {
   }
 }
 
+void TUniDBWriter::CheckTarget(const std::string& mode) {
+  const TTableStruct& structure = Struct();
+  const std::string name = SqlCreator().QualifiedName();
+  if (mode != "append" && mode != "replace" && mode != "update" && mode != "upsert") {
+    throw Error("Unknown load type \"" + ImportMode() + "\" for " + name +
+                ": expected Append, Replace, Update or Upsert (or Struct Only for a set of "
+                "tables). Nothing was cleared or written.");
+  }
+  TConnection& connection = Conn();
+  const std::string schema = Trim(structure.Schema).empty()
+                                 ? connection.QueryScalar("SELECT DATABASE()")
+                                 : Trim(structure.Schema);
+  const std::string where = "TABLE_SCHEMA = '" + connection.EscapeString(schema) +
+                            "' AND TABLE_NAME = '" +
+                            connection.EscapeString(Trim(structure.TableName)) + "'";
+  const std::string kind =
+      connection.QueryScalar("SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE " + where);
+  if (kind.empty()) {
+    throw Error("The target table " + name + " does not exist. Nothing was cleared or written.");
+  }
+  if (kind != "BASE TABLE") {
+    // A view's rows are the rows of the tables it reads: writing or clearing through it would
+    // change tables that are not this item's target.
+    throw Error("The target " + name + " is a " + LowerCase(kind) +
+                ", not a table: nothing is written, cleared or deleted through it. Choose a "
+                "table as the target.");
+  }
+  // The columns as the server has them now: a field map stored earlier may name one that is
+  // gone, and the insert would fail only after the table was cleared.
+  std::vector<std::string> columns;
+  {
+    TQuery query(connection);
+    query.Open("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE " + where);
+    while (query.Next()) columns.emplace_back(query.Value(0));
+  }
+  const auto hasColumn = [&columns](const std::string& column) {
+    for (const auto& existing : columns) {
+      if (SameText(existing, column)) return true;
+    }
+    return false;
+  };
+  for (const auto& column : fieldNames_) {
+    if (!hasColumn(column)) {
+      throw Error("The field map names the column \"" + column + "\", which the target table " +
+                  name + " does not have. Nothing was cleared or written; map the fields again.");
+    }
+  }
+  if (mode == "update" || mode == "upsert") {
+    if (Trim(structure.KeyField).empty()) {
+      throw Error("Load type " + ImportMode() + " into " + name +
+                  " needs an update key column. Nothing was written.");
+    }
+    if (!hasColumn(Trim(structure.KeyField))) {
+      throw Error("The update key \"" + structure.KeyField + "\" is not a column of " + name +
+                  ". Nothing was written.");
+    }
+  }
+  if (mode != "replace" || !clearsTarget_) return;
+  // Clearing this table must not delete or change rows of other tables: a foreign key that
+  // cascades (or sets NULL) on delete would do so when TRUNCATE is refused and DELETE runs.
+  const std::string referencing = connection.QueryScalar(
+      "SELECT GROUP_CONCAT(CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ' (', DELETE_RULE, ')') "
+      "SEPARATOR ', ') FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS WHERE "
+      "UNIQUE_CONSTRAINT_SCHEMA = '" +
+      connection.EscapeString(schema) + "' AND REFERENCED_TABLE_NAME = '" +
+      connection.EscapeString(Trim(structure.TableName)) +
+      "' AND DELETE_RULE IN ('CASCADE', 'SET NULL', 'SET DEFAULT') AND NOT (CONSTRAINT_SCHEMA = "
+      "UNIQUE_CONSTRAINT_SCHEMA AND TABLE_NAME = REFERENCED_TABLE_NAME)");
+  if (!referencing.empty()) {
+    throw Error("Replace refused for " + name +
+                ": clearing it would delete or change rows of other tables through their foreign "
+                "keys: " +
+                referencing + ". Nothing was cleared or written.");
+  }
+}
+
+void TUniDBWriter::ClearTarget() {
+  const std::string truncate = SqlCreator().GetTruncateSql();
+  try {
+    Conn().ExecSQL(truncate);
+    GetLogger("Global").Info("Replace: " + SqlCreator().QualifiedName() + " emptied by TRUNCATE.");
+    return;
+  } catch (const std::exception& truncateError) {
+    GetLogger("Global").Info(truncate + "\r\n" + truncateError.what());
+  }
+  // No foreign key cascades from this table (CheckTarget), so DELETE removes its rows only;
+  // one that restricts makes it fail while other tables still refer to its rows.
+  const std::string remove = SqlCreator().GetDeleteSql();
+  try {
+    Conn().ExecSQL(remove);
+  } catch (const std::exception& deleteError) {
+    throw Error(remove + "\r\n" + deleteError.what());
+  }
+  GetLogger("cmdline").Log(
+      TLogLevel::Info,
+      "Replace: " + SqlCreator().QualifiedName() +
+          " emptied by DELETE (TRUNCATE was refused); no other table's rows were touched.");
+}
+
+TDBWriteExecutor& TUniDBWriter::RunningStrategy() const {
+  if (!strategy_) throw Error(ClassName() + ": rows written before the writer was started");
+  return *strategy_;
+}
+
 void TUniDBWriter::BeginRecord() {
   if (strategy_) strategy_->BeginRow();
 }
 
 void TUniDBWriter::SetValue(int column, std::string_view text) {
-  strategy_->SetValue(rowCounter_, column, text);
+  RunningStrategy().SetValue(rowCounter_, column, text);
 }
 
 void TUniDBWriter::Write() {
-  strategy_->SetSourceRowNumber(sourceRowNumber_);
-  strategy_->SetRejectedRowHandler(rejectedRowHandler_);
-  strategy_->Write(rowCounter_);
+  TDBWriteExecutor& strategy = RunningStrategy();
+  strategy.SetSourceRowNumber(sourceRowNumber_);
+  strategy.SetRejectedRowHandler(rejectedRowHandler_);
+  strategy.Write(rowCounter_);
   ++rowCounter_;
 }
 

@@ -44,6 +44,11 @@ class TDBWriter : public TDataWriter {
 /// The database writer over a connection: clears the table for "Replace", picks a write
 /// strategy by name and hands it every value and row.
 ///
+/// Before it clears or writes anything it checks the target: a known load type, a base table
+/// (never a view, whose rows belong to other tables), every mapped column present, the key
+/// of "Update" and "Upsert" present, and for "Replace" no other table whose rows a delete
+/// would cascade into.
+///
 /// While it works (BeforeWork to AfterWork) its session runs with time_zone '+00:00', so
 /// TIMESTAMP values keep their instant, and with a strict sql_mode that accepts zero dates,
 /// reads backslash escapes and keeps a 0 in an auto-increment column: a value the column cannot
@@ -96,6 +101,12 @@ class TUniDBWriter : public TDBWriter {
 
  private:
   void KeepCounts(const TDBWriteExecutor& strategy);
+  /// Refuses a target the item may not write or clear (see the class comment).
+  void CheckTarget(const std::string& mode);
+  /// Empties the target for "Replace": TRUNCATE, else DELETE (TRUNCATE is refused for a table
+  /// other tables reference), saying in the log which one cleared it.
+  void ClearTarget();
+  TDBWriteExecutor& RunningStrategy() const;
   void UseCopySession();
   void RestoreSession();
   bool sessionSaved_ = false;

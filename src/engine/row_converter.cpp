@@ -141,10 +141,9 @@ void TGridDataConverter::Init() {
 void TGridDataConverter::StartConvert() {
   TIterativeConverter::StartConvert();
   try {
-    if (!item_->SharesEarlierWriter()) {
-      Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-      writer_->BeforeWork();
-    }
+    Log().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+    writer_->BeforeWork();
+    item_->WriterStarted();
     ignoredAtStart_ = writer_->IgnoredRows();
     writtenAtStart_ = writer_->WrittenRows();
     notMatchedAtStart_ = writer_->NotMatchedRows();
@@ -160,11 +159,8 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::EndConvert() {
   try {
-    const auto* dest = item_->DestOptions();
-    if (!dest->SeveralItems || dest->LastItem) {
-      Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-      writer_->AfterWork();
-    }
+    Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    writer_->AfterWork();
     SettleCounts();
     Log().Debug("TGridDataConverter.EndConvert Done");
   } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include "options/item_map_item.h"
 #include "options/option_text.h"
 #include "options/source_options.h"
+#include "platform/error.h"
 
 namespace ferrox {
 namespace {
@@ -45,8 +46,19 @@ void TFieldsMapStringTranslator::FieldMapFromString(const std::string& text) {
   const auto entries = SplitText(text, '|');
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto fields = SplitText(entries[i], ';');
-    if (fields.size() < 3) RaiseListIndexError(static_cast<long long>(fields.size()));
-    if (!StrToBool(fields[0])) continue;
+    const std::string where =
+        "column entry " + std::to_string(i + 1) + " (\"" + entries[i] + "\"): ";
+    if (fields.size() < 3) {
+      throw Error(where + "expected include flag;source column;target column, found " +
+                  std::to_string(fields.size()) + " fields");
+    }
+    bool include = false;
+    try {
+      include = StrToBool(fields[0]);
+    } catch (const std::exception& error) {
+      throw Error(where + "the include flag: " + error.what());
+    }
+    if (!include) continue;
     source_.SelectedColumns.push_back(std::to_string(i));
     TDestItemInfo info;
     info.Name = fields[2];

@@ -5,6 +5,7 @@
 
 #include "app/db_object_factory.h"
 #include "app/global_store.h"
+#include "dac/connection.h"
 #include "db/create_dest_table_command.h"
 #include "db/table_struct.h"
 #include "log/log.h"
@@ -44,7 +45,9 @@ TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
 
 std::string TTableItemMapDestColumnOptions::FieldsMapsText() const {
   std::vector<std::string> entries;
-  for (const auto& [source, map] : FieldsMaps.Items()) entries.push_back(source + "=" + map);
+  for (const auto& [source, map] : FieldsMaps.Items()) {
+    entries.push_back(QuoteMapName(source) + "=" + map);
+  }
   return ProtectQuotedValue(JoinDelimitedText(entries));
 }
 
@@ -64,12 +67,8 @@ void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName,
   FieldsMaps.Clear();
   const std::string text = LegacySemicolons(ini.ReadString(section, "FieldsMaps", ""));
   for (const auto& entry : SplitDelimitedText(text, false)) {
-    const auto equals = entry.find('=');
-    if (equals == std::string::npos) {
-      FieldsMaps.Set(entry, "");
-    } else {
-      FieldsMaps.Set(entry.substr(0, equals), entry.substr(equals + 1));
-    }
+    const auto [source, map] = SplitFieldsMapEntry(entry);
+    FieldsMaps.Set(source, map);
   }
 }
 
@@ -96,12 +95,22 @@ TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
   return *command_;
 }
 
-std::string TTableItemMapDestColumnOptions::PrepareTargetItem(const std::string& target) {
+bool TTableItemMapDestColumnOptions::TargetFoldsCase() const {
+  auto* factory = GlobalStore().DestDBObjectFactory;
+  if (!factory) throw Error("TTableItemMapDestColumnOptions: the databases are not set up");
+  return factory->GetConnection().QueryScalar("SELECT @@lower_case_table_names") != "0";
+}
+
+std::string TTableItemMapDestColumnOptions::PrepareTargetItem(const std::string& target,
+                                                              bool exactCase) {
   TargetIsNew = false;
   indexesPending_ = false;
   auto& container = Container();
   container.RefreshTableList();
-  if (!container.IsNewItem(target)) {
+  const auto& tables = container.TableList();
+  if (exactCase) {
+    if (std::find(tables.begin(), tables.end(), target) != tables.end()) return target;
+  } else if (!container.IsNewItem(target)) {
     // The server may tell names apart by letter case: write into the table that exists.
     for (const auto& table : container.TableList()) {
       if (SameText(table, target)) return table;

@@ -36,8 +36,11 @@ class TItemMapSourceColumnOptions : public TItemMapColumnOptions {};
 /// of missing target items.
 class TItemMapDestColumnOptions : public TItemMapColumnOptions {
  public:
-  /// Creates the target item when it is missing; returns the name it got.
-  virtual std::string PrepareTargetItem(const std::string& target) = 0;
+  /// Creates the target item when it is missing; returns the name it got. With exactCase only
+  /// an item of exactly that name counts as existing (not one differing in letter case).
+  virtual std::string PrepareTargetItem(const std::string& target, bool exactCase) = 0;
+  /// Whether the target side compares item names without regard to letter case.
+  virtual bool TargetFoldsCase() const { return true; }
   /// Stores the field map of a new target, or applies the stored one to an existing target.
   virtual void StoreOrApplyFieldMap(const std::string& sourceItem) = 0;
   /// Finishes the current item after its rows are in.
@@ -74,7 +77,9 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool IsSame(const TDataConvertModel& other) const override;
 
-  std::string PrepareTargetItem(const std::string& target) override;
+  std::string PrepareTargetItem(const std::string& target, bool exactCase) override;
+  /// The target server's lower_case_table_names is not 0.
+  bool TargetFoldsCase() const override;
   void StoreOrApplyFieldMap(const std::string& sourceItem) override;
   /// Creates the indexes of a table created for the current item.
   void AfterConvertOne() override;

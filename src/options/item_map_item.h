@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferrox {
@@ -18,14 +19,26 @@ struct TItemMapItem {
 };
 
 /// "TableMaps": every item as include flag ("-1"/"0"), ";", source, ";", target, joined by "|".
+/// Names are written with QuoteMapName, so every name reads back as itself.
 std::string FormatTableMaps(const std::vector<TItemMapItem>& items);
 
 /// Reads "TableMaps": "#" stands for ";" when the text has no ";"; entries are split at "|" and
-/// ";"; only entries whose include flag is a true boolean text become items. An entry of fewer
-/// than three fields, or a flag that is no boolean text, raises the platform's error.
+/// ";" outside quoted names; only entries whose include flag is a true boolean text become
+/// items. An entry that is not exactly flag, source and target, or whose flag is no boolean
+/// text, raises an error naming the key, the entry's position and its text.
 std::vector<TItemMapItem> ParseTableMaps(const std::string& text);
 
-/// The text with every "#" replaced by ";" when it contains no ";" (older files used "#").
+/// A name as "TableMaps" and "FieldsMaps" write it: unchanged unless it holds a separator of
+/// those lists (";", "|", "=", "#") or a quote character; then enclosed in double quotes with
+/// inner double quotes doubled. Plain names are written as older files wrote them.
+std::string QuoteMapName(const std::string& name);
+
+/// A "FieldsMaps" entry as source name and field-map string: the name is quoted as
+/// QuoteMapName writes it, or runs to the first "=" (older files); no "=" gives an empty map.
+std::pair<std::string, std::string> SplitFieldsMapEntry(const std::string& entry);
+
+/// The text with every "#" replaced by ";" when it contains no ";" (older files used "#"). A
+/// text written with quoted names always holds ";", so their "#" stay.
 std::string LegacySemicolons(const std::string& text);
 
 /// Raises the platform's list index error ("List index out of bounds (n)").

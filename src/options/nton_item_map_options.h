@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "options/item_map_item.h"
@@ -29,7 +30,11 @@ class TNToNItemMapOptions : public TItemMapOptions {
 
   /// The number of included items.
   int GetItemCount() const override;
-  /// Points both sides at included item index, creating a missing target table on the way.
+  /// Points both sides at the index-th item of the run, creating a missing target table on the
+  /// way. A run takes the included items parents first where the existing target tables are
+  /// linked by foreign keys, else in map order. Raises an error naming the entry when its
+  /// source is not a chosen source table, and refuses source tables whose names differ only
+  /// in letter case when the target server cannot hold both names.
   void PrepareItem(int index) override;
   /// Adds the indexes of a target table created for the item.
   void AfterConvertOne(int index) override;
@@ -44,6 +49,17 @@ class TNToNItemMapOptions : public TItemMapOptions {
 
  private:
   void BindColumns() const;
+  /// The position in Items of the index-th item of the run; the run is planned at its start.
+  int RunOriginIndex(int index);
+  void PlanRun();
+  /// The table an item goes to before it is resolved against the target schema.
+  static std::string PlannedTarget(const TItemMapItem& item);
+  /// (referencing table, referenced table) of every foreign key within the target schema.
+  std::vector<std::pair<std::string, std::string>> TargetForeignKeys() const;
+  /// Another included item's source name differs from this one's only in letter case.
+  bool HasCaseTwin(int origin) const;
+
+  std::vector<int> runOrder_;
 
   std::unique_ptr<TItemMapSourceColumnOptions> sourceColumn_;
   std::unique_ptr<TItemMapDestColumnOptions> destColumn_;

@@ -74,7 +74,11 @@ void TSchemaChoiceOptions::ApplyItem(TSourceOptions& itemOptions, int index) con
 }
 
 int TSchemaChoiceOptions::IndexOfItem(const std::string& name) const {
+  // The exact name first: two tables whose names differ only in letter case are two items.
   const auto& items = itemsOptions_->Items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == name) return static_cast<int>(i);
+  }
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (SameText(items[i], name)) return static_cast<int>(i);
   }

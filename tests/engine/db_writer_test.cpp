@@ -311,6 +311,57 @@ TEST_F(DBWriterTest, ReplaceFallsBackToDeleteWhenTruncateIsRefused) {
   EXPECT_EQ(Scalar("select group_concat(id) from parent"), "5");
 }
 
+TEST_F(DBWriterTest, ReplaceNeverChangesRowsOfOtherTablesNorWritesThroughAView) {
+  const struct {
+    const char* name;
+    const char* other;  // the table or view beside the target, and its rows
+    const char* mode;
+    const char* writeTo;
+    const char* refusal;  // empty: the target is cleared
+  } cases[] = {
+      {"restricting reference",
+       "child (id int primary key, p int, foreign key (p) references t (id))", "Replace", "t",
+       "Cannot delete or update a parent row"},
+      {"cascading reference",
+       "child (id int primary key, p int, foreign key (p) references t (id) on delete cascade)",
+       "Replace", "t", "Replace refused for"},
+      {"reference setting NULL",
+       "child (id int primary key, p int, foreign key (p) references t (id) on delete set null)",
+       "Replace", "t", "Replace refused for"},
+      {"reference of the table to itself", "child (id int primary key, p int)", "Replace", "t", ""},
+      {"view over the table", "child (id int primary key, p int)", "Append", "v",
+       "is a view, not a table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("drop view if exists v");
+    Exec("drop table if exists child");
+    Exec("drop table if exists t");
+    Exec(
+        "create table t (id int primary key, up int, foreign key (up) references t (id) on "
+        "delete cascade) engine=InnoDB");
+    Exec("insert into t values (1, null), (2, 1)");
+    Exec(std::string("create table ") + c.other + " engine=InnoDB");
+    Exec("insert into child values (10, 1)");
+    Exec("create view v as select id, up from t");
+    auto writer = Writer(c.writeTo, c.mode);
+    if (*c.refusal == '\0') {
+      writer->BeforeWork();
+      writer->AfterWork();
+      EXPECT_EQ(Count("t"), 0);
+    } else {
+      try {
+        writer->BeforeWork();
+        ADD_FAILURE() << "the writer started";
+      } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+      }
+      EXPECT_EQ(Count("t"), 2);
+    }
+    EXPECT_EQ(Scalar("select group_concat(concat(id, ':', ifnull(p, 'null'))) from child"), "10:1");
+  }
+}
+
 TEST_F(DBWriterTest, SessionRunsAtUtcWhileWritingAndIsRestoredAfter) {
   Exec("create table t (id int primary key, ts timestamp(6) null)");
   target_->ExecSQL("set session time_zone='+05:00', sql_mode='STRICT_ALL_TABLES,NO_ZERO_DATE'");

@@ -1,5 +1,6 @@
 // The texts many-table sessions keep in one INI value: name lists, "TableMaps" and field maps.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "options/delimited_text.h"
@@ -79,9 +80,47 @@ TEST(TableMapsTest, HashSeparatorsOfOlderFilesReadLikeSemicolons) {
   EXPECT_EQ(ParseTableMaps("-1;a#1;b#2"), (std::vector<TItemMapItem>{{true, "a#1", "b#2"}}));
 }
 
-TEST(TableMapsTest, ShortEntriesAndNonBooleanFlagsFail) {
-  EXPECT_THROW(ParseTableMaps("-1;a"), Error);
-  EXPECT_THROW(ParseTableMaps("yes;a;b"), Error);
+TEST(TableMapsTest, EveryNameReadsBackAsItself) {
+  const std::string names[] = {"x;y",     "a|b",  "k=v",         "h#1",   "say \"hi\"",      "\"",
+                               "back`q`", "it's", "x;y|z=\"#`'", "plain", "two words, comma"};
+  for (const auto& name : names) {
+    const std::vector<TItemMapItem> items = {{true, name, name}, {true, "y", name + "2"}};
+    const std::string text = FormatTableMaps(items);
+    EXPECT_EQ(ParseTableMaps(ThroughIniFile(text)), items) << text;
+    const auto [source, map] = SplitFieldsMapEntry(QuoteMapName(name) + "=-1;a=b;c;;0");
+    EXPECT_EQ(source, name);
+    EXPECT_EQ(map, "-1;a=b;c;;0");
+  }
+  // Names without separators or quotes are written as older files wrote them.
+  EXPECT_EQ(QuoteMapName("order items, 2024"), "order items, 2024");
+  EXPECT_EQ(QuoteMapName("x;y"), "\"x;y\"");
+  EXPECT_EQ(SplitFieldsMapEntry("old=-1;a;a;;0"),
+            (std::pair<std::string, std::string>{"old", "-1;a;a;;0"}));
+}
+
+TEST(TableMapsTest, AMalformedEntryIsNamedWithItsKeyAndPosition) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"-1;a;b|-1;c",
+       "\"TableMaps\" entry 2 (\"-1;c\"): expected include flag;source "
+       "table;target table, found 2 fields"},
+      {"-1;a;b|-1;c;d;e", "\"TableMaps\" entry 2 (\"-1;c;d;e\"): expected"},
+      {"yes;a;b",
+       "\"TableMaps\" entry 1 (\"yes;a;b\"): the include flag: 'yes' is not a valid "
+       "boolean value"},
+      {"-1;\"a;b", "\"TableMaps\" entry 1 (\"-1;\"a;b\"): a quoted name has no closing"},
+      {"-1;;b", "\"TableMaps\" entry 1 (\"-1;;b\"): no source table"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseTableMaps(c.text);
+      ADD_FAILURE() << c.text << " was read";
+    } catch (const Error& error) {
+      EXPECT_THAT(error.what(), ::testing::StartsWith(c.message)) << c.text;
+    }
+  }
 }
 
 class FieldsMapStringTranslatorTest : public ::testing::Test {

@@ -108,6 +108,30 @@ TEST_F(SetSessionFileTest, ManyToManySessionSurvivesSaveAndLoad) {
   ExpectSurvivesSaveAndLoad(*session, "ula");
 }
 
+TEST_F(SetSessionFileTest, NamesWithListSeparatorsSurviveSaveAndLoad) {
+  for (const char* name : {"x;y", "k=v", "h#1|2", "q\"t`"}) {
+    source_.Connection().ExecSQL("create table " + testing::QuoteIdentifier(name) + " (id int)");
+  }
+  auto session =
+      Load("n.ula",
+           "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+           "SourceSchema=" +
+               Src() + "\nSelectedItems=\"x;y\",k=v,h#1|2,\"q\"\"t`\"\nDestSchema=" + Dst() +
+               "\nLoadType=Replace\n"
+               "TableMaps=-1;\"x;y\";\"k=v\"|-1;\"k=v\";To Be Created|-1;\"h#1|2\";\"q\"\"t`\"|"
+               "-1;\"q\"\"t`\";t_keys\n"
+               "FieldsMaps=\"\"\"\"x;y\"\"=-1;id;id;;0\",\"\"\"q\"\"\"\"t`\"\"=-1;id;id;;0\"\"\n");
+  auto& itemMap = dynamic_cast<TNToNItemMapOptions&>(session->ItemMapOptions());
+  EXPECT_EQ(itemMap.Items, (std::vector<TItemMapItem>{{true, "x;y", "k=v"},
+                                                      {true, "k=v", kToBeCreated},
+                                                      {true, "h#1|2", "q\"t`"},
+                                                      {true, "q\"t`", "t_keys"}}));
+  auto& fields = dynamic_cast<TTableItemMapDestColumnOptions&>(itemMap.DestColumn()).FieldsMaps;
+  EXPECT_EQ(fields.Get("x;y"), "-1;id;id;;0");
+  EXPECT_EQ(fields.Get("q\"t`"), "-1;id;id;;0");
+  ExpectSurvivesSaveAndLoad(*session, "ula");
+}
+
 TEST_F(SetSessionFileTest, OlderManyToManyValuesAreReadAndKeptThroughASave) {
   auto session =
       Load("old.ula",

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dac/query.h"
 #include "support/test_env.h"
 
 namespace ferrox::testing {
@@ -138,6 +139,26 @@ std::vector<std::string> ColumnShapes(TConnection& connection, const std::string
                    " separator '\\n') from information_schema.columns where table_schema = " +
                    Literal(connection, schema) + " and table_name = " + Literal(connection, table)),
                '\n');
+}
+
+std::vector<std::string> SchemaContents(TConnection& connection, const std::string& schema) {
+  const auto tables =
+      Split(connection.QueryScalar("select group_concat(table_name order by table_name separator "
+                                   "'\\n') from information_schema.tables where table_type = "
+                                   "'BASE TABLE' and table_schema = " +
+                                   Literal(connection, schema)),
+            '\n');
+  std::vector<std::string> contents;
+  for (const auto& table : tables) {
+    const std::string name = QuoteIdentifier(schema) + "." + QuoteIdentifier(table);
+    TQuery query(connection);
+    query.Open("checksum table " + name);
+    const std::string checksum = query.Next() ? std::string(query.Value(1)) : "";
+    query.Close();
+    contents.push_back(table + " " + std::to_string(RowCount(connection, schema, table)) + " " +
+                       checksum);
+  }
+  return contents;
 }
 
 long long RowCount(TConnection& connection, const std::string& schema, const std::string& table) {

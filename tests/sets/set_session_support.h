@@ -38,6 +38,10 @@ std::vector<std::string> IndexShapes(TConnection& connection, const std::string&
 std::vector<std::string> ColumnShapes(TConnection& connection, const std::string& schema,
                                       const std::string& table);
 
+/// "table rows checksum" of every base table of the schema, sorted: equal before and after a
+/// run when the run changed none of them.
+std::vector<std::string> SchemaContents(TConnection& connection, const std::string& schema);
+
 /// The number of rows of schema.table.
 long long RowCount(TConnection& connection, const std::string& schema, const std::string& table);
 
