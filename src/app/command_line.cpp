@@ -53,12 +53,17 @@ void TEchoLogConvertOutputer::Output(const std::string& text) {
   TLogConvertOutputer::Output(text);
 }
 
-TWarningRelay::TWarningRelay(TLogger& target) : target_(target) { SetThreshold(TLogLevel::Warn); }
+TEngineLogRelay::TEngineLogRelay(TLogger& target) : target_(target) {
+  SetThreshold(TLogLevel::Warn);
+}
 
-void TWarningRelay::Append(const std::string& line) {
-  const std::string prefix = LevelPrefix(TLogLevel::Warn);
-  if (line.compare(0, prefix.size(), prefix) == 0) {
-    target_.Log(TLogLevel::Warn, line.substr(prefix.size()));
+void TEngineLogRelay::Append(const std::string& line) {
+  for (const TLogLevel level : {TLogLevel::Warn, TLogLevel::Error}) {
+    const std::string prefix = LevelPrefix(level);
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      target_.Log(level, line.substr(prefix.size()));
+      return;
+    }
   }
 }
 
@@ -68,7 +73,7 @@ TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory& sessionObject
 TCmdLineProcessor::~TCmdLineProcessor() {
   if (fileAppender_) logger_->RemoveAppender(fileAppender_.get());
   if (echoAppender_) logger_->RemoveAppender(echoAppender_.get());
-  if (warningRelay_) GetLogger("Global").RemoveAppender(warningRelay_.get());
+  if (engineLogRelay_) GetLogger("Global").RemoveAppender(engineLogRelay_.get());
 }
 
 bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
@@ -85,8 +90,8 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
   }
   // The engine's warnings (the server's warnings of an item, a settings store that cannot be
   // written) belong in the run's log too; its debug lines do not.
-  warningRelay_ = std::make_unique<TWarningRelay>(*logger_);
-  GetLogger("Global").AddAppender(warningRelay_.get());
+  engineLogRelay_ = std::make_unique<TEngineLogRelay>(*logger_);
+  GetLogger("Global").AddAppender(engineLogRelay_.get());
   return true;
 }
 

@@ -25,11 +25,12 @@ class TStreamLogAppender : public TLogAppender {
   std::ostream& stream_;
 };
 
-/// Passes the warnings of another logger (a settings store that cannot be written, a value cut
-/// short) on to the command line's logger, leaving that logger's debug and error lines behind.
-class TWarningRelay : public TLogAppender {
+/// Passes the warnings and errors of another logger (a settings store that cannot be written, a
+/// value cut short, a table that could not be created, why an item stopped) on to the command
+/// line's logger, leaving its debug lines behind.
+class TEngineLogRelay : public TLogAppender {
  public:
-  explicit TWarningRelay(TLogger& target);
+  explicit TEngineLogRelay(TLogger& target);
   void Append(const std::string& line) override;
 
  private:
@@ -90,7 +91,7 @@ class TCmdLineProcessor {
   /// Echoes the log to standard error when no "logfile" is given.
   std::unique_ptr<TStreamLogAppender> echoAppender_;
   /// Brings the "Global" logger's warnings into the run's log.
-  std::unique_ptr<TWarningRelay> warningRelay_;
+  std::unique_ptr<TEngineLogRelay> engineLogRelay_;
 };
 
 /// The command line of a converter between two databases: sessions, workspaces and SQL files.
