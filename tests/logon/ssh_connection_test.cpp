@@ -5,9 +5,12 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +36,7 @@ using testing::LocalPortsLock;
 using testing::ReadFileText;
 using testing::ScopedHome;
 using testing::SshServer;
+using testing::StreamServer;
 using testing::WriteFileText;
 
 using testing::ErrorOf;
@@ -61,6 +65,47 @@ std::string RoundTrip(int localPort, const std::string& data) {
   writer.join();
   close(fd);
   return received;
+}
+
+/// CPU seconds this process has used so far, all its threads together.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// Reads size bytes of a StreamServer's flood and checks they continue its numbering from
+/// position on; returns the position after them, or -1 when the stream broke or went wrong.
+long long ReadFlood(int fd, long long position, size_t size) {
+  std::vector<char> buffer(65536);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = recv(fd, buffer.data(), std::min(buffer.size(), size - done), 0);
+    if (got <= 0) return -1;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (static_cast<unsigned char>(buffer[i]) != position++ % 251) return -1;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return position;
+}
+
+/// Sends on fd until nothing more is taken for half a second; returns the bytes sent.
+size_t SendUntilStalled(int fd) {
+  const std::string chunk(65536, 'x');
+  size_t total = 0;
+  auto lastProgress = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - lastProgress < std::chrono::milliseconds(500)) {
+    const ssize_t sent = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      total += static_cast<size_t>(sent);
+      lastProgress = std::chrono::steady_clock::now();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return total;
 }
 
 std::string RandomBytes(size_t size, unsigned seed) {
@@ -147,6 +192,47 @@ TEST_F(SSHConnectionTest, ForwardsSeveralConnectionsWithLargeTransfersBothWays) 
   // The tunnel goes on serving after those connections have ended.
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, "again"), "again");
   EXPECT_TRUE(tunnel.Active());
+}
+
+TEST_F(SSHConnectionTest, IdleOrStalledConnectionCostsNoCpu) {
+  // A forwarding thread that polled for what it cannot deliver would burn a core for as long
+  // as a reader stalls: the source's reader does whenever the target is slow.
+  enum class Traffic { None, LocalReaderStalls, FarReaderStalls };
+  const struct {
+    const char* name;
+    Traffic traffic;
+  } cases[] = {{"idle connection", Traffic::None},
+               {"local client stops reading a flood", Traffic::LocalReaderStalls},
+               {"far end stops reading what the client sends", Traffic::FarReaderStalls}};
+  for (const auto& c : cases) {
+    StreamServer server(c.traffic == Traffic::LocalReaderStalls ? StreamServer::Mode::Flood
+                                                                : StreamServer::Mode::Silent);
+    TSSHConnection tunnel;
+    Configure(tunnel, server.Port());
+    TrustServerKey(tunnel);
+    tunnel.Connect();
+    const int fd = testing::ConnectLocal(tunnel.LocalPort);
+    ASSERT_GE(fd, 0) << c.name;
+    long long position = 0;
+    if (c.traffic == Traffic::LocalReaderStalls) {
+      position = ReadFlood(fd, 0, 4 << 20);
+      ASSERT_GT(position, 0) << c.name;
+    } else if (c.traffic == Traffic::FarReaderStalls) {
+      EXPECT_GT(SendUntilStalled(fd), 0u) << c.name;
+    }
+    // Every buffer on the way fills up, then nothing can move.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double used = ProcessCpuSeconds() - before;
+    EXPECT_LT(used, 0.2) << c.name << ": CPU seconds over a 2 s stall";
+    EXPECT_TRUE(tunnel.Active()) << c.name;
+    if (c.traffic == Traffic::LocalReaderStalls) {
+      // Once the client reads again the stream goes on where it stopped, nothing lost.
+      EXPECT_GT(ReadFlood(fd, position, 4 << 20), position) << c.name;
+    }
+    close(fd);
+  }
 }
 
 TEST_F(SSHConnectionTest, DisconnectEndsForwardedConnectionsAndFreesThePort) {

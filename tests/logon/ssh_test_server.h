@@ -214,4 +214,62 @@ class EchoServer {
   std::thread thread_;
 };
 
+/// A TCP server on 127.0.0.1 that sends each client an endless, numbered byte stream (byte i is
+/// i % 251) for as long as the client takes it, or that never reads from its clients nor sends
+/// anything (Mode::Silent), so a test can stall either end of a forwarded connection.
+class StreamServer {
+ public:
+  enum class Mode { Flood, Silent };
+
+  explicit StreamServer(Mode mode) : mode_(mode), listener_(0) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~StreamServer() {
+    stop_ = true;
+    listener_.Close();
+    thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const int client : clients_) shutdown(client, SHUT_RDWR);
+    for (auto& worker : workers_) worker.join();
+    for (const int client : clients_) close(client);
+  }
+  StreamServer(const StreamServer&) = delete;
+  StreamServer& operator=(const StreamServer&) = delete;
+
+  int Port() const { return listener_.Port(); }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      const int client = accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      clients_.push_back(client);
+      if (mode_ == Mode::Silent) continue;
+      workers_.emplace_back([this, client] {
+        std::vector<char> chunk(65536);
+        size_t position = 0;
+        while (!stop_) {
+          for (char& c : chunk) c = static_cast<char>(position++ % 251);
+          size_t done = 0;
+          while (done < chunk.size()) {
+            const ssize_t sent =
+                send(client, chunk.data() + done, chunk.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0) return;
+            done += static_cast<size_t>(sent);
+          }
+        }
+      });
+    }
+  }
+
+  Mode mode_;
+  Listener listener_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<int> clients_;
+  std::vector<std::thread> workers_;
+  std::thread thread_;
+};
+
 }  // namespace ferrox::testing
