@@ -4,16 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -270,6 +273,56 @@ class StreamServer {
   std::vector<int> clients_;
   std::vector<std::thread> workers_;
   std::thread thread_;
+};
+
+/// The processes below the test sshd's listener (one per SSH connection and its children), by
+/// the listener's PID file; a test tells its own from the set before it connected.
+inline std::set<pid_t> SshdSessionProcesses() {
+  const std::filesystem::path pidFile =
+      std::filesystem::path(FERROX_TEST_SSHD_ENV).parent_path() / "sshd.pid";
+  pid_t listener = 0;
+  std::ifstream(pidFile) >> listener;
+  std::map<pid_t, pid_t> parents;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parents[std::atoi(name.c_str())] = parent;
+  }
+  std::set<pid_t> below;
+  if (listener <= 0) return below;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, parent] : parents) {
+      if ((parent == listener || below.count(parent)) && below.insert(pid).second) grew = true;
+    }
+  }
+  return below;
+}
+
+/// sshd session processes a test stopped (SIGSTOP); they go on (SIGCONT) when it ends, so the
+/// server can tidy up.
+class StoppedProcesses {
+ public:
+  explicit StoppedProcesses(std::set<pid_t> pids) : pids_(std::move(pids)) {
+    for (const pid_t pid : pids_) kill(pid, SIGSTOP);
+  }
+  ~StoppedProcesses() {
+    for (const pid_t pid : pids_) kill(pid, SIGCONT);
+  }
+  StoppedProcesses(const StoppedProcesses&) = delete;
+  StoppedProcesses& operator=(const StoppedProcesses&) = delete;
+
+ private:
+  std::set<pid_t> pids_;
 };
 
 }  // namespace ferrox::testing
