@@ -42,8 +42,8 @@ class TSSHConnection {
   static constexpr int kKeepAliveSeconds = 20;
   static constexpr int kKeepAliveCountMax = 4;
 
-  /// Creates the key storage folder (application-data folder + "MysqlFerrox"); raises
-  /// "Cannot create \"<folder>\"" when it cannot be created.
+  /// Keeps accepted keys in the application-data folder + "MysqlFerrox"; the folder is made
+  /// only when a key is stored, so an unusable home does not stop a logon.
   TSSHConnection();
   virtual ~TSSHConnection();
   TSSHConnection(const TSSHConnection&) = delete;

@@ -153,19 +153,21 @@ TEST_F(SSHConnectionTest, NewTunnelIsClosedStartsAt4217AndKeepsKeysInTheAppDataF
   EXPECT_EQ(tunnel.AuthenticationKind, "Password");
   EXPECT_EQ(tunnel.Port, 0);
   const auto folder = home_.ConfigDir() / "MysqlFerrox";
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  // The folder is made only when a key is kept, so an unusable home does not stop a logon.
+  EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_EQ(tunnel.KeyStorage().StoreFile(), (folder / "known_hosts").string());
   EXPECT_EQ(tunnel.KeyStorage().UserFile(), (home_.Path() / ".ssh/known_hosts").string());
   tunnel.Disconnect();
   EXPECT_FALSE(tunnel.Active());
 }
 
-TEST_F(SSHConnectionTest, KeyFolderThatCannotBeCreatedIsReported) {
+TEST_F(SSHConnectionTest, KeyFolderThatCannotBeCreatedFailsOnlyKeepingAKey) {
   const std::string blocker = (home_.Path() / "blocker").string();
   WriteFileText(blocker, "a file where the folder should be");
   setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
-  EXPECT_EQ(ErrorOf([] { TSSHConnection tunnel; }),
-            "Cannot create \"" + blocker + "/MysqlFerrox/\"");
+  TSSHConnection tunnel;
+  EXPECT_EQ(ErrorOf([&] { tunnel.KeyStorage().Store(KeyName(), hostKey_); }),
+            "Cannot create \"" + blocker + "/MysqlFerrox\"");
 }
 
 TEST_F(SSHConnectionTest, ForwardsSeveralConnectionsWithLargeTransfersBothWays) {
@@ -456,10 +458,8 @@ TEST_F(SSHConnectionTest, ChangedKeyIsRefusedEverywhereNamingBothFingerprints) {
     ScopedHome home;
     TSSHConnection tunnel;
     std::string file = tunnel.KeyStorage().StoreFile();
-    if (c.inUserFile) {
-      file = tunnel.KeyStorage().UserFile();
-      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    }
+    if (c.inUserFile) file = tunnel.KeyStorage().UserFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     WriteFileText(file, line);
     Configure(tunnel, 3306);
     bool asked = false;
