@@ -205,6 +205,10 @@ class TSSHConnection::TTunnel {
       throw Error("Cannot watch the SSH session");
     }
     ssh_set_counters(session_.get(), nullptr, &received_);
+    // No call may wait for the server: a server that stops answering would hold the thread
+    // (and with it every forwarded connection and the keep-alive check) for the session's
+    // time-out on every write. Unsent bytes stay with libssh until the socket takes them.
+    ssh_set_blocking(session_.get(), 0);
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -246,6 +250,9 @@ class TSSHConnection::TTunnel {
     bool channelEof = false;
     bool clientShut = false;
     bool failed = false;
+    /// Whether the server has opened the channel; until then the client's bytes wait.
+    bool opened = false;
+    int peerPort = 0;
   };
 
   void Run() {
@@ -331,7 +338,7 @@ class TSSHConnection::TTunnel {
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     for (auto& forward : forwards_) {
       Forward& f = *forward;
-      while (!f.failed && f.toClient.size() < kBufferSize) {
+      while (!f.failed && f.opened && f.toClient.size() < kBufferSize) {
         const int got = ssh_channel_read_nonblocking(
             f.channel.get(), buffer_.data(),
             static_cast<std::uint32_t>(kBufferSize - f.toClient.size()), 0);
@@ -363,13 +370,17 @@ class TSSHConnection::TTunnel {
     }
     std::erase_if(forwards_, [](const std::unique_ptr<Forward>& forward) {
       return forward->failed || (forward->clientShut && forward->eofSent) ||
-             (ssh_channel_is_closed(forward->channel.get()) && forward->toClient.empty());
+             (forward->opened && ssh_channel_is_closed(forward->channel.get()) &&
+              forward->toClient.empty());
     });
   }
 
   /// One round for one connection; returns whether anything moved or changed.
   bool Pump(Forward& f) {
     if (f.failed) return false;
+    if (!f.opened) {
+      if (!Open(f)) return f.failed;
+    }
     bool progress = false;
     ssh_channel channel = f.channel.get();
     // Client to server: never more than the server's window, so the write does not wait.
@@ -454,17 +465,25 @@ class TSSHConnection::TTunnel {
       const int on = 1;
       setsockopt(client.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       ChannelPtr channel(ssh_channel_new(session_.get()));
-      // The database is reached as the SSH host sees it; a refusal there closes this
-      // connection only, and the client sees it end.
-      if (!channel || ssh_channel_open_forward(channel.get(), destHost_.c_str(), destPort_,
-                                               kLocalAddress, ntohs(peer.sin_port)) != SSH_OK) {
-        continue;
-      }
+      if (!channel) continue;
       auto forward = std::make_unique<Forward>();
       forward->client = std::move(client);
       forward->channel = std::move(channel);
-      forwards_.push_back(std::move(forward));
+      forward->peerPort = ntohs(peer.sin_port);
+      Open(*forward);
+      if (!forward->failed) forwards_.push_back(std::move(forward));
     }
+  }
+
+  /// Asks the server for the connection's channel, or asks whether it has answered; returns
+  /// whether the channel is now open. The database is reached as the SSH host sees it; a
+  /// refusal there closes this connection only, and the client sees it end.
+  bool Open(Forward& f) {
+    const int rc = ssh_channel_open_forward(f.channel.get(), destHost_.c_str(), destPort_,
+                                            kLocalAddress, f.peerPort);
+    if (rc == SSH_OK) f.opened = true;
+    if (rc == SSH_ERROR) f.failed = true;
+    return f.opened;
   }
 
   SessionPtr session_;
