@@ -30,6 +30,7 @@ namespace ferrox {
 namespace {
 
 constexpr const char* kLocalAddress = "127.0.0.1";
+constexpr int kOn = 1;
 /// Bytes held per direction of one forwarded connection; reading stops while it is full, so a
 /// slow reader on either end slows the writer instead of filling memory.
 constexpr size_t kBufferSize = 64 * 1024;
@@ -280,6 +281,12 @@ class TSSHConnection::TTunnel {
         if (!forward->toClient.empty()) events |= POLLOUT;
         fds.push_back({forward->client.Get(), events, 0});
       }
+      // The server's side of the SSH socket may hold a small packet (a statement's answer)
+      // until our last segment is acknowledged (Nagle; OpenSSH's sshd leaves it on for
+      // sessions without a terminal), and the kernel delays that acknowledgement up to 40 ms
+      // once the connection looks interactive: acknowledging at once ends that wait on every
+      // round trip. The kernel drops the mode again by itself, so it is set before each wait.
+      setsockopt(fds[2].fd, IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
       const auto wait =
           std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - Clock::now());
       if (poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait.count()))) <

@@ -312,8 +312,17 @@ TEST_F(SSHConnectionTest, TwentyBusyPortsGiveThePortMessage) {
   TSSHConnection tunnel;
   Configure(tunnel, 3306);
   TrustServerKey(tunnel);
+  tunnel.Side = "target";
+  TMemoryLogAppender log;
+  GetLogger("Global").AddAppender(&log);
   EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }),
             "Can not use SSH tunneling: bing listen port error.");
+  GetLogger("Global").RemoveAppender(&log);
+  // The message keeps its words; the log says which side and which ports were tried.
+  EXPECT_NE(log.GetText().find("No free local port for the SSH tunnel of the target: ports "
+                               "4217 to 4236 of 127.0.0.1 are all in use."),
+            std::string::npos)
+      << log.GetText();
   EXPECT_FALSE(tunnel.Active());
   EXPECT_EQ(tunnel.LocalPort, 4217);
 }
