@@ -205,7 +205,7 @@ class TSSHConnection::TTunnel {
       if (event_) ssh_event_free(event_);
       throw Error("Cannot watch the SSH session");
     }
-    ssh_set_counters(session_.get(), nullptr, &received_);
+    ssh_set_counters(session_.get(), &received_, nullptr);
     // No call may wait for the server: a server that stops answering would hold the thread
     // (and with it every forwarded connection and the keep-alive check) for the session's
     // time-out on every write. Unsent bytes stay with libssh until the socket takes them.
@@ -259,7 +259,7 @@ class TSSHConnection::TTunnel {
   void Run() {
     const auto interval = std::chrono::seconds(std::max(1, keepAlive_.IntervalSeconds));
     auto nextCheck = Clock::now() + interval;
-    std::uint64_t packetsSeen = received_.in_packets;
+    std::uint64_t bytesSeen = received_.in_bytes;
     int silentIntervals = 0;
     while (!stop_) {
       // Checked before any channel is pumped: a channel failing with its session would close
@@ -279,7 +279,10 @@ class TSSHConnection::TTunnel {
         short events = 0;
         if (!forward->clientEof && forward->toChannel.size() < kBufferSize) events |= POLLIN;
         if (!forward->toClient.empty()) events |= POLLOUT;
-        fds.push_back({forward->client.Get(), events, 0});
+        // A client watched for nothing is left out: poll reports a hang-up whatever it is
+        // asked, and a client that closed while its server still answers would wake it
+        // without end.
+        fds.push_back({events != 0 ? forward->client.Get() : -1, events, 0});
       }
       // The server's side of the SSH socket may hold a small packet (a statement's answer)
       // until our last segment is acknowledged (Nagle; OpenSSH's sshd leaves it on for
@@ -312,8 +315,8 @@ class TSSHConnection::TTunnel {
       // Anything from the server in the last interval shows it alive; an interval of silence
       // is answered with a keep-alive request, which a live server answers.
       nextCheck = Clock::now() + interval;
-      if (received_.in_packets != packetsSeen) {
-        packetsSeen = received_.in_packets;
+      if (received_.in_bytes != bytesSeen) {
+        bytesSeen = received_.in_bytes;
         silentIntervals = 0;
         continue;
       }
@@ -323,6 +326,10 @@ class TSSHConnection::TTunnel {
              std::to_string(silentIntervals) + " keep-alive intervals)");
         break;
       }
+      // libssh keeps one request outstanding: while the last one waits for its answer a call
+      // sends nothing, and the first call after the answer only takes it in. So a second
+      // call makes sure a request is on its way.
+      ssh_send_keepalive(session_.get());
       ssh_send_keepalive(session_.get());
     }
     alive_ = false;
@@ -503,7 +510,7 @@ class TSSHConnection::TTunnel {
   std::string name_;
   std::vector<char> buffer_;
   ssh_event event_ = nullptr;
-  /// What the session has received; only the forwarding thread reads it while it runs.
+  /// The bytes the session's socket has received; only the forwarding thread reads it.
   ssh_counter_struct received_{};
   std::vector<std::unique_ptr<Forward>> forwards_;
   std::atomic<bool> stop_{false};

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,61 @@ TEST_F(SSHConnectionTest, IdleOrStalledConnectionCostsNoCpu) {
     }
     close(fd);
   }
+}
+
+TEST_F(SSHConnectionTest, QuietHealthyServerKeepsTheTunnel) {
+  // Nothing moves while the client stalls, but the server answers the keep-alives: the tunnel
+  // must not take a quiet server for a gone one.
+  StreamServer server(StreamServer::Mode::Flood);
+  TSSHConnection tunnel;
+  Configure(tunnel, server.Port());
+  TrustServerKey(tunnel);
+  tunnel.KeepAliveSeconds = 1;
+  tunnel.KeepAliveCountMax = 2;
+  tunnel.Connect();
+  const int fd = testing::ConnectLocal(tunnel.LocalPort);
+  ASSERT_GE(fd, 0);
+  const long long position = ReadFlood(fd, 0, 1 << 20);
+  ASSERT_GT(position, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_TRUE(tunnel.Active()) << tunnel.LostReason();
+  EXPECT_EQ(tunnel.LostReason(), "");
+  EXPECT_GT(ReadFlood(fd, position, 1 << 20), position);
+  close(fd);
+}
+
+TEST_F(SSHConnectionTest, SilentServerEndsTheTunnelAndItsConnectionsWithTheReason) {
+  EchoServer echo;
+  const std::set<pid_t> before = testing::SshdSessionProcesses();
+  TSSHConnection tunnel;
+  Configure(tunnel, echo.Port());
+  TrustServerKey(tunnel);
+  tunnel.Side = "source";
+  tunnel.KeepAliveSeconds = 1;
+  tunnel.KeepAliveCountMax = 2;
+  tunnel.Connect();
+  const int fd = testing::ConnectLocal(tunnel.LocalPort);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(send(fd, "ping", 4, MSG_NOSIGNAL), 4);
+  char reply[4] = {};
+  ASSERT_EQ(recv(fd, reply, sizeof reply, MSG_WAITALL), 4);
+  std::set<pid_t> caused;
+  for (const pid_t pid : testing::SshdSessionProcesses()) {
+    if (!before.count(pid)) caused.insert(pid);
+  }
+  ASSERT_FALSE(caused.empty());
+  const testing::StoppedProcesses frozen(caused);
+  // The client, waiting for an answer, sees its connection end once the tunnel gives up.
+  ASSERT_EQ(send(fd, "more", 4, MSG_NOSIGNAL), 4);
+  pollfd wait{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, 20000), 1);
+  EXPECT_LE(recv(fd, reply, sizeof reply, 0), 0);
+  close(fd);
+  EXPECT_FALSE(tunnel.Active());
+  EXPECT_EQ(tunnel.LostReason(), "The SSH tunnel of the source to " + server_.Host + ":" +
+                                     std::to_string(server_.Port) +
+                                     " is lost: the SSH server did not answer for 2 seconds (2 "
+                                     "keep-alive intervals).");
 }
 
 TEST_F(SSHConnectionTest, DisconnectEndsForwardedConnectionsAndFreesThePort) {
