@@ -177,6 +177,8 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
   if (!sourceFactory_ && !destFactory_) return true;
   const bool fromParams = HasLogonParams();
   const bool shared = sourceFactory_ == destFactory_;
+  // Both sides may name the same database: the log says which one failed.
+  std::string side = "source";
   try {
     if (sourceFactory_) {
       bool connected = false;
@@ -193,6 +195,7 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
       if (!connected) return false;
     }
     if (destFactory_ && !shared) {
+      side = "target";
       if (fromParams) return destFactory_->GetLogon().LogonFromParams(Params());
       if (HasSection("TargetDB")) {
         return destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
@@ -203,6 +206,7 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
     return true;
   } catch (const std::exception& error) {
     Log().Error(error.what());
+    Log().Error("The logon of the " + side + " side failed.");
     return false;
   }
 }

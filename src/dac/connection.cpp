@@ -62,6 +62,10 @@ void TConnection::Connect(const TConnectionParams& params) {
   my_bool on = 1;
   unsigned noLocalInfile = 0;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const unsigned readTimeout = static_cast<unsigned>(std::max(0, params.ReadTimeoutSeconds));
+  const unsigned writeTimeout = static_cast<unsigned>(std::max(0, params.WriteTimeoutSeconds));
+  if (readTimeout > 0) mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+  if (writeTimeout > 0) mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   mysql_options(m, MYSQL_OPT_RECONNECT, &off);
   mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -223,11 +227,21 @@ st_mysql* TConnection::Handle() const {
   return mysql_.get();
 }
 
-EDatabaseError TConnection::LastError() const { return ErrorOf(Handle()); }
+EDatabaseError TConnection::LastError() const { return Explain(ErrorOf(Handle())); }
+
+EDatabaseError TConnection::Explain(EDatabaseError error) const {
+  const unsigned code = error.ErrorCode();
+  const bool lost =
+      code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED;
+  if (!lost || !lossReason_) return error;
+  const std::string reason = lossReason_();
+  if (reason.empty()) return error;
+  return EDatabaseError(std::string(error.what()) + ". " + reason, code, error.SqlState());
+}
 
 void TConnection::RunQuery(std::string_view sql) {
   MYSQL* m = Handle();
-  if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw ErrorOf(m);
+  if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw LastError();
 }
 
 }  // namespace ferrox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ struct TConnectionParams {
   /// A Unix socket path; used instead of TCP when not empty.
   std::string UnixSocket;
   int ConnectTimeoutSeconds = 15;
+  /// Seconds the client waits for any answer from the server before it gives the session up
+  /// (0: for ever). A statement that runs long on a healthy server sends nothing until it is
+  /// done, so the default is generous: it only ends a wait on a server that is gone without a
+  /// word (a tunnel gone silent is noticed sooner by the tunnel's keep-alives).
+  int ReadTimeoutSeconds = 3600;
+  /// Seconds a send may wait for the server to take the bytes (0: for ever). A server reads a
+  /// statement as it arrives, so only a server that stopped reading reaches this.
+  int WriteTimeoutSeconds = 600;
 };
 
 /// What a statement run by ExecSQL did.
@@ -93,6 +102,13 @@ class TConnection {
 
   const TConnectionParams& Params() const { return params_; }
 
+  /// Installs what explains a lost session (the tunnel's reason, when it went through one);
+  /// errors of a lost session then carry that text after the client's message.
+  void SetLossReason(std::function<std::string()> reason) { lossReason_ = std::move(reason); }
+  /// The error with the installed explanation added when it reports a lost session and there
+  /// is one.
+  EDatabaseError Explain(EDatabaseError error) const;
+
   /// The largest packet the server takes from this session (its max_allowed_packet): no
   /// statement may be longer. Read from the server once per connection.
   uint64_t MaxAllowedPacket();
@@ -115,6 +131,7 @@ class TConnection {
   TConnectionParams params_;
   bool inTransaction_ = false;
   uint64_t maxAllowedPacket_ = 0;
+  std::function<std::string()> lossReason_;
   /// The query streaming on this connection, closed before the connection goes away.
   TQuery* openQuery_ = nullptr;
 };

@@ -261,7 +261,7 @@ bool TQuery::NextBinary() {
   const int status = mysql_stmt_fetch(statement);
   if (status == MYSQL_NO_DATA) return false;
   if (status != 0 && status != MYSQL_DATA_TRUNCATED)
-    throw FetchError(statement, connection_.Handle());
+    throw connection_.Explain(FetchError(statement, connection_.Handle()));
   bool rebind = false;
   for (size_t i = 0; i < binary_->Columns.size(); ++i) {
     auto& column = binary_->Columns[i];

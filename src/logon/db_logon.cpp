@@ -1,5 +1,6 @@
 #include "logon/db_logon.h"
 
+#include "app/global_store.h"
 #include "app/rtti_util.h"
 #include "dac/query.h"
 #include "db/db_helper.h"
@@ -7,11 +8,20 @@
 #include "log/log.h"
 #include "logon/db_logon_option.h"
 #include "logon/ssh_connection.h"
+#include "options/option_text.h"
 
 namespace ferrox {
 namespace {
 
 constexpr const char* kTunnelLocalHost = "127.0.0.1";
+
+/// The side word of messages for a logon section or a last-logon side ("" when neither).
+std::string SideOf(const std::string& sectionOrSide) {
+  const std::string lower = LowerCase(sectionOrSide);
+  if (lower.rfind("source", 0) == 0) return "source";
+  if (lower.rfind("target", 0) == 0 || lower.rfind("dest", 0) == 0) return "target";
+  return "";
+}
 
 }  // namespace
 
@@ -21,12 +31,22 @@ TDBLogon::TDBLogon(const std::string& dbType)
       options_(TRttiUtil::CreateObjectAs<TDBLogonOption>(DBClassName(dbType, "DBLogonOption"))),
       connection_(std::make_unique<TConnection>()) {
   options_->PrepareConnection(params_);
+  // A session that fails because its tunnel went away says why.
+  connection_->SetLossReason([this] { return tunnel_->LostReason(); });
 }
 
 TDBLogon::~TDBLogon() {
   options_.reset();
   connection_->Disconnect();
   tunnel_->Disconnect();
+}
+
+void TDBLogon::ApplyConfig() {
+  const TConfigIni& config = GlobalStore().Config;
+  params_.ReadTimeoutSeconds = config.DBReadTimeoutSeconds;
+  params_.WriteTimeoutSeconds = config.DBWriteTimeoutSeconds;
+  tunnel_->KeepAliveSeconds = config.SSHKeepAliveSeconds;
+  tunnel_->KeepAliveCountMax = config.SSHKeepAliveCountMax;
 }
 
 void TDBLogon::ConnectTunnel() {
@@ -45,6 +65,8 @@ bool TDBLogon::FinishLogon() {
 bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
   options_->LoadFromIni(fileName, section);
   options_->AssignToConnections(params_, *tunnel_);
+  tunnel_->Side = SideOf(section);
+  ApplyConfig();
   if (options_->UseSSH) {
     try {
       ConnectTunnel();
@@ -64,6 +86,7 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
 bool TDBLogon::LogonFromParams(const TCmdLineParams& params) {
   options_->LoadFromParams(params);
   options_->AssignToConnections(params_, *tunnel_);
+  ApplyConfig();
   try {
     connection_->Connect(params_);
   } catch (const std::exception& error) {
@@ -74,6 +97,8 @@ bool TDBLogon::LogonFromParams(const TCmdLineParams& params) {
 
 bool TDBLogon::LogonFromOptions(const std::string& side) {
   options_->AssignToConnections(params_, *tunnel_);
+  tunnel_->Side = SideOf(side);
+  ApplyConfig();
   if (options_->UseSSH) ConnectTunnel();
   connection_->Connect(params_);
   if (!connection_->Connected()) return false;

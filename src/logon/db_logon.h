@@ -53,6 +53,8 @@ class TDBLogon {
   std::string GetLogonName() const;
 
  private:
+  /// The time-outs and keep-alives of config.ini into the settings and the tunnel.
+  void ApplyConfig();
   /// Opens the tunnel and points the settings at its local end.
   void ConnectTunnel();
   /// Notes whether the connection is open, lets the options finish the logon, returns the note.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <libssh/libssh.h>
+#include <libssh/server.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,11 +30,10 @@ namespace ferrox {
 namespace {
 
 constexpr const char* kLocalAddress = "127.0.0.1";
+constexpr int kOn = 1;
 /// Bytes held per direction of one forwarded connection; reading stops while it is full, so a
 /// slow reader on either end slows the writer instead of filling memory.
 constexpr size_t kBufferSize = 64 * 1024;
-/// Upper bound on one wait of the forwarding thread, a safety net for data libssh holds.
-constexpr int kPollLimitMs = 250;
 
 struct SessionDeleter {
   void operator()(ssh_session session) const {
@@ -101,6 +103,9 @@ Fd ListenOn(int port) {
   return fd;
 }
 
+/// " of the target" for side "target"; empty without a side.
+std::string SideText(const std::string& side) { return side.empty() ? "" : " of the " + side; }
+
 std::string ServerName(const std::string& host, int port) {
   return host + ":" + std::to_string(port > 0 ? port : 22);
 }
@@ -167,19 +172,44 @@ void VerifyServerKey(ssh_session session, const std::string& keyName, const TKno
 
 }  // namespace
 
+/// When the forwarding thread asks a silent server for a sign of life, and when it gives up.
+struct TKeepAlive {
+  int IntervalSeconds = TSSHConnection::kKeepAliveSeconds;
+  int CountMax = TSSHConnection::kKeepAliveCountMax;
+};
+
 /// The open tunnel: the SSH session, the local listener, and a thread that accepts connections
 /// on the listener and pumps each through its own direct-tcpip channel. Every libssh call on
 /// the session happens on that thread while it runs, since a session is not thread-safe.
+///
+/// The thread sleeps in poll() until a socket can move data: it watches a client for input
+/// only while there is room to take it, for output only while something waits for it, and the
+/// SSH socket always, through libssh's own event loop, which takes in whatever arrived (data
+/// for any channel, window changes, keep-alive answers) even while a channel's reader stalls.
+/// So its CPU time follows the bytes it moves, and an idle or stalled tunnel costs nothing.
 class TSSHConnection::TTunnel {
  public:
-  TTunnel(SessionPtr session, Fd listener, std::string destHost, int destPort)
+  TTunnel(SessionPtr session, Fd listener, std::string destHost, int destPort, TKeepAlive keepAlive,
+          std::string name)
       : session_(std::move(session)),
         listener_(std::move(listener)),
         wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
         destHost_(std::move(destHost)),
         destPort_(destPort),
+        keepAlive_(keepAlive),
+        name_(std::move(name)),
         buffer_(kBufferSize) {
     if (!wake_.Valid()) throw Error(std::string("Cannot create an event: ") + std::strerror(errno));
+    event_ = ssh_event_new();
+    if (!event_ || ssh_event_add_session(event_, session_.get()) != SSH_OK) {
+      if (event_) ssh_event_free(event_);
+      throw Error("Cannot watch the SSH session");
+    }
+    ssh_set_counters(session_.get(), &received_, nullptr);
+    // No call may wait for the server: a server that stops answering would hold the thread
+    // (and with it every forwarded connection and the keep-alive check) for the session's
+    // time-out on every write. Unsent bytes stay with libssh until the socket takes them.
+    ssh_set_blocking(session_.get(), 0);
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -191,6 +221,9 @@ class TSSHConnection::TTunnel {
     // Channels belong to the session: they go before it does.
     forwards_.clear();
     listener_.Reset();
+    ssh_set_counters(session_.get(), nullptr, nullptr);
+    ssh_event_remove_session(event_, session_.get());
+    ssh_event_free(event_);
     session_.reset();
   }
 
@@ -199,7 +232,14 @@ class TSSHConnection::TTunnel {
 
   bool Alive() const { return alive_; }
 
+  std::string LostReason() const {
+    std::lock_guard<std::mutex> lock(reasonMutex_);
+    return lostReason_;
+  }
+
  private:
+  using Clock = std::chrono::steady_clock;
+
   /// One accepted connection and its channel, with what is on its way in each direction.
   struct Forward {
     Fd client;
@@ -211,43 +251,127 @@ class TSSHConnection::TTunnel {
     bool channelEof = false;
     bool clientShut = false;
     bool failed = false;
+    /// Whether the server has opened the channel; until then the client's bytes wait.
+    bool opened = false;
+    int peerPort = 0;
   };
 
   void Run() {
+    const auto interval = std::chrono::seconds(std::max(1, keepAlive_.IntervalSeconds));
+    auto nextCheck = Clock::now() + interval;
+    std::uint64_t bytesSeen = received_.in_bytes;
+    int silentIntervals = 0;
     while (!stop_) {
+      // Checked before any channel is pumped: a channel failing with its session would close
+      // its client before the reason is noted.
+      if (!ssh_is_connected(session_.get())) {
+        Lose("the SSH server closed the connection");
+        break;
+      }
       PumpAll();
-      if (!ssh_is_connected(session_.get())) break;
       std::vector<pollfd> fds;
       fds.push_back({wake_.Get(), POLLIN, 0});
       fds.push_back({listener_.Get(), POLLIN, 0});
-      fds.push_back({ssh_get_fd(session_.get()), POLLIN, 0});
+      short sshEvents = POLLIN;
+      if (ssh_get_poll_flags(session_.get()) & SSH_WRITE_PENDING) sshEvents |= POLLOUT;
+      fds.push_back({ssh_get_fd(session_.get()), sshEvents, 0});
       for (const auto& forward : forwards_) {
         short events = 0;
         if (!forward->clientEof && forward->toChannel.size() < kBufferSize) events |= POLLIN;
         if (!forward->toClient.empty()) events |= POLLOUT;
-        fds.push_back({forward->client.Get(), events, 0});
+        // A client watched for nothing is left out: poll reports a hang-up whatever it is
+        // asked, and a client that closed while its server still answers would wake it
+        // without end.
+        fds.push_back({events != 0 ? forward->client.Get() : -1, events, 0});
       }
-      if (poll(fds.data(), fds.size(), forwards_.empty() ? -1 : kPollLimitMs) < 0) {
+      // The server's side of the SSH socket may hold a small packet (a statement's answer)
+      // until our last segment is acknowledged (Nagle; OpenSSH's sshd leaves it on for
+      // sessions without a terminal), and the kernel delays that acknowledgement up to 40 ms
+      // once the connection looks interactive: acknowledging at once ends that wait on every
+      // round trip. The kernel drops the mode again by itself, so it is set before each wait.
+      setsockopt(fds[2].fd, IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
+      const auto wait =
+          std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - Clock::now());
+      if (poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait.count()))) <
+          0) {
         if (errno == EINTR) continue;
+        Lose(std::string("the tunnel cannot wait for its sockets: ") + std::strerror(errno));
         break;
       }
       if (fds[0].revents & POLLIN) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = read(wake_.Get(), &count, sizeof count);
       }
-      if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) {
-        // Takes in what the server sent (window changes, closes, a dropped link) even when no
-        // channel is open to read it through.
-        ssh_blocking_flush(session_.get(), 0);
+      if (fds[2].revents != 0) {
+        // Takes in and handles what the server sent (channel data, window changes, answers,
+        // closes) and sends what libssh still holds, without waiting.
+        ssh_event_dopoll(event_, 0);
       }
       for (size_t i = 0; i < forwards_.size(); ++i) {
         if (fds[3 + i].revents & (POLLIN | POLLHUP | POLLERR)) ReadClient(*forwards_[i]);
       }
       if (fds[1].revents & POLLIN) AcceptAll();
+      if (Clock::now() < nextCheck) continue;
+      // Anything from the server in the last interval shows it alive; an interval of silence
+      // is answered with a keep-alive request, which a live server answers.
+      nextCheck = Clock::now() + interval;
+      if (received_.in_bytes != bytesSeen) {
+        bytesSeen = received_.in_bytes;
+        silentIntervals = 0;
+        continue;
+      }
+      if (++silentIntervals >= keepAlive_.CountMax) {
+        Lose("the SSH server did not answer for " +
+             std::to_string(silentIntervals * interval.count()) + " seconds (" +
+             std::to_string(silentIntervals) + " keep-alive intervals)");
+        break;
+      }
+      // libssh keeps one request outstanding: while the last one waits for its answer a call
+      // sends nothing, and the first call after the answer only takes it in. So a second
+      // call makes sure a request is on its way.
+      ssh_send_keepalive(session_.get());
+      ssh_send_keepalive(session_.get());
     }
     alive_ = false;
+    DeliverWhatArrived();
     forwards_.clear();
     listener_.Reset();
+  }
+
+  /// Notes why the tunnel ends, before any forwarded connection is closed, so a database
+  /// client that fails on the close finds the reason already there.
+  void Lose(const std::string& why) {
+    std::lock_guard<std::mutex> lock(reasonMutex_);
+    if (lostReason_.empty()) lostReason_ = "The SSH tunnel" + name_ + " is lost: " + why + ".";
+  }
+
+  /// Hands each client what already came from the server for it (a statement's answer may
+  /// be among it), for at most a second, before the connections are closed.
+  void DeliverWhatArrived() {
+    if (stop_) return;
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    for (auto& forward : forwards_) {
+      Forward& f = *forward;
+      while (!f.failed && f.opened && f.toClient.size() < kBufferSize) {
+        const int got = ssh_channel_read_nonblocking(
+            f.channel.get(), buffer_.data(),
+            static_cast<std::uint32_t>(kBufferSize - f.toClient.size()), 0);
+        if (got <= 0) break;
+        f.toClient.append(buffer_.data(), static_cast<size_t>(got));
+      }
+      while (!f.failed && !f.toClient.empty() && Clock::now() < deadline) {
+        const ssize_t sent =
+            send(f.client.Get(), f.toClient.data(), f.toClient.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+          f.toClient.erase(0, static_cast<size_t>(sent));
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+          pollfd out{f.client.Get(), POLLOUT, 0};
+          poll(&out, 1, 50);
+        } else {
+          break;
+        }
+      }
+    }
   }
 
   /// Moves data until no connection makes progress, so nothing libssh has taken in waits for
@@ -260,13 +384,17 @@ class TSSHConnection::TTunnel {
     }
     std::erase_if(forwards_, [](const std::unique_ptr<Forward>& forward) {
       return forward->failed || (forward->clientShut && forward->eofSent) ||
-             (ssh_channel_is_closed(forward->channel.get()) && forward->toClient.empty());
+             (forward->opened && ssh_channel_is_closed(forward->channel.get()) &&
+              forward->toClient.empty());
     });
   }
 
   /// One round for one connection; returns whether anything moved or changed.
   bool Pump(Forward& f) {
     if (f.failed) return false;
+    if (!f.opened) {
+      if (!Open(f)) return f.failed;
+    }
     bool progress = false;
     ssh_channel channel = f.channel.get();
     // Client to server: never more than the server's window, so the write does not wait.
@@ -351,17 +479,25 @@ class TSSHConnection::TTunnel {
       const int on = 1;
       setsockopt(client.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       ChannelPtr channel(ssh_channel_new(session_.get()));
-      // The database is reached as the SSH host sees it; a refusal there closes this
-      // connection only, and the client sees it end.
-      if (!channel || ssh_channel_open_forward(channel.get(), destHost_.c_str(), destPort_,
-                                               kLocalAddress, ntohs(peer.sin_port)) != SSH_OK) {
-        continue;
-      }
+      if (!channel) continue;
       auto forward = std::make_unique<Forward>();
       forward->client = std::move(client);
       forward->channel = std::move(channel);
-      forwards_.push_back(std::move(forward));
+      forward->peerPort = ntohs(peer.sin_port);
+      Open(*forward);
+      if (!forward->failed) forwards_.push_back(std::move(forward));
     }
+  }
+
+  /// Asks the server for the connection's channel, or asks whether it has answered; returns
+  /// whether the channel is now open. The database is reached as the SSH host sees it; a
+  /// refusal there closes this connection only, and the client sees it end.
+  bool Open(Forward& f) {
+    const int rc = ssh_channel_open_forward(f.channel.get(), destHost_.c_str(), destPort_,
+                                            kLocalAddress, f.peerPort);
+    if (rc == SSH_OK) f.opened = true;
+    if (rc == SSH_ERROR) f.failed = true;
+    return f.opened;
   }
 
   SessionPtr session_;
@@ -369,10 +505,18 @@ class TSSHConnection::TTunnel {
   Fd wake_;
   std::string destHost_;
   int destPort_;
+  TKeepAlive keepAlive_;
+  /// " of the target to host:port": the side and the server, for the lost-tunnel message.
+  std::string name_;
   std::vector<char> buffer_;
+  ssh_event event_ = nullptr;
+  /// The bytes the session's socket has received; only the forwarding thread reads it.
+  ssh_counter_struct received_{};
   std::vector<std::unique_ptr<Forward>> forwards_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> alive_{true};
+  mutable std::mutex reasonMutex_;
+  std::string lostReason_;
   std::thread thread_;
 };
 
@@ -420,19 +564,38 @@ void TSSHConnection::Connect() {
                 (byPassword ? "the password" : "the keys") + " of user \"" + User + "\".");
   }
 
+  // Statements and their answers are small packets, each waited for: none may sit in the
+  // kernel for a delayed acknowledgement. (Set here too in case the option was not applied.)
+  const int on = 1;
+  setsockopt(ssh_get_fd(s), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+
   Fd listener;
   int localPort = LocalPort;
   for (int tries = 0; tries < kLocalPortTries; ++tries, ++localPort) {
     listener = ListenOn(localPort);
     if (listener.Valid()) break;
   }
-  if (!listener.Valid()) throw Error("Can not use SSH tunneling: bing listen port error.");
+  if (!listener.Valid()) {
+    GetLogger("Global").Error("No free local port for the SSH tunnel" + SideText(Side) +
+                              ": ports " + std::to_string(LocalPort) + " to " +
+                              std::to_string(LocalPort + kLocalPortTries - 1) + " of " +
+                              kLocalAddress + " are all in use.");
+    throw Error("Can not use SSH tunneling: bing listen port error.");
+  }
   LocalPort = localPort;
-  tunnel_ = std::make_unique<TTunnel>(std::move(session), std::move(listener), Host, DestPort);
+  TKeepAlive keepAlive;
+  keepAlive.IntervalSeconds = std::max(1, KeepAliveSeconds);
+  keepAlive.CountMax = std::max(1, KeepAliveCountMax);
+  tunnel_ = std::make_unique<TTunnel>(std::move(session), std::move(listener), Host, DestPort,
+                                      keepAlive, SideText(Side) + " to " + where);
 }
 
 void TSSHConnection::Disconnect() { tunnel_.reset(); }
 
 bool TSSHConnection::Active() const { return tunnel_ && tunnel_->Alive(); }
+
+std::string TSSHConnection::LostReason() const {
+  return tunnel_ ? tunnel_->LostReason() : std::string();
+}
 
 }  // namespace ferrox

@@ -37,9 +37,13 @@ class TSSHConnection {
   static constexpr int kLocalPortTries = 20;
   /// Seconds the session waits for the server at connect and on each request.
   static constexpr long kTimeoutSeconds = 15;
+  /// Keep-alive defaults: a server silent for up to (count + 1) intervals, 100 seconds, is
+  /// given up, so a run never hangs on a server that stopped answering without closing.
+  static constexpr int kKeepAliveSeconds = 20;
+  static constexpr int kKeepAliveCountMax = 4;
 
-  /// Creates the key storage folder (application-data folder + "MysqlFerrox"); raises
-  /// "Cannot create \"<folder>\"" when it cannot be created.
+  /// Keeps accepted keys in the application-data folder + "MysqlFerrox"; the folder is made
+  /// only when a key is stored, so an unusable home does not stop a logon.
   TSSHConnection();
   virtual ~TSSHConnection();
   TSSHConnection(const TSSHConnection&) = delete;
@@ -56,6 +60,14 @@ class TSSHConnection {
   int LocalPort = kFirstLocalPort;
   /// The database port on the SSH host; set by the caller before Connect.
   int DestPort = 0;
+  /// The database side the tunnel serves ("source", "target"), named in its messages.
+  std::string Side;
+  /// Every KeepAliveSeconds in which nothing came from the server, the tunnel asks it for an
+  /// answer; after KeepAliveCountMax such intervals in a row the server counts as gone and
+  /// every forwarded connection is closed, so the database client fails at once instead of
+  /// waiting for a reply that will never come. Read at Connect.
+  int KeepAliveSeconds = kKeepAliveSeconds;
+  int KeepAliveCountMax = kKeepAliveCountMax;
 
   /// Installs the question for unknown server keys (the logon window does); empty removes it.
   void SetServerKeyPrompt(TServerKeyPrompt prompt) { prompt_ = std::move(prompt); }
@@ -70,6 +82,9 @@ class TSSHConnection {
   virtual void Disconnect();
   /// Whether the tunnel forwards: connected and the session still alive.
   virtual bool Active() const;
+  /// Why an open tunnel stopped forwarding (the server closed the session or stopped
+  /// answering), naming the side and the server; empty while it forwards or when never opened.
+  std::string LostReason() const;
 
  private:
   class TTunnel;

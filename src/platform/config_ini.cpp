@@ -1,5 +1,7 @@
 #include "platform/config_ini.h"
 
+#include <algorithm>
+
 #include "platform/ini_file.h"
 #include "platform/special_folders.h"
 
@@ -8,6 +10,12 @@ namespace {
 
 constexpr int kDefaultReadBuffer = 50;
 constexpr int kMaxReadBuffer = 65535;
+
+/// value kept between least and a day's seconds.
+int Bounded(std::int64_t value, int least) {
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  return static_cast<int>(std::clamp<std::int64_t>(value, least, kDay));
+}
 
 }  // namespace
 
@@ -24,6 +32,14 @@ TConfigIni TConfigIni::Load(const std::string& fileName) {
   config.DefaultFieldType = file.ReadString("DBImport", "DefaultFieldType", "");
   config.PassPhrase = file.ReadString("Security", "PassPhrase", "");
   if (config.PassPhrase.empty()) config.PassPhrase = kDefaultPassPhrase;
+  config.SSHKeepAliveSeconds =
+      Bounded(file.ReadInteger("SSH", "KeepAliveSeconds", config.SSHKeepAliveSeconds), 1);
+  config.SSHKeepAliveCountMax =
+      Bounded(file.ReadInteger("SSH", "KeepAliveCountMax", config.SSHKeepAliveCountMax), 1);
+  config.DBReadTimeoutSeconds =
+      Bounded(file.ReadInteger("DBConnection", "ReadTimeout", config.DBReadTimeoutSeconds), 0);
+  config.DBWriteTimeoutSeconds =
+      Bounded(file.ReadInteger("DBConnection", "WriteTimeout", config.DBWriteTimeoutSeconds), 0);
   return config;
 }
 

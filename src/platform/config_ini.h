@@ -17,6 +17,17 @@ struct TConfigIni {
   std::string DefaultFieldType;
   /// "Security"/"PassPhrase": the password cipher's pass phrase; empty or absent gives the default.
   std::string PassPhrase = kDefaultPassPhrase;
+  /// "SSH"/"KeepAliveSeconds" and "SSH"/"KeepAliveCountMax": an SSH tunnel asks a server that
+  /// has sent nothing for KeepAliveSeconds for an answer, and gives it up after
+  /// KeepAliveCountMax such intervals in a row (defaults 20 and 4: within 100 seconds).
+  /// Values below 1 count as 1.
+  int SSHKeepAliveSeconds = 20;
+  int SSHKeepAliveCountMax = 4;
+  /// "DBConnection"/"ReadTimeout" and "WriteTimeout": seconds a database session waits for the
+  /// server to answer or to take what is sent before it counts as lost (defaults 3600 and 600,
+  /// long enough for any statement a healthy server is still working on; 0 waits for ever).
+  int DBReadTimeoutSeconds = 3600;
+  int DBWriteTimeoutSeconds = 600;
 
   /// Reads the file; a missing file gives the defaults.
   static TConfigIni Load(const std::string& fileName);

@@ -124,9 +124,12 @@ TEST(KnownHosts, StoredKeyIsTrustedAfterwardsAndOthersStayUnknown) {
   EXPECT_EQ(hosts.Check("gate", kRsa).State, TKnownHostState::Trusted);
   EXPECT_EQ(hosts.Check("gate", kEd25519).State, TKnownHostState::Unknown);
 
-  // The store's folder is made when a key is kept; below a plain file it cannot be.
-  testing::WriteFileText(dir.File("plain"), "");
-  const TKnownHosts nowhere(dir.File("plain/store"), dir.File("user"));
+  // A missing folder is made when a key is kept; one that cannot be made (a file stands
+  // where it should be) fails the store.
+  const TKnownHosts later(dir.File("missing/store"), dir.File("user"));
+  later.Store(kHost, kEd25519);
+  EXPECT_EQ(later.Check(kHost, kEd25519).State, TKnownHostState::Trusted);
+  const TKnownHosts nowhere(dir.File("store") + "/below/store", dir.File("user"));
   EXPECT_THROW(nowhere.Store(kHost, kEd25519), Error);
 }
 

@@ -5,14 +5,18 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +37,7 @@ using testing::LocalPortsLock;
 using testing::ReadFileText;
 using testing::ScopedHome;
 using testing::SshServer;
+using testing::StreamServer;
 using testing::WriteFileText;
 
 using testing::ErrorOf;
@@ -61,6 +66,47 @@ std::string RoundTrip(int localPort, const std::string& data) {
   writer.join();
   close(fd);
   return received;
+}
+
+/// CPU seconds this process has used so far, all its threads together.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+/// Reads size bytes of a StreamServer's flood and checks they continue its numbering from
+/// position on; returns the position after them, or -1 when the stream broke or went wrong.
+long long ReadFlood(int fd, long long position, size_t size) {
+  std::vector<char> buffer(65536);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = recv(fd, buffer.data(), std::min(buffer.size(), size - done), 0);
+    if (got <= 0) return -1;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (static_cast<unsigned char>(buffer[i]) != position++ % 251) return -1;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return position;
+}
+
+/// Sends on fd until nothing more is taken for half a second; returns the bytes sent.
+size_t SendUntilStalled(int fd) {
+  const std::string chunk(65536, 'x');
+  size_t total = 0;
+  auto lastProgress = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - lastProgress < std::chrono::milliseconds(500)) {
+    const ssize_t sent = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      total += static_cast<size_t>(sent);
+      lastProgress = std::chrono::steady_clock::now();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return total;
 }
 
 std::string RandomBytes(size_t size, unsigned seed) {
@@ -107,8 +153,8 @@ TEST_F(SSHConnectionTest, NewTunnelIsClosedStartsAt4217AndKeepsKeysInTheAppDataF
   EXPECT_EQ(tunnel.LocalPort, 4217);
   EXPECT_EQ(tunnel.AuthenticationKind, "Password");
   EXPECT_EQ(tunnel.Port, 0);
-  // The folder is made only when a key is kept, so an unusable home does not stop a logon.
   const auto folder = home_.ConfigDir() / "MysqlFerrox";
+  // The folder is made only when a key is kept, so an unusable home does not stop a logon.
   EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_EQ(tunnel.KeyStorage().StoreFile(), (folder / "known_hosts").string());
   EXPECT_EQ(tunnel.KeyStorage().UserFile(), (home_.Path() / ".ssh/known_hosts").string());
@@ -116,12 +162,12 @@ TEST_F(SSHConnectionTest, NewTunnelIsClosedStartsAt4217AndKeepsKeysInTheAppDataF
   EXPECT_FALSE(tunnel.Active());
 }
 
-TEST_F(SSHConnectionTest, KeyFolderThatCannotBeCreatedIsReportedWhenAKeyIsKept) {
+TEST_F(SSHConnectionTest, KeyFolderThatCannotBeCreatedFailsOnlyKeepingAKey) {
   const std::string blocker = (home_.Path() / "blocker").string();
   WriteFileText(blocker, "a file where the folder should be");
   setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
   TSSHConnection tunnel;
-  EXPECT_EQ(ErrorOf([&] { tunnel.KeyStorage().Store("gate", hostKey_); }),
+  EXPECT_EQ(ErrorOf([&] { tunnel.KeyStorage().Store(KeyName(), hostKey_); }),
             "Cannot create \"" + blocker + "/MysqlFerrox\"");
 }
 
@@ -149,6 +195,102 @@ TEST_F(SSHConnectionTest, ForwardsSeveralConnectionsWithLargeTransfersBothWays) 
   // The tunnel goes on serving after those connections have ended.
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, "again"), "again");
   EXPECT_TRUE(tunnel.Active());
+}
+
+TEST_F(SSHConnectionTest, IdleOrStalledConnectionCostsNoCpu) {
+  // A forwarding thread that polled for what it cannot deliver would burn a core for as long
+  // as a reader stalls: the source's reader does whenever the target is slow.
+  enum class Traffic { None, LocalReaderStalls, FarReaderStalls };
+  const struct {
+    const char* name;
+    Traffic traffic;
+  } cases[] = {{"idle connection", Traffic::None},
+               {"local client stops reading a flood", Traffic::LocalReaderStalls},
+               {"far end stops reading what the client sends", Traffic::FarReaderStalls}};
+  for (const auto& c : cases) {
+    StreamServer server(c.traffic == Traffic::LocalReaderStalls ? StreamServer::Mode::Flood
+                                                                : StreamServer::Mode::Silent);
+    TSSHConnection tunnel;
+    Configure(tunnel, server.Port());
+    TrustServerKey(tunnel);
+    tunnel.Connect();
+    const int fd = testing::ConnectLocal(tunnel.LocalPort);
+    ASSERT_GE(fd, 0) << c.name;
+    long long position = 0;
+    if (c.traffic == Traffic::LocalReaderStalls) {
+      position = ReadFlood(fd, 0, 4 << 20);
+      ASSERT_GT(position, 0) << c.name;
+    } else if (c.traffic == Traffic::FarReaderStalls) {
+      EXPECT_GT(SendUntilStalled(fd), 0u) << c.name;
+    }
+    // Every buffer on the way fills up, then nothing can move.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double used = ProcessCpuSeconds() - before;
+    EXPECT_LT(used, 0.2) << c.name << ": CPU seconds over a 2 s stall";
+    EXPECT_TRUE(tunnel.Active()) << c.name;
+    if (c.traffic == Traffic::LocalReaderStalls) {
+      // Once the client reads again the stream goes on where it stopped, nothing lost.
+      EXPECT_GT(ReadFlood(fd, position, 4 << 20), position) << c.name;
+    }
+    close(fd);
+  }
+}
+
+TEST_F(SSHConnectionTest, QuietHealthyServerKeepsTheTunnel) {
+  // Nothing moves while the client stalls, but the server answers the keep-alives: the tunnel
+  // must not take a quiet server for a gone one.
+  StreamServer server(StreamServer::Mode::Flood);
+  TSSHConnection tunnel;
+  Configure(tunnel, server.Port());
+  TrustServerKey(tunnel);
+  tunnel.KeepAliveSeconds = 1;
+  tunnel.KeepAliveCountMax = 2;
+  tunnel.Connect();
+  const int fd = testing::ConnectLocal(tunnel.LocalPort);
+  ASSERT_GE(fd, 0);
+  const long long position = ReadFlood(fd, 0, 1 << 20);
+  ASSERT_GT(position, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_TRUE(tunnel.Active()) << tunnel.LostReason();
+  EXPECT_EQ(tunnel.LostReason(), "");
+  EXPECT_GT(ReadFlood(fd, position, 1 << 20), position);
+  close(fd);
+}
+
+TEST_F(SSHConnectionTest, SilentServerEndsTheTunnelAndItsConnectionsWithTheReason) {
+  EchoServer echo;
+  const std::set<pid_t> before = testing::SshdSessionProcesses();
+  TSSHConnection tunnel;
+  Configure(tunnel, echo.Port());
+  TrustServerKey(tunnel);
+  tunnel.Side = "source";
+  tunnel.KeepAliveSeconds = 1;
+  tunnel.KeepAliveCountMax = 2;
+  tunnel.Connect();
+  const int fd = testing::ConnectLocal(tunnel.LocalPort);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(send(fd, "ping", 4, MSG_NOSIGNAL), 4);
+  char reply[4] = {};
+  ASSERT_EQ(recv(fd, reply, sizeof reply, MSG_WAITALL), 4);
+  std::set<pid_t> caused;
+  for (const pid_t pid : testing::SshdSessionProcesses()) {
+    if (!before.count(pid)) caused.insert(pid);
+  }
+  ASSERT_FALSE(caused.empty());
+  const testing::StoppedProcesses frozen(caused);
+  // The client, waiting for an answer, sees its connection end once the tunnel gives up.
+  ASSERT_EQ(send(fd, "more", 4, MSG_NOSIGNAL), 4);
+  pollfd wait{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, 20000), 1);
+  EXPECT_LE(recv(fd, reply, sizeof reply, 0), 0);
+  close(fd);
+  EXPECT_FALSE(tunnel.Active());
+  EXPECT_EQ(tunnel.LostReason(), "The SSH tunnel of the source to " + server_.Host + ":" +
+                                     std::to_string(server_.Port) +
+                                     " is lost: the SSH server did not answer for 2 seconds (2 "
+                                     "keep-alive intervals).");
 }
 
 TEST_F(SSHConnectionTest, DisconnectEndsForwardedConnectionsAndFreesThePort) {
@@ -226,8 +368,17 @@ TEST_F(SSHConnectionTest, TwentyBusyPortsGiveThePortMessage) {
   TSSHConnection tunnel;
   Configure(tunnel, 3306);
   TrustServerKey(tunnel);
+  tunnel.Side = "target";
+  TMemoryLogAppender log;
+  GetLogger("Global").AddAppender(&log);
   EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }),
             "Can not use SSH tunneling: bing listen port error.");
+  GetLogger("Global").RemoveAppender(&log);
+  // The message keeps its words; the log says which side and which ports were tried.
+  EXPECT_NE(log.GetText().find("No free local port for the SSH tunnel of the target: ports "
+                               "4217 to 4236 of 127.0.0.1 are all in use."),
+            std::string::npos)
+      << log.GetText();
   EXPECT_FALSE(tunnel.Active());
   EXPECT_EQ(tunnel.LocalPort, 4217);
 }
@@ -371,9 +522,8 @@ TEST_F(SSHConnectionTest, ChangedKeyIsRefusedEverywhereNamingBothFingerprints) {
   for (const auto& c : cases) {
     ScopedHome home;
     TSSHConnection tunnel;
-    const std::string file =
-        c.inUserFile ? tunnel.KeyStorage().UserFile() : tunnel.KeyStorage().StoreFile();
-    // Neither folder exists before a key is kept.
+    std::string file = tunnel.KeyStorage().StoreFile();
+    if (c.inUserFile) file = tunnel.KeyStorage().UserFile();
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     WriteFileText(file, line);
     Configure(tunnel, 3306);

@@ -4,16 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -212,6 +215,114 @@ class EchoServer {
   std::mutex mutex_;
   std::vector<std::thread> workers_;
   std::thread thread_;
+};
+
+/// A TCP server on 127.0.0.1 that sends each client an endless, numbered byte stream (byte i is
+/// i % 251) for as long as the client takes it, or that never reads from its clients nor sends
+/// anything (Mode::Silent), so a test can stall either end of a forwarded connection.
+class StreamServer {
+ public:
+  enum class Mode { Flood, Silent };
+
+  explicit StreamServer(Mode mode) : mode_(mode), listener_(0) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~StreamServer() {
+    stop_ = true;
+    listener_.Close();
+    thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const int client : clients_) shutdown(client, SHUT_RDWR);
+    for (auto& worker : workers_) worker.join();
+    for (const int client : clients_) close(client);
+  }
+  StreamServer(const StreamServer&) = delete;
+  StreamServer& operator=(const StreamServer&) = delete;
+
+  int Port() const { return listener_.Port(); }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      const int client = accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      clients_.push_back(client);
+      if (mode_ == Mode::Silent) continue;
+      workers_.emplace_back([this, client] {
+        std::vector<char> chunk(65536);
+        size_t position = 0;
+        while (!stop_) {
+          for (char& c : chunk) c = static_cast<char>(position++ % 251);
+          size_t done = 0;
+          while (done < chunk.size()) {
+            const ssize_t sent =
+                send(client, chunk.data() + done, chunk.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0) return;
+            done += static_cast<size_t>(sent);
+          }
+        }
+      });
+    }
+  }
+
+  Mode mode_;
+  Listener listener_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<int> clients_;
+  std::vector<std::thread> workers_;
+  std::thread thread_;
+};
+
+/// The processes below the test sshd's listener (one per SSH connection and its children), by
+/// the listener's PID file; a test tells its own from the set before it connected.
+inline std::set<pid_t> SshdSessionProcesses() {
+  const std::filesystem::path pidFile =
+      std::filesystem::path(FERROX_TEST_SSHD_ENV).parent_path() / "sshd.pid";
+  pid_t listener = 0;
+  std::ifstream(pidFile) >> listener;
+  std::map<pid_t, pid_t> parents;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    parents[std::atoi(name.c_str())] = parent;
+  }
+  std::set<pid_t> below;
+  if (listener <= 0) return below;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, parent] : parents) {
+      if ((parent == listener || below.count(parent)) && below.insert(pid).second) grew = true;
+    }
+  }
+  return below;
+}
+
+/// sshd session processes a test stopped (SIGSTOP); they go on (SIGCONT) when it ends, so the
+/// server can tidy up.
+class StoppedProcesses {
+ public:
+  explicit StoppedProcesses(std::set<pid_t> pids) : pids_(std::move(pids)) {
+    for (const pid_t pid : pids_) kill(pid, SIGSTOP);
+  }
+  ~StoppedProcesses() {
+    for (const pid_t pid : pids_) kill(pid, SIGCONT);
+  }
+  StoppedProcesses(const StoppedProcesses&) = delete;
+  StoppedProcesses& operator=(const StoppedProcesses&) = delete;
+
+ private:
+  std::set<pid_t> pids_;
 };
 
 }  // namespace ferrox::testing

@@ -68,5 +68,28 @@ TEST_F(ConfigIniTest, DefaultPathIsInTheApplicationFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+TEST_F(ConfigIniTest, KeepAlivesAndDatabaseTimeOuts) {
+  struct Case {
+    const char* text;
+    int keepAliveSeconds, keepAliveCountMax, readTimeout, writeTimeout;
+  };
+  const Case cases[] = {
+      // The defaults give up a silent SSH server within 100 seconds and never cut a long
+      // statement of a healthy database server short of an hour.
+      {"", 20, 4, 3600, 600},
+      {"[SSH]\nKeepAliveSeconds=1\nKeepAliveCountMax=3\n", 1, 3, 3600, 600},
+      {"[SSH]\nKeepAliveSeconds=0\nKeepAliveCountMax=-2\n", 1, 1, 3600, 600},
+      {"[DBConnection]\nReadTimeout=0\nWriteTimeout=30\n", 20, 4, 0, 30},
+      {"[DBConnection]\nReadTimeout=99999999\n", 20, 4, 86400, 600},
+  };
+  for (const Case& c : cases) {
+    const TConfigIni config = LoadText(c.text);
+    EXPECT_EQ(config.SSHKeepAliveSeconds, c.keepAliveSeconds) << c.text;
+    EXPECT_EQ(config.SSHKeepAliveCountMax, c.keepAliveCountMax) << c.text;
+    EXPECT_EQ(config.DBReadTimeoutSeconds, c.readTimeout) << c.text;
+    EXPECT_EQ(config.DBWriteTimeoutSeconds, c.writeTimeout) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace ferrox

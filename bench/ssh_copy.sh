@@ -1,0 +1,156 @@
+#!/bin/bash
+# The command-line copy direct, through the program's own SSH tunnels (both sides), and through
+# OpenSSH's `ssh -L` forwarding, on the same servers in the same run.
+#
+#   bench/ssh_copy.sh [ROWS]          (default 100000)
+#   FERROX_BENCH_ROUNDS=n             rounds of the three copies; the median of each counts (3)
+#   FERROX_BENCH_PROGRAM=path         the program to time (default: the Release build)
+#
+# Starts its own throwaway MariaDB server and sshd (both on 127.0.0.1), generates a seeded table
+# of ROWS mixed-type rows and copies it with a "TableToTable" session three ways:
+#   direct   both logon sections name the database server;
+#   tunnel   both logon sections go through the program's SSH tunnel (UseSSH=1);
+#   ssh -L   both logon sections name the local end of one `ssh -N -L` forwarding.
+# Each copy is checked (row count) and timed; it prints wall and CPU seconds (user + system of
+# the program, from /usr/bin/time) of each and the ratios tunnel / direct.
+# Targets: tunnel wall time <= 1.5 x direct; tunnel CPU <= 3 x direct CPU.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rows=${1:-100000}
+rounds=${FERROX_BENCH_ROUNDS:-3}
+
+./scripts/install-deps.sh >/dev/null
+if [[ -z "${FERROX_BENCH_PROGRAM:-}" ]]; then
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
+    -DFERROX_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-release --target mysqlferrox >/dev/null
+  program="$(pwd)/build-release/src/mysqlferrox"
+else
+  program=$FERROX_BENCH_PROGRAM
+fi
+
+work=$(mktemp -d /tmp/ferrox-bench-ssh-XXXXXX)
+forward_pid=""
+cleanup() {
+  if [[ -n "$forward_pid" ]]; then kill "$forward_pid" 2>/dev/null || true; fi
+  ./scripts/test-sshd.sh stop "$work/sshd" >/dev/null 2>&1 || true
+  ./scripts/test-mariadb.sh stop "$work/mariadb" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34406} ./scripts/test-mariadb.sh start "$work/mariadb" >/dev/null
+FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} ./scripts/test-sshd.sh start "$work/sshd" >/dev/null
+# shellcheck disable=SC1091
+. "$work/mariadb/mariadb.env"
+# shellcheck disable=SC1091
+. "$work/sshd/sshd.env"
+export MYSQL_PWD="$FERROX_TEST_DB_PASSWORD"
+connect=(--no-defaults --default-character-set=utf8mb4 -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT"
+  -u"$FERROX_TEST_DB_USER")
+sql() { mariadb "${connect[@]}" --batch --skip-column-names "$@"; }
+now() { date +%s.%N; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The program's home trusts the sshd's key, as a user's OpenSSH would.
+mkdir -p "$work/home/.ssh"
+read -r key_type key_base64 _ <"$FERROX_TEST_SSH_HOST_KEY"
+echo "[$FERROX_TEST_SSH_HOST]:$FERROX_TEST_SSH_PORT $key_type $key_base64" >"$work/home/.ssh/known_hosts"
+
+echo "generating $rows rows ..."
+sql <<SQL
+DROP DATABASE IF EXISTS bench_src; DROP DATABASE IF EXISTS bench_dst;
+CREATE DATABASE bench_src CHARACTER SET utf8mb4;
+CREATE DATABASE bench_dst CHARACTER SET utf8mb4;
+CREATE TABLE bench_src.t (id INT PRIMARY KEY, qty INT, amount BIGINT, price DECIMAL(12,2),
+  ratio DOUBLE, created DATETIME, code VARCHAR(40), note TEXT);
+INSERT INTO bench_src.t
+SELECT seq, FLOOR(RAND(42) * 1000000) - 500000, FLOOR(RAND() * 9000000000000),
+       ROUND(RAND() * 100000, 2), RAND() * 1e6,
+       '2000-01-01' + INTERVAL FLOOR(RAND() * 700000000) SECOND,
+       CONCAT('code-', HEX(FLOOR(RAND() * 4294967295))),
+       IF(seq % 10 = 0, NULL, CONCAT('note '' quoted'' \\\\ ', REPEAT('x', seq % 60), ' 😀'))
+FROM bench_src.seq_1_to_$rows;
+SQL
+
+# Writes a session file; $1 the file, $2 the database port, $3 1 for the program's tunnel.
+write_session() {
+  {
+    printf '[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n'
+    printf 'SourceSchema=bench_src\nSourceTable=t\nDestSchema=bench_dst\nDestTable=t\nLoadType=0\n\n'
+    for side in SourceDB:bench_src TargetDB:bench_dst; do
+      printf '[%s]\nServer=127.0.0.1\nPort=%s\nUsername=%s\nPassword=%s\nPasswordEncrypted=0\nDatabase=%s\n' \
+        "${side%%:*}" "$2" "$FERROX_TEST_DB_USER" "$FERROX_TEST_DB_PASSWORD" "${side#*:}"
+      if [[ "$3" == 1 ]]; then
+        printf 'UseSSH=1\nSSHHost=%s\nSSHPort=%s\nSSHUserName=%s\nSSHPassword=%s\nSSHPasswordEncrypted=0\n' \
+          "$FERROX_TEST_SSH_HOST" "$FERROX_TEST_SSH_PORT" "$FERROX_TEST_SSH_USER" \
+          "$FERROX_TEST_SSH_PASSWORD"
+      fi
+      printf '\n'
+    done
+  } >"$1"
+}
+
+# OpenSSH's forwarding of a local port to the database, logged on with the same password.
+forward_port=$((FERROX_TEST_DB_PORT + 1000))
+while (exec 3<>"/dev/tcp/127.0.0.1/$forward_port") 2>/dev/null; do forward_port=$((forward_port + 1)); done
+printf '#!/bin/sh\necho "%s"\n' "$FERROX_TEST_SSH_PASSWORD" >"$work/askpass"
+chmod 700 "$work/askpass"
+SSH_ASKPASS="$work/askpass" SSH_ASKPASS_REQUIRE=force DISPLAY=none setsid ssh -N \
+  -o UserKnownHostsFile="$work/home/.ssh/known_hosts" -o StrictHostKeyChecking=yes \
+  -o ExitOnForwardFailure=yes -o PubkeyAuthentication=no -p "$FERROX_TEST_SSH_PORT" \
+  -L "127.0.0.1:$forward_port:127.0.0.1:$FERROX_TEST_DB_PORT" \
+  "$FERROX_TEST_SSH_USER@$FERROX_TEST_SSH_HOST" </dev/null &
+forward_pid=$!
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$forward_port") 2>/dev/null && break
+  sleep 0.1
+done
+
+write_session "$work/direct.uld" "$FERROX_TEST_DB_PORT" 0
+write_session "$work/tunnel.uld" "$FERROX_TEST_DB_PORT" 1
+write_session "$work/ssh-l.uld" "$forward_port" 0
+
+# Runs one copy into an empty table; sets seconds and cpu (user + system of the program).
+run_copy() {
+  sql -e "DROP TABLE IF EXISTS bench_dst.t; CREATE TABLE bench_dst.t LIKE bench_src.t"
+  local start status=0
+  start=$(now)
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" /usr/bin/time -f '%U %S' \
+    -o "$work/time.txt" "$program" "session=$1" "logfile=$work/copy.log" || status=$?
+  seconds=$(calc "$(now) - $start")
+  read -r user system <"$work/time.txt"
+  cpu=$(calc "$user + $system")
+  arrived=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
+  if [[ $status -ne 0 || "$arrived" != "$rows" ]]; then
+    echo "copy $1 failed (exit $status, $arrived of $rows rows); its log:" >&2
+    cat "$work/copy.log" >&2
+    exit 1
+  fi
+}
+
+declare -A times cpus
+for round in $(seq 1 "$rounds"); do
+  line="round $round:"
+  for way in direct tunnel ssh-l; do
+    run_copy "$work/$way.uld"
+    times[$way]+="$seconds "
+    cpus[$way]+="$cpu "
+    line+=$(printf ' %s %.2f s (cpu %.2f s),' "$way" "$seconds" "$cpu")
+  done
+  echo "${line%,}"
+done
+
+printf 'median of %d rounds, %d rows:\n' "$rounds" "$rows"
+for way in direct tunnel ssh-l; do
+  # shellcheck disable=SC2086
+  t=$(median ${times[$way]})
+  # shellcheck disable=SC2086
+  c=$(median ${cpus[$way]})
+  printf '  %-7s %6.2f s = %7.0f rows/s   program cpu %5.2f s\n' "$way" "$t" "$(calc "$rows / $t")" "$c"
+  declare "t_${way//-/_}=$t" "c_${way//-/_}=$c"
+done
+printf 'tunnel / direct: time %.2f (target <= 1.5), cpu %.2f (target <= 3.0)\n' \
+  "$(calc "$t_tunnel / $t_direct")" "$(calc "$c_tunnel / $c_direct")"
+printf 'ssh -L / direct: time %.2f;  tunnel / ssh -L: time %.2f\n' \
+  "$(calc "$t_ssh_l / $t_direct")" "$(calc "$t_tunnel / $t_ssh_l")"
