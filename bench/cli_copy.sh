@@ -28,36 +28,9 @@ trap './scripts/test-mariadb.sh stop "$work/mariadb" >/dev/null 2>&1 || true; rm
 FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34306} ./scripts/test-mariadb.sh start "$work/mariadb" >/dev/null
 # shellcheck disable=SC1091
 . "$work/mariadb/mariadb.env"
-export MYSQL_PWD="$FERROX_TEST_DB_PASSWORD"
-connect=(--no-defaults --default-character-set=utf8mb4 -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT"
-  -u"$FERROX_TEST_DB_USER")
-sql() { mariadb "${connect[@]}" --batch --skip-column-names "$@"; }
-now() { date +%s.%N; }
-# Arithmetic on decimals with awk (bc is not on every machine).
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+# shellcheck source=lib/bench.sh
+. bench/lib/bench.sh
 mkdir -p "$work/home"
-
-# Seeded (rand(42) starts the sequence), so every run copies the same rows: integers of both
-# signs, a large bigint, decimal, double, datetime, a short code, a text with quotes,
-# backslashes, 4-byte characters and NULLs.
-generate() {
-  sql <<SQL
-DROP DATABASE IF EXISTS bench_src; DROP DATABASE IF EXISTS bench_dst; DROP DATABASE IF EXISTS bench_dump;
-CREATE DATABASE bench_src CHARACTER SET utf8mb4;
-CREATE DATABASE bench_dst CHARACTER SET utf8mb4;
-CREATE DATABASE bench_dump CHARACTER SET utf8mb4;
-CREATE TABLE bench_src.t (id INT PRIMARY KEY, qty INT, amount BIGINT, price DECIMAL(12,2),
-  ratio DOUBLE, created DATETIME, code VARCHAR(40), note TEXT);
-INSERT INTO bench_src.t
-SELECT seq, FLOOR(RAND(42) * 1000000) - 500000, FLOOR(RAND() * 9000000000000),
-       ROUND(RAND() * 100000, 2), RAND() * 1e6,
-       '2000-01-01' + INTERVAL FLOOR(RAND() * 700000000) SECOND,
-       CONCAT('code-', HEX(FLOOR(RAND() * 4294967295))),
-       IF(seq % 10 = 0, NULL, CONCAT('note '' quoted'' \\\\ ', REPEAT('x', seq % 60), ' 😀'))
-FROM bench_src.seq_1_to_$1;
-CREATE TABLE bench_dst.t LIKE bench_src.t;
-SQL
-}
 
 session="$work/copy.uld"
 {
@@ -89,7 +62,7 @@ identical() {
 
 echo "generating $rows rows ..."
 start=$(now)
-generate "$rows"
+generate_bench_table "$rows" bench_dump
 printf 'generated in %.1f s\n' "$(calc "$(now) - $start")"
 
 # Both copies run in turns, each into an empty table; the best time of each counts, so a
@@ -132,7 +105,7 @@ grep -E '\] [0-9]+ records' "$work/copy.log" | sed 's/\r$//; s/^/  log: /'
 
 if [[ "$big_rows" -gt 0 ]]; then
   echo "generating $big_rows rows ..."
-  generate "$big_rows"
+  generate_bench_table "$big_rows" bench_dump
   run_ours
   big_arrived=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
   printf 'mysqlferrox session (command line): %d rows in %.2f s = %.0f rows/s (arrived %s)\n' \

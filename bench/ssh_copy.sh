@@ -44,12 +44,8 @@ FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} ./scripts/test-sshd.sh star
 . "$work/mariadb/mariadb.env"
 # shellcheck disable=SC1091
 . "$work/sshd/sshd.env"
-export MYSQL_PWD="$FERROX_TEST_DB_PASSWORD"
-connect=(--no-defaults --default-character-set=utf8mb4 -h"$FERROX_TEST_DB_HOST" -P"$FERROX_TEST_DB_PORT"
-  -u"$FERROX_TEST_DB_USER")
-sql() { mariadb "${connect[@]}" --batch --skip-column-names "$@"; }
-now() { date +%s.%N; }
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+# shellcheck source=lib/bench.sh
+. bench/lib/bench.sh
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The program's home trusts the sshd's key, as a user's OpenSSH would.
@@ -58,20 +54,7 @@ read -r key_type key_base64 _ <"$FERROX_TEST_SSH_HOST_KEY"
 echo "[$FERROX_TEST_SSH_HOST]:$FERROX_TEST_SSH_PORT $key_type $key_base64" >"$work/home/.ssh/known_hosts"
 
 echo "generating $rows rows ..."
-sql <<SQL
-DROP DATABASE IF EXISTS bench_src; DROP DATABASE IF EXISTS bench_dst;
-CREATE DATABASE bench_src CHARACTER SET utf8mb4;
-CREATE DATABASE bench_dst CHARACTER SET utf8mb4;
-CREATE TABLE bench_src.t (id INT PRIMARY KEY, qty INT, amount BIGINT, price DECIMAL(12,2),
-  ratio DOUBLE, created DATETIME, code VARCHAR(40), note TEXT);
-INSERT INTO bench_src.t
-SELECT seq, FLOOR(RAND(42) * 1000000) - 500000, FLOOR(RAND() * 9000000000000),
-       ROUND(RAND() * 100000, 2), RAND() * 1e6,
-       '2000-01-01' + INTERVAL FLOOR(RAND() * 700000000) SECOND,
-       CONCAT('code-', HEX(FLOOR(RAND() * 4294967295))),
-       IF(seq % 10 = 0, NULL, CONCAT('note '' quoted'' \\\\ ', REPEAT('x', seq % 60), ' 😀'))
-FROM bench_src.seq_1_to_$rows;
-SQL
+generate_bench_table "$rows"
 
 # Writes a session file; $1 the file, $2 the database port, $3 1 for the program's tunnel.
 write_session() {
