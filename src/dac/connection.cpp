@@ -4,6 +4,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -191,6 +192,21 @@ uint64_t TConnection::MaxAllowedPacket() {
     if (maxAllowedPacket_ == 0) maxAllowedPacket_ = 16u << 20;
   }
   return maxAllowedPacket_;
+}
+
+std::string TConnection::SchemaOrCurrent(std::string_view schema) {
+  while (!schema.empty() && std::isspace(static_cast<unsigned char>(schema.front()))) {
+    schema.remove_prefix(1);
+  }
+  while (!schema.empty() && std::isspace(static_cast<unsigned char>(schema.back()))) {
+    schema.remove_suffix(1);
+  }
+  return schema.empty() ? QueryScalar("SELECT DATABASE()") : std::string(schema);
+}
+
+std::string TConnection::TableType(const std::string& schema, const std::string& table) {
+  return QueryScalar("SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '" +
+                     EscapeString(schema) + "' AND TABLE_NAME = '" + EscapeString(table) + "'");
 }
 
 bool TConnection::SameServerAs(TConnection& other) {

@@ -112,6 +112,12 @@ class TConnection {
   /// The largest packet the server takes from this session (its max_allowed_packet): no
   /// statement may be longer. Read from the server once per connection.
   uint64_t MaxAllowedPacket();
+  /// The schema as given (trimmed), or the session's current schema when it is empty: how the
+  /// server resolves a table named without one.
+  std::string SchemaOrCurrent(std::string_view schema);
+  /// The TABLE_TYPE the server lists for the table ("BASE TABLE", "VIEW", ...); empty when
+  /// there is no such table.
+  std::string TableType(const std::string& schema, const std::string& table);
   /// Whether this session and the other one are sessions of the same server process, asked of
   /// the servers themselves (two logons may name one server by different hosts or ports).
   bool SameServerAs(TConnection& other);

@@ -105,12 +105,8 @@ void TConvertItem::CheckNotItsOwnTarget() const {
   TConnection& sourceConnection = *source->Connection;
   TConnection& targetConnection = *target->Connection;
   // Names as the sessions resolve them: an empty schema is the logon's default schema.
-  const auto schemaOf = [](const TTableLocation& table) {
-    return Trim(table.Schema).empty() ? table.Connection->QueryScalar("SELECT DATABASE()")
-                                      : Trim(table.Schema);
-  };
-  const std::string sourceSchema = schemaOf(*source);
-  const std::string targetSchema = schemaOf(*target);
+  const std::string sourceSchema = sourceConnection.SchemaOrCurrent(source->Schema);
+  const std::string targetSchema = targetConnection.SchemaOrCurrent(target->Schema);
   const std::string sourceTable = Trim(source->Table);
   const std::string targetTable = Trim(target->Table);
   if (!SameText(sourceSchema, targetSchema) || !SameText(sourceTable, targetTable)) return;
@@ -129,13 +125,8 @@ void TConvertItem::CheckTargetIsNoView() const {
   const std::optional<TTableLocation> target = dest_->WriteTable();
   if (!target || !target->Connection) return;
   TConnection& connection = *target->Connection;
-  const std::string schema = Trim(target->Schema).empty()
-                                 ? connection.QueryScalar("SELECT DATABASE()")
-                                 : Trim(target->Schema);
-  const std::string kind = connection.QueryScalar(
-      "SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '" +
-      connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
-      connection.EscapeString(Trim(target->Table)) + "'");
+  const std::string schema = connection.SchemaOrCurrent(target->Schema);
+  const std::string kind = connection.TableType(schema, Trim(target->Table));
   if (kind.empty() || kind == "BASE TABLE") return;
   throw Error("The target " + schema + "." + Trim(target->Table) + " is a " + LowerCase(kind) +
               ", not a table: nothing is written, cleared or deleted through it. Choose a table "

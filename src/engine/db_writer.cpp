@@ -153,14 +153,11 @@ void TUniDBWriter::CheckTarget(const std::string& mode) {
                 "tables). Nothing was cleared or written.");
   }
   TConnection& connection = Conn();
-  const std::string schema = Trim(structure.Schema).empty()
-                                 ? connection.QueryScalar("SELECT DATABASE()")
-                                 : Trim(structure.Schema);
+  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
   const std::string where = "TABLE_SCHEMA = '" + connection.EscapeString(schema) +
                             "' AND TABLE_NAME = '" +
                             connection.EscapeString(Trim(structure.TableName)) + "'";
-  const std::string kind =
-      connection.QueryScalar("SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES WHERE " + where);
+  const std::string kind = connection.TableType(schema, Trim(structure.TableName));
   if (kind.empty()) {
     throw Error("The target table " + name + " does not exist. Nothing was cleared or written.");
   }

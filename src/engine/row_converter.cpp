@@ -20,6 +20,13 @@ constexpr long long kPumpIntervalMs = 30;
 
 TLogger& Log() { return GetLogger("Global"); }
 
+/// One value of a failed row as the log shows it: its start and its full length.
+std::string ValueLine(std::size_t column, std::string_view value) {
+  const std::string trimmed = Trim(value);
+  return "Col: " + std::to_string(column) + "  Value: " + CutForLog(trimmed) +
+         "  Length: " + std::to_string(trimmed.size()) + "\r\n";
+}
+
 }  // namespace
 
 TIterativeConverter::TIterativeConverter() = default;
@@ -266,9 +273,7 @@ void TGridDataConverter::WriteFailed(const std::string& error) {
 std::string TGridDataConverter::RowValuesText() const {
   std::string text;
   for (int column = 0; column < columnCount_; ++column) {
-    const std::string value = Trim(reader_->Value(column));
-    text += "Col: " + std::to_string(column) + "  Value: " + CutForLog(value) +
-            "  Length: " + std::to_string(value.size()) + "\r\n";
+    text += ValueLine(static_cast<std::size_t>(column), reader_->Value(column));
   }
   return text;
 }
@@ -279,9 +284,7 @@ void TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std:
   status_.ConvertedRows = std::max(0LL, status_.ConvertedRows - 1);
   std::string context = "Write Data Error, at:  Row " + std::to_string(rowNumber) + "\r\n";
   for (std::size_t column = 0; column < values.size(); ++column) {
-    const std::string value = Trim(values[column]);
-    context += "Col: " + std::to_string(column) + "  Value: " + CutForLog(value) +
-               "  Length: " + std::to_string(value.size()) + "\r\n";
+    context += ValueLine(column, values[column]);
   }
   badFile_->AddBadValues(values);
   RecordError(context, error);

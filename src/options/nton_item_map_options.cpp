@@ -126,9 +126,7 @@ std::vector<std::pair<std::string, std::string>> TNToNItemMapOptions::TargetFore
   auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
   if (!factory || !container) return {};
   TConnection& connection = factory->GetConnection();
-  const std::string schema = Trim(container->Schema()).empty()
-                                 ? connection.QueryScalar("SELECT DATABASE()")
-                                 : Trim(container->Schema());
+  const std::string schema = connection.SchemaOrCurrent(container->Schema());
   std::vector<std::pair<std::string, std::string>> links;
   TQuery query(connection);
   query.Open(
