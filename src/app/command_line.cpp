@@ -16,6 +16,7 @@
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "logon/db_logon.h"
+#include "options/convert_rows_select_options.h"
 #include "options/my_ini_file.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
@@ -126,7 +127,32 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(
       sourceFactory_(sourceFactory),
       destFactory_(destFactory) {}
 
+bool TDBConvertCmdLineProcessor::ReadWriteOverrides() {
+  if (Params().Has("threads")) {
+    const std::string text = Params().Value("threads");
+    threads_ = TConvertMiscOptions::ParseWriteThreads(text);
+    if (threads_ == 0) {
+      Log().Error("threads=" + text + ": give a number from 1 to " +
+                  std::to_string(TConvertMiscOptions::kMaxWriteThreads) + ".");
+      return false;
+    }
+  }
+  if (Params().Has("bulk")) {
+    const std::string text = Params().Value("bulk");
+    if (text != "0" && text != "1") {
+      Log().Error("bulk=" + text + ": give 1 (LOAD DATA where it is exact) or 0 (INSERT only).");
+      return false;
+    }
+    bulk_ = text == "1" ? 1 : 0;
+  }
+  return true;
+}
+
 int TDBConvertCmdLineProcessor::RunCommands() {
+  if (!ReadWriteOverrides()) {
+    std::cerr << "\n" << UsageText();
+    return kExitUsage;
+  }
   sessionFile_ = Params().Value("session");
   const std::string workspaceFile = Params().Value("workspace");
   std::string sqlFile, sqlMode;
@@ -243,6 +269,7 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
     return kExitFailure;
   }
   TConvertSessionCmdHandler handler(sessionObjectFactory_);
+  handler.OverrideWriteSettings(threads_, bulk_);
   try {
     if (handler.Run(sessionFile, logFileName_)) return kExitSuccess;
     Log().Error("session failed: " + sessionFile);
@@ -285,6 +312,11 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
   } else {
     outputer = factory_.NewLogOutputer(sessionFile, logFile);
   }
+  if (auto* convert = dynamic_cast<TConvertSession*>(session.get())) {
+    TConvertMiscOptions& misc = convert->MiscOptions();
+    if (threads_ > 0) misc.WriteThreads = threads_;
+    if (bulk_ >= 0) misc.BulkLoad = bulk_ == 1;
+  }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   // The store must not point at this session once it is gone, however the run ends.
   struct TCurrentOptions {
@@ -316,6 +348,10 @@ std::string UsageText() {
          "  mysql_password=PASSWORD mysql_unicode=1\n"
          "                      log on both sides with these values instead of the session\n"
          "                      file's [SourceDB] and [TargetDB] sections\n"
+         "  threads=N           write each table on N connections to the target (1 to 16;\n"
+         "                      the session's WriteThreads, else 1)\n"
+         "  bulk=0|1            1: LOAD DATA LOCAL where it stores exactly what INSERTs would\n"
+         "                      (the session's BulkLoad, else 1); 0: INSERT statements only\n"
          "  --help, -h          print this text\n"
          "\n"
          "Exit status: 0 everything succeeded; 1 a logon, session load, script or item failed\n"

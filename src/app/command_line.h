@@ -113,22 +113,34 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int RunSession(const std::string& sessionFile);
   int RunWorkspace(const std::string& workspaceFile);
   int RunSqlFile(const std::string& sqlFile, const std::string& mode);
+  /// Reads threads= and bulk=; false (with the reason in the log) when a value is unusable.
+  bool ReadWriteOverrides();
 
   TDBObjectFactory* sourceFactory_;
   TDBObjectFactory* destFactory_;
   std::string sessionFile_;
+  /// threads= (0: as the session says) and bulk= (-1: as the session says).
+  int threads_ = 0;
+  int bulk_ = -1;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
 class TConvertSessionCmdHandler {
  public:
   explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
+  /// Write settings that replace the session file's (threads 0 and bulk -1 keep them).
+  void OverrideWriteSettings(int threads, int bulk) {
+    threads_ = threads;
+    bulk_ = bulk;
+  }
   /// True when every item copied completely. Without a log file the copy's messages are
   /// echoed to standard error.
   bool Run(const std::string& sessionFile, const std::string& logFile);
 
  private:
   TConvertSessionObjectFactory& factory_;
+  int threads_ = 0;
+  int bulk_ = -1;
 };
 
 /// The usage text printed by --help and for unusable arguments.

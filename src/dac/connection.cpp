@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -46,6 +47,46 @@ void DrainMoreResults(MYSQL* mysql) {
 
 }  // namespace
 
+/// The bytes LOAD DATA LOCAL may read while a statement runs, and the refusal otherwise.
+struct TLocalStream {
+  bool Armed = false;
+  std::string_view Data;
+  size_t Offset = 0;
+  std::string Error;
+};
+
+namespace {
+
+int LocalStreamInit(void** handle, const char* name, void* userData) {
+  auto* stream = static_cast<TLocalStream*>(userData);
+  *handle = stream;
+  if (!stream->Armed || name == nullptr || name != TConnection::LocalStreamName()) {
+    stream->Error = std::string("LOAD DATA LOCAL refused for \"") + (name ? name : "") +
+                    "\": this program sends only the rows of its own copy, never a file";
+    return 1;
+  }
+  stream->Offset = 0;
+  return 0;
+}
+
+int LocalStreamRead(void* handle, char* buffer, unsigned int length) {
+  auto* stream = static_cast<TLocalStream*>(handle);
+  const size_t count = std::min<size_t>(length, stream->Data.size() - stream->Offset);
+  std::memcpy(buffer, stream->Data.data() + stream->Offset, count);
+  stream->Offset += count;
+  return static_cast<int>(count);
+}
+
+void LocalStreamEnd(void*) {}
+
+int LocalStreamError(void* handle, char* message, unsigned int length) {
+  auto* stream = static_cast<TLocalStream*>(handle);
+  std::snprintf(message, length, "%s", stream->Error.c_str());
+  return CR_UNKNOWN_ERROR;
+}
+
+}  // namespace
+
 void TMysqlCloser::operator()(st_mysql* mysql) const { mysql_close(mysql); }
 
 TConnection::TConnection() = default;
@@ -61,14 +102,19 @@ void TConnection::Connect(const TConnectionParams& params) {
   const unsigned timeout = static_cast<unsigned>(std::max(1, params.ConnectTimeoutSeconds));
   my_bool off = 0;
   my_bool on = 1;
-  unsigned noLocalInfile = 0;
+  // The capability is announced so the copy can stream rows; the handler below answers only
+  // the copy's own stream, so no file is ever read on a server's request.
+  unsigned localInfile = 1;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   const unsigned readTimeout = static_cast<unsigned>(std::max(0, params.ReadTimeoutSeconds));
   const unsigned writeTimeout = static_cast<unsigned>(std::max(0, params.WriteTimeoutSeconds));
   if (readTimeout > 0) mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
   if (writeTimeout > 0) mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   mysql_options(m, MYSQL_OPT_RECONNECT, &off);
-  mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+  mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+  auto stream = std::make_unique<TLocalStream>();
+  mysql_set_local_infile_handler(m, LocalStreamInit, LocalStreamRead, LocalStreamEnd,
+                                 LocalStreamError, stream.get());
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   mysql_options(m, MYSQL_REPORT_DATA_TRUNCATION, &on);
 
@@ -80,6 +126,7 @@ void TConnection::Connect(const TConnectionParams& params) {
     throw ErrorOf(m);
   }
   mysql_ = std::move(mysql);
+  localStream_ = std::move(stream);
   maxAllowedPacket_ = 0;
 }
 
@@ -124,6 +171,7 @@ TExecResult TConnection::ExecSQL(std::string_view sql) {
       result.AffectedRows = mysql_affected_rows(m);
       result.InsertId = mysql_insert_id(m);
       result.MatchedRows = MatchedRowsOfLast(result.AffectedRows);
+      result.SkippedRows = SkippedRowsOfLast();
     }
     result.WarningCount = mysql_warning_count(m);
     const int status = mysql_next_result(m);
@@ -131,6 +179,33 @@ TExecResult TConnection::ExecSQL(std::string_view sql) {
     if (status > 0) throw LastError();
   }
   return result;
+}
+
+const std::string& TConnection::LocalStreamName() {
+  static const std::string name = [] {
+    char text[64];
+    std::snprintf(text, sizeof text, "mysqlferrox-rows-%08x%08x",
+                  static_cast<unsigned>(std::random_device{}()),
+                  static_cast<unsigned>(std::random_device{}()));
+    return std::string(text);
+  }();
+  return name;
+}
+
+TExecResult TConnection::ExecWithLocalStream(std::string_view sql, std::string_view data) {
+  Handle();
+  TLocalStream& stream = *localStream_;
+  stream.Armed = true;
+  stream.Data = data;
+  stream.Offset = 0;
+  struct TDisarm {
+    TLocalStream& Stream;
+    ~TDisarm() {
+      Stream.Armed = false;
+      Stream.Data = {};
+    }
+  } disarm{stream};
+  return ExecSQL(sql);
 }
 
 std::vector<TServerWarning> TConnection::ShowWarnings(unsigned limit) {
@@ -236,6 +311,15 @@ uint64_t TConnection::MatchedRowsOfLast(uint64_t affected) const {
   constexpr std::string_view kMatched = "Rows matched: ";
   if (!info || std::string_view(info).substr(0, kMatched.size()) != kMatched) return affected;
   return std::strtoull(info + kMatched.size(), nullptr, 10);
+}
+
+uint64_t TConnection::SkippedRowsOfLast() const {
+  const char* info = mysql_info(Handle());
+  if (!info) return 0;
+  constexpr std::string_view kSkipped = "Skipped: ";
+  const size_t at = std::string_view(info).find(kSkipped);
+  if (at == std::string_view::npos) return 0;
+  return std::strtoull(info + at + kSkipped.size(), nullptr, 10);
 }
 
 st_mysql* TConnection::Handle() const {

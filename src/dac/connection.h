@@ -46,6 +46,8 @@ struct TExecResult {
   /// Rows an UPDATE's where clause found, changed or not (the server's "Rows matched"); the
   /// affected rows for any other statement.
   uint64_t MatchedRows = 0;
+  /// Rows a LOAD DATA skipped because their key exists (the server's "Skipped").
+  uint64_t SkippedRows = 0;
 };
 
 /// One line of SHOW WARNINGS.
@@ -60,6 +62,8 @@ struct TMysqlCloser {
   void operator()(st_mysql* mysql) const;
 };
 
+struct TLocalStream;
+
 /// One session with a MySQL or MariaDB server. Not copyable; not for use by two threads.
 /// While a TQuery streams on a connection, the connection can run nothing else (the protocol
 /// allows one result in flight): use a second connection for statements meanwhile.
@@ -70,8 +74,10 @@ class TConnection {
   TConnection(const TConnection&) = delete;
   TConnection& operator=(const TConnection&) = delete;
 
-  /// Opens the session (closing any previous one). Character set utf8mb4, LOAD DATA LOCAL off,
-  /// no automatic reconnect. Throws EDatabaseError with the client's or the server's message.
+  /// Opens the session (closing any previous one). Character set utf8mb4, no automatic
+  /// reconnect. LOAD DATA LOCAL serves only the bytes handed to ExecWithLocalStream: a request
+  /// for any other name (a file the server or a script names) is refused. Throws EDatabaseError
+  /// with the client's or the server's message.
   void Connect(const TConnectionParams& params);
   /// Closes the session (closing any query still open on it first). Safe when not connected.
   void Disconnect();
@@ -92,6 +98,11 @@ class TConnection {
   /// Runs one statement; any result sets it returns are read and dropped (AffectedRows then
   /// counts their rows).
   TExecResult ExecSQL(std::string_view sql);
+  /// Runs a LOAD DATA LOCAL INFILE statement whose file name is LocalStreamName(); the server
+  /// reads data as that file's contents.
+  TExecResult ExecWithLocalStream(std::string_view sql, std::string_view data);
+  /// The only name LOAD DATA LOCAL is answered for, and only during ExecWithLocalStream.
+  static const std::string& LocalStreamName();
   /// The warnings of the last statement, at most limit of them.
   std::vector<TServerWarning> ShowWarnings(unsigned limit);
   /// The text with every character escaped that could end a quoted literal (for '...').
@@ -105,6 +116,7 @@ class TConnection {
   /// Installs what explains a lost session (the tunnel's reason, when it went through one);
   /// errors of a lost session then carry that text after the client's message.
   void SetLossReason(std::function<std::string()> reason) { lossReason_ = std::move(reason); }
+  const std::function<std::string()>& LossReason() const { return lossReason_; }
   /// The error with the installed explanation added when it reports a lost session and there
   /// is one.
   EDatabaseError Explain(EDatabaseError error) const;
@@ -129,6 +141,8 @@ class TConnection {
   st_mysql* Handle() const;
   /// "Rows matched" of the last statement's info text, or affected when it has none.
   uint64_t MatchedRowsOfLast(uint64_t affected) const;
+  /// "Skipped" of the last statement's info text (a LOAD DATA), 0 when it has none.
+  uint64_t SkippedRowsOfLast() const;
   /// The library's error state as an exception.
   EDatabaseError LastError() const;
   void RunQuery(std::string_view sql);
@@ -138,6 +152,8 @@ class TConnection {
   bool inTransaction_ = false;
   uint64_t maxAllowedPacket_ = 0;
   std::function<std::string()> lossReason_;
+  /// What LOAD DATA LOCAL may read; its address is handed to the client library.
+  std::unique_ptr<TLocalStream> localStream_;
   /// The query streaming on this connection, closed before the connection goes away.
   TQuery* openQuery_ = nullptr;
 };

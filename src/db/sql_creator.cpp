@@ -420,36 +420,21 @@ void TSqlCreator::AppendQuoted(std::string& out, std::string_view text) const {
   out += '\'';
 }
 
-bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view value) {
+TSqlCreator::TLiteral TSqlCreator::LiteralOf(int position, std::string_view value) {
+  using enum TLiteral::TKind;
   TSqlColumn& column = columns_.at(position);
-  if (IsNullMarker(position, value)) {
-    out += "null";
-    return true;
-  }
+  if (IsNullMarker(position, value)) return {WholeNull, {}};
   if (column.Binary) {
-    if (value.empty()) {
-      out += "''";
-    } else if (IsHexText(value)) {
-      out += "0x";
-      out += value;
-    } else {
-      AppendQuoted(out, value);
-    }
-    return false;
+    if (!value.empty() && IsHexText(value)) return {Hex, value};
+    return {Quoted, value};
   }
   switch (column.Class) {
     case TColumnClass::DateTime: {
       const std::string lower = LowerTrimmed(value);
-      if (IsNullDate(position, lower)) {
-        out += "null";
-        return true;
-      }
-      if (column.PlainDate) {
-        AppendQuoted(out, value);
-      } else {
-        AppendQuoted(out, FormatDateValue(position, value));
-      }
-      return false;
+      if (IsNullDate(position, lower)) return {WholeNull, {}};
+      if (column.PlainDate) return {Quoted, value};
+      scratchLiteral_ = FormatDateValue(position, value);
+      return {Quoted, scratchLiteral_};
     }
     case TColumnClass::Numeric: {
       if (column.NumberFormatKnown &&
@@ -457,42 +442,129 @@ bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view
            column.NumberFormat == TNumberFormat::nfUndefined) &&
           IsPlainNumberText(value)) {
         if (column.SinglePrecision && FitFloatText(value, scratchNumber_)) {
-          out += scratchNumber_;
-        } else {
-          out += value;  // what the conversion would give, without building it
+          return {Bare, scratchNumber_};
         }
-        return false;
+        return {Bare, value};  // what the conversion would give, without building it
       }
       const std::string inner = std::string(Trim(TextInParentheses(value)));
-      if (IsNumericNullMarker(LowerCase(inner))) {
-        out += "null";
-        return true;
+      if (IsNumericNullMarker(LowerCase(inner))) return {WholeNull, {}};
+      scratchLiteral_ = ParseNumber(position, inner);
+      if (column.SinglePrecision && FitFloatText(scratchLiteral_, scratchNumber_)) {
+        return {Bare, scratchNumber_};
       }
-      const std::string number = ParseNumber(position, inner);
-      if (column.SinglePrecision && FitFloatText(number, scratchNumber_)) {
-        out += scratchNumber_;
-      } else {
-        out += number;
-      }
-      return false;
+      return {Bare, scratchLiteral_};
     }
     default:
       break;
   }
   if (column.Boolean) {
-    if (value.empty()) {
-      out += "null";
-      return true;
-    }
+    if (value.empty()) return {WholeNull, {}};
     const std::string number = ParseNumber(position, Trim(value));
-    out += IsPlainNumberText(number) ? std::to_string(static_cast<long long>(std::stod(number)))
-                                     : "null";
-    return false;
+    if (!IsPlainNumberText(number)) return {Null, {}};
+    scratchLiteral_ = std::to_string(static_cast<long long>(std::stod(number)));
+    return {Bare, scratchLiteral_};
   }
   // Only the null texts above stand for NULL in a text column ("NULL " is data), as with
   // bound parameters.
-  AppendQuoted(out, value);
+  return {Quoted, value};
+}
+
+bool TSqlCreator::AppendLiteral(std::string& out, int position, std::string_view value) {
+  const TLiteral literal = LiteralOf(position, value);
+  switch (literal.Kind) {
+    case TLiteral::TKind::WholeNull:
+      out += "null";
+      return true;
+    case TLiteral::TKind::Null:
+      out += "null";
+      return false;
+    case TLiteral::TKind::Hex:
+      out += "0x";
+      out += literal.Text;
+      return false;
+    case TLiteral::TKind::Bare:
+      out += literal.Text;
+      return false;
+    case TLiteral::TKind::Quoted:
+      AppendQuoted(out, literal.Text);
+      return false;
+  }
   return false;
+}
+
+void TSqlCreator::AppendLoadField(std::string& out, int position, std::string_view value) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  const TLiteral literal = LiteralOf(position, value);
+  switch (literal.Kind) {
+    case TLiteral::TKind::WholeNull:
+    case TLiteral::TKind::Null:
+      out += "\\N";
+      return;
+    case TLiteral::TKind::Hex:
+    case TLiteral::TKind::Bare:
+      out += literal.Text;
+      return;
+    case TLiteral::TKind::Quoted:
+      break;
+  }
+  if (Column(position).Binary) {
+    // A bytes column reads hexadecimal digits (see LoadColumnTarget): any other text is its
+    // own bytes, spelled in hexadecimal here.
+    for (const unsigned char byte : literal.Text) {
+      out += kHexDigits[byte >> 4];
+      out += kHexDigits[byte & 0x0F];
+    }
+    return;
+  }
+  size_t start = 0;
+  const std::string_view text = literal.Text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* escape = nullptr;
+    switch (text[i]) {
+      case '\0':
+        escape = "\\0";
+        break;
+      case '\t':
+        escape = "\\t";
+        break;
+      case '\n':
+        escape = "\\n";
+        break;
+      case '\r':
+        escape = "\\r";
+        break;
+      case '\\':
+        escape = "\\\\";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.data() + start, i - start);
+    out += escape;
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+bool TSqlCreator::LoadColumnTarget(int position, const std::string& variable, std::string& target,
+                                   std::string& assignment) const {
+  const TSqlColumn& column = Column(position);
+  const std::string name = Helper().QuoteName(column.Name);
+  const std::string reference = ":" + column.ParamName;
+  if (column.ParamAt == std::string::npos) return false;
+  const bool plain = column.ValueText == reference;
+  if (plain && !column.Binary) {
+    target = name;
+    assignment.clear();
+    return true;
+  }
+  if (column.Binary && !plain) return false;
+  target = variable;
+  std::string expression = column.ValueText;
+  expression.replace(column.ParamAt, reference.size(),
+                     column.Binary ? "unhex(" + variable + ")" : variable);
+  assignment = name + "=" + expression;
+  return true;
 }
 
 void TSqlCreator::AppendRenderedValue(std::string& out, int position, std::string_view value) {

@@ -105,6 +105,15 @@ class TSqlCreator : public TObject {
   std::string RenderValue(const std::string& statement, int position, std::string_view value);
   /// Appends to out what RenderValue puts in place of the column's value text.
   void AppendRenderedValue(std::string& out, int position, std::string_view value);
+  /// Appends the value as a field of LOAD DATA's tab-separated form (fields by tab, rows by
+  /// line feed, backslash escapes, \N for NULL): the same value AppendRenderedValue gives, as
+  /// text that LoadColumnTarget's column or variable reads.
+  void AppendLoadField(std::string& out, int position, std::string_view value);
+  /// Where LOAD DATA puts the column's field: the column itself, or the variable with an
+  /// assignment for the SET clause that applies the column's value expression (a text-to-date
+  /// call; unhex for bytes). False when a LOAD DATA cannot give the column its value.
+  bool LoadColumnTarget(int position, const std::string& variable, std::string& target,
+                        std::string& assignment) const;
   /// Appends the text as a quoted SQL string literal (escaped for the database kind).
   void AppendQuoted(std::string& out, std::string_view text) const;
 
@@ -122,8 +131,17 @@ class TSqlCreator : public TObject {
   void BuildParamNames();
   void ClassifyColumns();
   void BuildValueTexts();
-  /// Appends the literal of a value that is not null; true when it stands for the whole value
-  /// text (a null date), false when it replaces only the parameter.
+  /// A value as the statement gets it: NULL (in place of the whole value text, or of the
+  /// parameter only), a text to quote, a bare number, or hexadecimal bytes. Text may point
+  /// into the value or into the creator's scratch space until the next call.
+  struct TLiteral {
+    enum class TKind { WholeNull, Null, Quoted, Bare, Hex };
+    TKind Kind;
+    std::string_view Text;
+  };
+  TLiteral LiteralOf(int position, std::string_view value);
+  /// Appends the literal of a value; true when it stands for the whole value text (a null
+  /// date), false when it replaces only the parameter.
   bool AppendLiteral(std::string& out, int position, std::string_view value);
   TTableStruct& Struct() const;
 
@@ -138,6 +156,7 @@ class TSqlCreator : public TObject {
   std::unique_ptr<TDBHelper> helper_;
   std::string scratch_;
   std::string scratchNumber_;
+  std::string scratchLiteral_;
 };
 
 /// Whether the text is an even number of hexadecimal digits.

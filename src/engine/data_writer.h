@@ -11,6 +11,14 @@ namespace ferrox {
 class TTableStruct;
 class TRejectedRowHandler;
 
+/// How a database writer sends rows.
+struct TWriteSettings {
+  /// Connections to the target the rows are written on (1: the logon's own).
+  int Threads = 1;
+  /// LOAD DATA LOCAL where it stores exactly what INSERTs would.
+  bool Bulk = true;
+};
+
 /// Rows of a sample: each row a list of value texts in column order.
 using TSampleRowList = std::vector<std::vector<std::string>>;
 
@@ -60,9 +68,12 @@ class TDataWriter : public TObject {
   /// the same run already cleared that target).
   void SetClearsTarget(bool clears) { clearsTarget_ = clears; }
   bool ClearsTarget() const { return clearsTarget_; }
+  void SetWriteSettings(const TWriteSettings& settings) { writeSettings_ = settings; }
+  const TWriteSettings& WriteSettings() const { return writeSettings_; }
 
  protected:
   bool clearsTarget_ = true;
+  TWriteSettings writeSettings_;
   long long sourceRowNumber_ = 0;
   TRejectedRowHandler* rejectedRowHandler_ = nullptr;
 };

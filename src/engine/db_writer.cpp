@@ -133,6 +133,7 @@ void TUniDBWriter::BeforeWork() {
     strategy_->SetFieldNames(&fieldNames_);
     strategy_->SetDataSet(connection_);
     strategy_->SetRejectedRowHandler(rejectedRowHandler_);
+    strategy_->SetWriteSettings(writeSettings_);
     strategy_->Start();
   } catch (...) {
     strategy_.reset();

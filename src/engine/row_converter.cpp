@@ -143,6 +143,9 @@ void TGridDataConverter::Init() {
   columnCount_ = reader_->ColumnCount();
   writer_->SetRejectedRowHandler(this);
   writer_->SetNullsFromSource(reader_->ProvidesNulls());
+  if (const TConvertMiscOptions* misc = item_->MiscOptions()) {
+    writer_->SetWriteSettings({misc->WriteThreads, misc->BulkLoad});
+  }
 }
 
 void TGridDataConverter::StartConvert() {
@@ -191,6 +194,14 @@ void TGridDataConverter::SettleCounts() {
 void TGridDataConverter::SettleAfterFailure() {
   if (!writer_ || !writing_) return;
   writing_ = false;
+  // The rows handed to the writer before the failure are good: they are sent and committed
+  // first, so the counts say what the target holds for good.
+  try {
+    writer_->AfterWork();
+  } catch (const std::exception& error) {
+    Log().Debug(std::string("TGridDataConverter.SettleAfterFailure DataWriter.AfterWork: ") +
+                error.what());
+  }
   SettleCounts();
   const long long read = LoopCount() + (StepName() == "ConvertOneRecord" ? 1 : 0);
   const long long notWritten =

@@ -17,6 +17,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/write_strategy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/one_by_one_executor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/values_array_executor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/write_pipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/other_executors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_engine_classes.cpp

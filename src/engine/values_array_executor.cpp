@@ -9,15 +9,28 @@
 #include "db/table_struct.h"
 #include "log/log.h"
 #include "log/log_text.h"
+#include "options/option_text.h"
 #include "platform/error.h"
 
 namespace ferrox {
+namespace {
 
-TValuesArrayExecutor::TValuesArrayExecutor() { batchSize_ = 500; }
-TValuesArrayExecutor::~TValuesArrayExecutor() = default;
+TLogger& Log() { return GetLogger("Global"); }
+
+/// A row this long (as LOAD DATA text) may need more than a statement's room as an INSERT.
+constexpr size_t kMeasuredRowShare = 4;
+
+}  // namespace
+
+TValuesArrayExecutor::TValuesArrayExecutor() = default;
+
+TValuesArrayExecutor::~TValuesArrayExecutor() {
+  // An item that failed before Finish: what was handed over is sent and committed or dropped
+  // with the threads, never left running.
+  if (pipeline_) pipeline_->Abandon();
+}
 
 void TValuesArrayExecutor::Start() {
-  batchSize_ = 500;
   const std::string sql = SqlCreator().GetWriteSql();
   tail_ = SkipExistingKeysTail();
   budget_ = StatementBudget();
@@ -39,23 +52,115 @@ void TValuesArrayExecutor::Start() {
   }
   rowPrefix_ = "\r\n (";
   rowSuffix_ = ") ,";
-  direct_ = rowTemplate_ == rowPrefix_ + joined + rowSuffix_;
+  insertDirect_ = rowTemplate_ == rowPrefix_ + joined + rowSuffix_;
 
-  pending_ = head_;
-  rows_.clear();
-  valueBytes_.clear();
-  spans_.clear();
+  bulk_ = settings_.Bulk && PrepareBulk();
+  chunkBytes_ = bulk_ ? kChunkBytes : std::min(kChunkBytes, budget_);
+  // A LOAD DATA row is its fields in order, whatever the template.
+  direct_ = bulk_ || insertDirect_;
+  const std::vector<TConnection*> connections = WriteConnections();
+  pipeline_ = std::make_unique<TWritePipeline>(
+      connections,
+      [this](TConnection& connection, TWriteChunk& chunk) { return RunChunk(connection, chunk); },
+      [this](TConnection& connection, TWriteChunk& chunk, const std::string& error) {
+        return SendAgain(connection, chunk, error);
+      });
+  Log().Debug("TValuesArrayExecutor.Start: " + std::string(bulk_ ? "LOAD DATA LOCAL" : "INSERT") +
+              " on " + std::to_string(connections.size()) + " connection(s)");
+  NewChunk();
   BeginRow();
 }
 
+bool TValuesArrayExecutor::PrepareBulk() {
+  if (tail_.empty()) return false;
+  TConnection& connection = Connection();
+  const TTableStruct& structure = *SqlCreator().TableStruct();
+  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
+  // A chunk whose values the server changed must be undone: only a transactional table can.
+  const std::string transactional = connection.QueryScalar(
+      "SELECT e.TRANSACTIONS FROM INFORMATION_SCHEMA.TABLES t JOIN INFORMATION_SCHEMA.ENGINES e "
+      "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = '" +
+      connection.EscapeString(schema) + "' AND t.TABLE_NAME = '" +
+      connection.EscapeString(Trim(structure.TableName)) + "'");
+  if (transactional != "YES") {
+    Log().Debug("TValuesArrayExecutor: no LOAD DATA, the table's engine has no transactions");
+    return false;
+  }
+  if (connection.QueryScalar("SELECT @@local_infile") != "1") {
+    Log().Debug("TValuesArrayExecutor: no LOAD DATA, the server has local_infile off");
+    return false;
+  }
+  std::string targets, assignments;
+  for (int i = 0; i < ColumnCount(); ++i) {
+    std::string target, assignment;
+    if (!SqlCreator().LoadColumnTarget(i, "@ferrox_v" + std::to_string(i), target, assignment)) {
+      Log().Debug("TValuesArrayExecutor: no LOAD DATA, column " + SqlCreator().Column(i).Name +
+                  " needs its value expression");
+      return false;
+    }
+    targets += (i > 0 ? "," : "") + target;
+    if (!assignment.empty()) assignments += (assignments.empty() ? "" : ",") + assignment;
+  }
+  // No IGNORE or REPLACE: rows whose key exists are skipped, as the INSERT's no-op update
+  // skips them.
+  loadSql_ = "LOAD DATA LOCAL INFILE '" + TConnection::LocalStreamName() + "' INTO TABLE " +
+             SqlCreator().QualifiedName() +
+             " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES "
+             "TERMINATED BY '\\n' (" +
+             targets + ")";
+  if (!assignments.empty()) loadSql_ += " SET " + assignments;
+  return true;
+}
+
+std::vector<TConnection*> TValuesArrayExecutor::WriteConnections() {
+  TConnection& main = Connection();
+  std::vector<TConnection*> connections{&main};
+  extraConnections_.clear();
+  if (settings_.Threads <= 1) return connections;
+  // Each connection writes in the session the copy set up on the first one.
+  const std::string zone = main.QueryScalar("SELECT @@session.time_zone");
+  const std::string mode = main.QueryScalar("SELECT @@session.sql_mode");
+  const std::string database = main.QueryScalar("SELECT DATABASE()");
+  for (int i = 1; i < settings_.Threads; ++i) {
+    auto extra = std::make_unique<TConnection>();
+    try {
+      extra->Connect(main.Params());
+      extra->SetLossReason(main.LossReason());
+      extra->ExecSQL("SET SESSION time_zone='" + extra->EscapeString(zone) + "', sql_mode='" +
+                     extra->EscapeString(mode) + "'");
+      if (!database.empty()) extra->ExecSQL("USE " + SqlCreator().Helper().QuoteName(database));
+    } catch (const std::exception& error) {
+      Log().Log(TLogLevel::Warn, "Another connection to the target could not be opened (" +
+                                     std::string(error.what()) + "); writing on " +
+                                     std::to_string(connections.size()) + ".");
+      break;
+    }
+    connections.push_back(extra.get());
+    extraConnections_.push_back(std::move(extra));
+  }
+  return connections;
+}
+
+size_t TValuesArrayExecutor::ConnectionCount() const {
+  return pipeline_ ? pipeline_->ConnectionCount() : 1;
+}
+
+void TValuesArrayExecutor::NewChunk() {
+  chunk_ = std::make_unique<TWriteChunk>();
+  chunk_->Payload.reserve(chunkBytes_ + chunkBytes_ / 8);
+  if (!bulk_) chunk_->Payload = head_;
+}
+
 void TValuesArrayExecutor::BeginRow() {
-  pending_.resize(rows_.empty() ? head_.size() : rows_.back().TextEnd);
-  rowTextBegin_ = pending_.size();
+  std::string& payload = chunk_->Payload;
+  const auto& rows = chunk_->Rows;
+  payload.resize(rows.empty() ? (bulk_ ? 0 : head_.size()) : rows.back().TextEnd);
+  rowTextBegin_ = payload.size();
   const size_t columns = static_cast<size_t>(ColumnCount());
-  spans_.resize(rows_.size() * columns);
-  valueBytes_.resize(rows_.empty() ? 0 : rows_.back().ValueEnd);
-  rowValueBegin_ = spans_.size();
-  spans_.resize(spans_.size() + columns);
+  chunk_->Spans.resize(rows.size() * columns);
+  chunk_->ValueBytes.resize(rows.empty() ? 0 : rows.back().ValueEnd);
+  rowValueBegin_ = chunk_->Spans.size();
+  chunk_->Spans.resize(chunk_->Spans.size() + columns);
   nextColumn_ = 0;
   inOrder_ = true;
 }
@@ -65,176 +170,315 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
     throw Error("TValuesArrayExecutor.SetValue: no column " + std::to_string(column));
   }
   if (column == 0 && nextColumn_ != 0) BeginRow();
-  TSpan& span = spans_[rowValueBegin_ + static_cast<size_t>(column)];
+  TWriteChunk& chunk = *chunk_;
+  TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(column)];
   // Kept so a row the server rejects later can be handed back with its values.
-  span.Begin = valueBytes_.size();
-  valueBytes_.append(text);
-  span.End = valueBytes_.size();
+  span.Begin = static_cast<uint32_t>(chunk.ValueBytes.size());
+  chunk.ValueBytes.append(text);
+  span.End = static_cast<uint32_t>(chunk.ValueBytes.size());
   span.Set = true;
   span.Null = IsSourceNull(text);
   if (direct_ && inOrder_ && column == nextColumn_) {
-    pending_ += column == 0 ? rowPrefix_ : std::string_view(",");
-    SqlCreator().AppendRenderedValue(pending_, column, text);
+    if (bulk_) {
+      if (column > 0) chunk.Payload += '\t';
+      SqlCreator().AppendLoadField(chunk.Payload, column, text);
+    } else {
+      chunk.Payload += column == 0 ? rowPrefix_ : std::string_view(",");
+      SqlCreator().AppendRenderedValue(chunk.Payload, column, text);
+    }
     ++nextColumn_;
   } else {
     inOrder_ = false;
   }
 }
 
-void TValuesArrayExecutor::RenderStoredRow() {
-  pending_.resize(rowTextBegin_);
+void TValuesArrayExecutor::AppendInsertRow(std::string& out, const TWriteChunk& chunk, size_t row) {
   const int columns = ColumnCount();
-  if (direct_) {
-    pending_ += rowPrefix_;
+  const size_t first = row * static_cast<size_t>(columns);
+  const auto valueOf = [&chunk](const TValueSpan& span) {
+    return span.Null
+               ? SourceNullValue()
+               : std::string_view(chunk.ValueBytes.data() + span.Begin, span.End - span.Begin);
+  };
+  if (insertDirect_) {
+    out += rowPrefix_;
     for (int i = 0; i < columns; ++i) {
-      if (i > 0) pending_ += ",";
-      const TSpan& span = spans_[rowValueBegin_ + static_cast<size_t>(i)];
+      if (i > 0) out += ",";
+      const TValueSpan& span = chunk.Spans[first + static_cast<size_t>(i)];
       if (span.Set) {
-        std::string_view value =
-            span.Null ? SourceNullValue()
-                      : std::string_view(valueBytes_.data() + span.Begin, span.End - span.Begin);
-        SqlCreator().AppendRenderedValue(pending_, i, value);
+        SqlCreator().AppendRenderedValue(out, i, valueOf(span));
       } else {
-        pending_ += "null";
+        out += "null";
       }
     }
-    pending_ += rowSuffix_;
+    out += rowSuffix_;
     return;
   }
   std::string text = rowTemplate_;
   for (int i = 0; i < columns; ++i) {
-    const TSpan& span = spans_[rowValueBegin_ + static_cast<size_t>(i)];
-    if (!span.Set) continue;
-    text = SqlCreator().RenderValue(
-        text, i,
-        span.Null ? SourceNullValue()
-                  : std::string_view(valueBytes_.data() + span.Begin, span.End - span.Begin));
+    const TValueSpan& span = chunk.Spans[first + static_cast<size_t>(i)];
+    if (span.Set) text = SqlCreator().RenderValue(text, i, valueOf(span));
   }
-  pending_ += text;
+  out += text;
+}
+
+void TValuesArrayExecutor::RenderStoredRow() {
+  TWriteChunk& chunk = *chunk_;
+  chunk.Payload.resize(rowTextBegin_);
+  const size_t row = chunk.Rows.size();
+  if (!bulk_) {
+    AppendInsertRow(chunk.Payload, chunk, row);
+    return;
+  }
+  const int columns = ColumnCount();
+  for (int i = 0; i < columns; ++i) {
+    if (i > 0) chunk.Payload += '\t';
+    const TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(i)];
+    if (!span.Set) {
+      chunk.Payload += "\\N";
+      continue;
+    }
+    SqlCreator().AppendLoadField(
+        chunk.Payload, i,
+        span.Null ? SourceNullValue()
+                  : std::string_view(chunk.ValueBytes.data() + span.Begin, span.End - span.Begin));
+  }
+  chunk.Payload += '\n';
+}
+
+size_t TValuesArrayExecutor::InsertBytesOfCurrentRow() {
+  const size_t rowBytes = chunk_->Payload.size() - rowTextBegin_;
+  if (!bulk_) return head_.size() + rowBytes - 1 + tail_.size();
+  // A LOAD DATA row is about as long as its INSERT text; only a long one is measured.
+  if (rowBytes < budget_ / kMeasuredRowShare) return rowBytes;
+  std::string text;
+  AppendInsertRow(text, *chunk_, chunk_->Rows.size());
+  return head_.size() + text.size() - 1 + tail_.size();
 }
 
 void TValuesArrayExecutor::Write(long long row) {
+  TWriteChunk& chunk = *chunk_;
   if (inOrder_ && direct_ && nextColumn_ == ColumnCount()) {
-    pending_ += rowSuffix_;
+    chunk.Payload += bulk_ ? std::string_view("\n") : std::string_view(rowSuffix_);
   } else {
     RenderStoredRow();
   }
   // Statement lengths count without the last row's "," and with the tail.
-  const size_t rowBytes = pending_.size() - rowTextBegin_;
-  const size_t aloneBytes = head_.size() + rowBytes - 1 + tail_.size();
+  const size_t aloneBytes = InsertBytesOfCurrentRow();
   if (aloneBytes > budget_) {
     BeginRow();
     throw Error(RowTooLargeText(aloneBytes));
   }
-  if (!rows_.empty() && pending_.size() - 1 + tail_.size() > budget_) FlushBeforeCurrentRow();
-  rows_.push_back({sourceRowNumber_, rowTextBegin_, pending_.size(), valueBytes_.size()});
-  if (rows_.size() >= static_cast<size_t>(batchSize_)) Flush();
+  const size_t tail = bulk_ ? 0 : tail_.size();
+  if (!chunk.Rows.empty() && chunk.Payload.size() + tail > chunkBytes_) FlushBeforeCurrentRow();
+  TWriteChunk& current = *chunk_;
+  current.Rows.push_back(
+      {sourceRowNumber_, rowTextBegin_, current.Payload.size(), current.ValueBytes.size()});
+  if (current.Payload.size() + tail >= chunkBytes_) Flush();
   BeginRow();
 }
 
 void TValuesArrayExecutor::FlushBeforeCurrentRow() {
-  const std::string rowText = pending_.substr(rowTextBegin_);
-  const size_t valueStart = rows_.back().ValueEnd;
-  const std::string rowValues = valueBytes_.substr(valueStart);
-  std::vector<TSpan> rowSpans(spans_.begin() + static_cast<std::ptrdiff_t>(rowValueBegin_),
-                              spans_.end());
+  TWriteChunk& chunk = *chunk_;
+  const std::string rowText = chunk.Payload.substr(rowTextBegin_);
+  const size_t valueStart = chunk.Rows.back().ValueEnd;
+  const std::string rowValues = chunk.ValueBytes.substr(valueStart);
+  std::vector<TValueSpan> rowSpans(
+      chunk.Spans.begin() + static_cast<std::ptrdiff_t>(rowValueBegin_), chunk.Spans.end());
   Flush();
-  pending_ += rowText;
-  valueBytes_ = rowValues;
+  BeginRow();
+  TWriteChunk& next = *chunk_;
+  next.Payload += rowText;
+  next.ValueBytes = rowValues;
   for (size_t i = 0; i < rowSpans.size(); ++i) {
-    TSpan span = rowSpans[i];
-    span.Begin -= valueStart;
-    span.End -= valueStart;
-    spans_[rowValueBegin_ + i] = span;
+    TValueSpan span = rowSpans[i];
+    span.Begin -= static_cast<uint32_t>(valueStart);
+    span.End -= static_cast<uint32_t>(valueStart);
+    next.Spans[rowValueBegin_ + i] = span;
   }
+}
+
+void TValuesArrayExecutor::Flush() {
+  if (chunk_->Rows.empty()) return;
+  std::unique_ptr<TWriteChunk> chunk = std::move(chunk_);
+  // The rows' texts end where the last row ends; an INSERT's last "," gives way to the tail.
+  chunk->Payload.resize(chunk->Rows.back().TextEnd);
+  chunk->Spans.resize(chunk->Rows.size() * static_cast<size_t>(ColumnCount()));
+  if (!bulk_) {
+    chunk->Payload.pop_back();
+    chunk->Payload += tail_;
+  }
+  NewChunk();
+  pipeline_->Submit(std::move(chunk));
+  RaiseFirstRejected();
 }
 
 void TValuesArrayExecutor::Finish() {
-  if (!rows_.empty()) Flush();
+  if (!pipeline_) return;
+  Flush();
+  pipeline_->Finish();
+  extraConnections_.clear();
+  RaiseFirstRejected();
 }
 
-bool TValuesArrayExecutor::Send(std::string_view sql, size_t count, std::string& error) {
-  try {
-    const TExecResult result = Connection().ExecSQL(sql);
-    ++statementsSent_;
-    writtenRows_ += static_cast<long long>(std::min<uint64_t>(result.AffectedRows, count));
-    if (result.AffectedRows < count)
-      ignoredRows_ += static_cast<long long>(count - result.AffectedRows);
-    LogServerWarnings("TValuesArrayExecutor.Flush", result.WarningCount);
-    return true;
-  } catch (const EDatabaseError& failure) {
-    if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(std::string(sql), failure.what());
-    error = failure.what();
-    return false;
-  }
+long long TValuesArrayExecutor::IgnoredRows() const {
+  return ignoredRows_ + (pipeline_ ? static_cast<long long>(pipeline_->IgnoredRows()) : 0);
 }
 
-void TValuesArrayExecutor::SendGroup(size_t first, size_t last) {
-  groupSql_ = head_;
-  for (size_t i = first; i < last; ++i) {
-    groupSql_.append(pending_, rows_[i].TextBegin, rows_[i].TextEnd - rows_[i].TextBegin);
-  }
-  groupSql_.pop_back();
-  groupSql_ += tail_;
-  std::string error;
-  if (Send(groupSql_, last - first, error)) return;
-  if (last - first == 1) {
-    RejectRow(rows_[first].SourceRow, RowValues(first), groupSql_, error);
-    return;
-  }
-  const size_t middle = first + (last - first) / 2;
-  SendGroup(first, middle);
-  SendGroup(middle, last);
+long long TValuesArrayExecutor::StatementsSent() const {
+  return pipeline_ ? static_cast<long long>(pipeline_->Statements()) : 0;
 }
 
-std::vector<std::string> TValuesArrayExecutor::RowValues(size_t row) const {
+long long TValuesArrayExecutor::WrittenRows() const {
+  return pipeline_ ? static_cast<long long>(pipeline_->WrittenRows()) : 0;
+}
+
+std::vector<std::string> TValuesArrayExecutor::RowValues(const TWriteChunk& chunk,
+                                                         size_t row) const {
   const size_t columns = static_cast<size_t>(ColumnCount());
   std::vector<std::string> values;
   for (size_t i = 0; i < columns; ++i) {
-    const TSpan& span = spans_[row * columns + i];
-    values.emplace_back(valueBytes_, span.Begin, span.End - span.Begin);
+    const TValueSpan& span = chunk.Spans[row * columns + i];
+    values.emplace_back(chunk.ValueBytes, span.Begin, span.End - span.Begin);
   }
   return values;
 }
 
-void TValuesArrayExecutor::Flush() {
-  if (rows_.empty()) return;
-  // The last row's "," gives way to the tail while the whole batch goes as one statement.
-  pending_.resize(rows_.back().TextEnd - 1);
-  pending_ += tail_;
-  std::string error;
+TChunkOutcome TValuesArrayExecutor::RunChunk(TConnection& connection, TWriteChunk& chunk) {
+  if (bulk_) return LoadChunk(connection, chunk);
+  return SendStatement(connection, chunk.Payload, chunk.Rows.size());
+}
+
+TChunkOutcome TValuesArrayExecutor::SendStatement(TConnection& connection, std::string_view sql,
+                                                  size_t rows) {
+  TChunkOutcome outcome;
+  outcome.Statements = 1;
   try {
-    if (!Send(pending_, rows_.size(), error)) {
-      GetLogger("Global").Error("In TValuesArrayExecutor.Flush, " + error +
-                                "; sending the rows again in smaller groups");
-      const std::string sql = pending_;
-      pending_.resize(rows_.back().TextEnd - 1);
-      pending_ += ',';
-      if (rows_.size() == 1) {
-        RejectRow(rows_[0].SourceRow, RowValues(0), sql, error);
-      } else {
-        const size_t middle = rows_.size() / 2;
-        SendGroup(0, middle);
-        SendGroup(middle, rows_.size());
-      }
-    }
-  } catch (const ItemAbortError&) {
-    rows_.clear();
-    BeginRow();
-    throw;
-  } catch (const std::exception& failure) {
-    // The statement may be megabytes long; its start places it.
-    const std::string text =
-        CutForLog(std::string_view(pending_).substr(0, rows_.back().TextEnd - 1),
-                  kLoggedErrorLimit) +
-        "\r\n" + failure.what();
-    rows_.clear();
-    BeginRow();
-    throw Error(text);
+    const TExecResult result = connection.ExecSQL(sql);
+    outcome.Written = std::min<uint64_t>(result.AffectedRows, rows);
+    outcome.Ignored = rows - outcome.Written;
+    LogServerWarnings("TValuesArrayExecutor.Flush", result.WarningCount, connection);
+  } catch (const EDatabaseError& failure) {
+    if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(std::string(sql), failure.what());
+    outcome.Refused = true;
+    outcome.Error = failure.what();
   }
-  rows_.clear();
-  BeginRow();
-  RaiseFirstRejected();
+  return outcome;
+}
+
+TChunkOutcome TValuesArrayExecutor::LoadChunk(TConnection& connection, TWriteChunk& chunk) {
+  TChunkOutcome outcome;
+  outcome.Statements = 1;
+  const uint64_t rows = chunk.Rows.size();
+  try {
+    connection.ExecSQL("SAVEPOINT ferrox_chunk");
+    const TExecResult result = connection.ExecWithLocalStream(loadSql_, chunk.Payload);
+    // Every skipped row warns once (its key exists); any other warning is a value the server
+    // changed or a row it did not take as sent: the chunk goes again as INSERTs, which refuse
+    // such a row.
+    if (result.WarningCount > result.SkippedRows ||
+        result.AffectedRows + result.SkippedRows != rows) {
+      connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
+      outcome.Refused = true;
+      outcome.Error = "LOAD DATA of " + std::to_string(rows) + " rows gave " +
+                      std::to_string(result.WarningCount) + " warnings";
+      return outcome;
+    }
+    outcome.Written = result.AffectedRows;
+    outcome.Ignored = result.SkippedRows;
+    ++loadedChunks_;
+  } catch (const EDatabaseError& failure) {
+    if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(loadSql_, failure.what());
+    outcome.Refused = true;
+    outcome.Error = failure.what();
+  }
+  return outcome;
+}
+
+void TValuesArrayExecutor::CheckTransactionKept(TConnection& connection, const std::string& error) {
+  std::string open;
+  try {
+    open = connection.QueryScalar("SELECT @@in_transaction");
+  } catch (const EDatabaseError& failure) {
+    if (IsConnectionLost(failure.ErrorCode()))
+      ConnectionLost("SELECT @@in_transaction", failure.what());
+    throw;
+  }
+  if (open != "1") {
+    throw ItemAbortError(error +
+                         "\r\nThe target server rolled back the open transaction: the rows sent "
+                         "in it since its last commit are not in the target.");
+  }
+}
+
+TChunkOutcome TValuesArrayExecutor::SendAgain(TConnection& connection, TWriteChunk& chunk,
+                                              const std::string& error) {
+  CheckTransactionKept(connection, error);
+  TChunkOutcome total;
+  if (!bulk_) {
+    Log().Error("In TValuesArrayExecutor.Flush, " + error +
+                "; sending the rows again in smaller groups");
+    const size_t rows = chunk.Rows.size();
+    if (rows == 1) {
+      RejectRow(chunk.Rows[0].SourceRow, RowValues(chunk, 0), chunk.Payload, error);
+      return total;
+    }
+    SendGroup(connection, chunk, 0, rows / 2, total);
+    SendGroup(connection, chunk, rows / 2, rows, total);
+    return total;
+  }
+  ++reloadedChunks_;
+  Log().Debug("In TValuesArrayExecutor, " + error + "; sending the rows as INSERT statements");
+  // The rows as INSERT texts, grouped so no statement outgrows the budget.
+  TWriteChunk inserts;
+  inserts.ValueBytes = chunk.ValueBytes;
+  inserts.Spans = chunk.Spans;
+  for (size_t row = 0; row < chunk.Rows.size(); ++row) {
+    const size_t begin = inserts.Payload.size();
+    AppendInsertRow(inserts.Payload, chunk, row);
+    inserts.Rows.push_back(
+        {chunk.Rows[row].SourceRow, begin, inserts.Payload.size(), chunk.Rows[row].ValueEnd});
+  }
+  size_t first = 0;
+  size_t bytes = head_.size() + tail_.size();
+  for (size_t row = 0; row < inserts.Rows.size(); ++row) {
+    const size_t rowBytes = inserts.Rows[row].TextEnd - inserts.Rows[row].TextBegin;
+    if (row > first && bytes + rowBytes > budget_) {
+      SendGroup(connection, inserts, first, row, total);
+      first = row;
+      bytes = head_.size() + tail_.size();
+    }
+    bytes += rowBytes;
+  }
+  SendGroup(connection, inserts, first, inserts.Rows.size(), total);
+  return total;
+}
+
+void TValuesArrayExecutor::SendGroup(TConnection& connection, const TWriteChunk& chunk,
+                                     size_t first, size_t last, TChunkOutcome& total) {
+  if (first >= last) return;
+  std::string sql = head_;
+  for (size_t i = first; i < last; ++i) {
+    const TWriteChunk::TRow& row = chunk.Rows[i];
+    sql.append(chunk.Payload, row.TextBegin, row.TextEnd - row.TextBegin);
+  }
+  sql.pop_back();
+  sql += tail_;
+  const TChunkOutcome outcome = SendStatement(connection, sql, last - first);
+  total.Statements += outcome.Statements;
+  if (!outcome.Refused) {
+    total.Written += outcome.Written;
+    total.Ignored += outcome.Ignored;
+    return;
+  }
+  CheckTransactionKept(connection, outcome.Error);
+  if (last - first == 1) {
+    RejectRow(chunk.Rows[first].SourceRow, RowValues(chunk, first), sql, outcome.Error);
+    return;
+  }
+  const size_t middle = first + (last - first) / 2;
+  SendGroup(connection, chunk, first, middle, total);
+  SendGroup(connection, chunk, middle, last, total);
 }
 
 }  // namespace ferrox

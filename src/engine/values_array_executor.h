@@ -1,23 +1,39 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/write_pipeline.h"
 #include "engine/write_strategy.h"
 
 namespace ferrox {
 
-class EDatabaseError;
+class TConnection;
 
-/// Sends rows as multi-row INSERT statements with literal values, up to 500 rows a statement
-/// and never longer than the target's max_allowed_packet; on MySQL with a no-op "on duplicate
-/// key update", so rows whose key exists are skipped (and counted) while every value error
-/// stays an error. A statement the server refuses is sent again in smaller groups down to
-/// single rows, so exactly the rows it rejects go to the rejected-row handler and the others
-/// arrive; a row too large for any statement is refused alone. Used for "Append" and "Replace".
+/// Sends rows in chunks of about a megabyte, never longer than the target's
+/// max_allowed_packet: as multi-row INSERT statements with literal values, or, where the target
+/// table is transactional and every column can take its value that way, as LOAD DATA LOCAL
+/// streamed from the chunk itself ("bulk").
+///
+/// INSERTs carry a no-op "on duplicate key update" on MySQL, so rows whose key exists are
+/// skipped (and counted) while every value error stays an error. A LOAD DATA LOCAL skips such
+/// rows too, but it also stores a value the column cannot hold changed, with a warning; so each
+/// chunk loads under a savepoint, and a chunk with any warning beyond its skipped rows is
+/// rolled back and sent again as INSERTs. A statement the server refuses is sent again in
+/// smaller groups down to single rows, so exactly the rows it rejects go to the rejected-row
+/// handler and the others arrive; a row too large for any statement is refused alone.
+///
+/// The chunks go out through a write pipeline: while the server stores one, the next is read
+/// and built; with more than one write thread each sends on a connection of its own. Used for
+/// "Append" and "Replace".
 class TValuesArrayExecutor : public TDBWriteExecutor {
  public:
+  /// The size a chunk is sent at.
+  static constexpr size_t kChunkBytes = 1u << 20;
+
   TValuesArrayExecutor();
   ~TValuesArrayExecutor() override;
 
@@ -27,63 +43,77 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   void SetValue(long long row, int column, std::string_view text) override;
   void BeginRow() override;
 
-  /// The statement up to and including its "values".
-  const std::string& Head() const { return head_; }
-  /// What follows the rows in every statement.
-  const std::string& Tail() const { return tail_; }
-  /// CR LF, the statement after "values" and ",".
-  const std::string& RowTemplate() const { return rowTemplate_; }
-  /// Rows written and not yet sent.
-  size_t PendingRows() const { return rows_.size(); }
+  long long IgnoredRows() const override;
+  long long StatementsSent() const override;
+  long long WrittenRows() const override;
+
+  /// Whether the rows go as LOAD DATA LOCAL (decided by Start).
+  bool Bulk() const { return bulk_; }
+  /// Connections the rows are written on.
+  size_t ConnectionCount() const;
+  /// Chunks a LOAD DATA stored, and chunks sent again as INSERTs after their LOAD DATA warned.
+  long long LoadedChunks() const { return loadedChunks_; }
+  long long ReloadedChunks() const { return reloadedChunks_; }
 
  private:
-  struct TPendingRow {
-    long long SourceRow = 0;
-    size_t TextBegin = 0;
-    size_t TextEnd = 0;
-    size_t ValueEnd = 0;
-  };
-  struct TSpan {
-    size_t Begin = 0;
-    size_t End = 0;
-    bool Set = false;
-    bool Null = false;  ///< the source's NULL (its text alone would read as "null")
-  };
-
-  void Flush();
-  /// Sends the rows before the current one, which then starts the next statement.
-  void FlushBeforeCurrentRow();
-  /// Sends rows [first, last) as one statement; when refused, in two halves, down to single
-  /// rows, which are rejected.
-  void SendGroup(size_t first, size_t last);
-  /// Runs a statement of count rows; false with the error when the server refuses it.
-  bool Send(std::string_view sql, size_t count, std::string& error);
+  /// Whether every column can take its value through LOAD DATA into a table that can undo a
+  /// chunk; builds the statement when so.
+  bool PrepareBulk();
+  std::vector<TConnection*> WriteConnections();
+  void NewChunk();
   /// Writes the current row's text again from its stored values.
   void RenderStoredRow();
-  std::vector<std::string> RowValues(size_t row) const;
+  /// Appends the row's INSERT text ("\r\n (...) ,") from stored values.
+  void AppendInsertRow(std::string& out, const TWriteChunk& chunk, size_t row);
+  /// The statement length an INSERT of this row alone needs.
+  size_t InsertBytesOfCurrentRow();
+  void Flush();
+  /// Sends the rows before the current one, which then starts the next chunk.
+  void FlushBeforeCurrentRow();
+  std::vector<std::string> RowValues(const TWriteChunk& chunk, size_t row) const;
+
+  // On a write thread.
+  TChunkOutcome RunChunk(TConnection& connection, TWriteChunk& chunk);
+  TChunkOutcome LoadChunk(TConnection& connection, TWriteChunk& chunk);
+  TChunkOutcome SendStatement(TConnection& connection, std::string_view sql, size_t rows);
+
+  // On the caller's thread, while the chunk's write thread waits.
+  TChunkOutcome SendAgain(TConnection& connection, TWriteChunk& chunk, const std::string& error);
+  /// Sends rows [first, last) as one statement; when refused, in two halves, down to single
+  /// rows, which are rejected.
+  void SendGroup(TConnection& connection, const TWriteChunk& chunk, size_t first, size_t last,
+                 TChunkOutcome& total);
+  /// Fails the item when the refusal also ended the open transaction (a deadlock): the rows
+  /// sent in it are gone.
+  void CheckTransactionKept(TConnection& connection, const std::string& error);
 
   std::string head_;
   std::string tail_;
   size_t budget_ = 0;
+  size_t chunkBytes_ = kChunkBytes;
   std::string rowTemplate_;
   /// Whether the row template is the value texts in order between fixed pieces, so values are
   /// appended as they come.
   bool direct_ = false;
+  /// Whether an INSERT row is the value texts in order (direct_ for INSERTs).
+  bool insertDirect_ = false;
   std::string rowPrefix_;
   std::string rowSuffix_;
+  bool bulk_ = false;
+  std::string loadSql_;
 
-  /// head_ followed by the pending rows' texts, each ending in ",".
-  std::string pending_;
-  std::vector<TPendingRow> rows_;
-  /// The raw values of the pending rows (ColumnCount spans per row) and of the current row.
-  std::string valueBytes_;
-  std::vector<TSpan> spans_;
-
+  /// The chunk being filled: Payload holds head_ (INSERT) and the finished rows, then the
+  /// current row's text.
+  std::unique_ptr<TWriteChunk> chunk_;
   size_t rowTextBegin_ = 0;
   size_t rowValueBegin_ = 0;
   int nextColumn_ = 0;
   bool inOrder_ = true;
-  std::string groupSql_;
+
+  std::vector<std::unique_ptr<TConnection>> extraConnections_;
+  std::unique_ptr<TWritePipeline> pipeline_;
+  std::atomic<long long> loadedChunks_ = 0;
+  std::atomic<long long> reloadedChunks_ = 0;
 };
 
 }  // namespace ferrox

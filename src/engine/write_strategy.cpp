@@ -98,12 +98,15 @@ void TDBWriteExecutor::RaiseFirstRejected() {
   throw Error(text);
 }
 
-void TDBWriteExecutor::LogServerWarnings(const std::string& context, unsigned warningCount) {
-  if (warningCount == 0 || warningsLogged_ >= kWarningsPerItem) return;
+void TDBWriteExecutor::LogServerWarnings(const std::string& context, unsigned warningCount,
+                                         TConnection& connection) {
+  if (warningCount == 0) return;
+  std::lock_guard<std::mutex> lock(warningsMutex_);
+  if (warningsLogged_ >= kWarningsPerItem) return;
   try {
     auto& log = GetLogger("Global");
     for (const auto& warning :
-         Connection().ShowWarnings(static_cast<unsigned>(kWarningsPerItem - warningsLogged_))) {
+         connection.ShowWarnings(static_cast<unsigned>(kWarningsPerItem - warningsLogged_))) {
       ++warningsLogged_;
       log.Log(TLogLevel::Warn, "In " + context + ", server " + warning.Level + " " +
                                    std::to_string(warning.Code) + ": " + warning.Message);

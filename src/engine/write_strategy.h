@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/rtti_util.h"
+#include "engine/data_writer.h"
 
 namespace ferrox {
 
@@ -42,16 +44,18 @@ class TDBWriteExecutor : public TObject {
   void SetRejectedRowHandler(TRejectedRowHandler* handler) { rejectedRowHandler_ = handler; }
   /// The source row number (1-based) of the row being filled, kept with a row a batch holds.
   void SetSourceRowNumber(long long rowNumber) { sourceRowNumber_ = rowNumber; }
+  /// How many connections and which statements a strategy that can choose may use.
+  void SetWriteSettings(const TWriteSettings& settings) { settings_ = settings; }
 
   int BatchSize() const { return batchSize_; }
   /// Rows the server skipped without an error (sent minus affected).
-  long long IgnoredRows() const { return ignoredRows_; }
+  virtual long long IgnoredRows() const { return ignoredRows_; }
   /// Rows of batches the server rejected and that went to the rejected-row handler.
   long long RejectedRows() const { return rejectedRows_; }
   /// Statements sent that carried rows (for tests and figures).
-  long long StatementsSent() const { return statementsSent_; }
+  virtual long long StatementsSent() const { return statementsSent_; }
   /// Rows the server confirmed as stored (committed where the strategy uses transactions).
-  long long WrittenRows() const { return writtenRows_; }
+  virtual long long WrittenRows() const { return writtenRows_; }
   /// Rows of an UPDATE whose key matched no row of the target.
   long long NotMatchedRows() const { return notMatchedRows_; }
 
@@ -64,8 +68,13 @@ class TDBWriteExecutor : public TObject {
                  const std::string& sql, const std::string& error);
   /// Fails with the first rejected row's statement and error when there was no handler.
   void RaiseFirstRejected();
-  /// Logs the server's warnings of the last statement, up to 10 per item.
-  void LogServerWarnings(const std::string& context, unsigned warningCount);
+  /// Logs the server's warnings of the last statement on the connection, up to 10 per item
+  /// (safe from several write threads).
+  void LogServerWarnings(const std::string& context, unsigned warningCount,
+                         TConnection& connection);
+  void LogServerWarnings(const std::string& context, unsigned warningCount) {
+    LogServerWarnings(context, warningCount, Connection());
+  }
   /// What an INSERT ends with so that a row whose key exists is skipped while every value
   /// error stays an error; empty where the target has no such form.
   std::string SkipExistingKeysTail() const;
@@ -87,6 +96,8 @@ class TDBWriteExecutor : public TObject {
   long long statementsSent_ = 0;
   long long writtenRows_ = 0;
   long long notMatchedRows_ = 0;
+  TWriteSettings settings_;
+  std::mutex warningsMutex_;
   int warningsLogged_ = 0;
   std::string firstRejected_;
 };

@@ -1,7 +1,10 @@
 #include "options/convert_rows_select_options.h"
 
+#include <charconv>
+
 #include "options/my_ini_file.h"
 #include "options/option_text.h"
+#include "platform/error.h"
 
 namespace ferrox {
 
@@ -33,17 +36,35 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
   TIniFile ini(fileName);
   ini.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
   ini.WriteString(section, "LogFile", LogFile);
+  // Written only when changed, so a session file of an older release reads the same.
+  if (WriteThreads != 1) ini.WriteInteger(section, "WriteThreads", WriteThreads);
+  if (!BulkLoad) ini.WriteInteger(section, "BulkLoad", 0);
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TMyIniFile ini(ExpandFileName(fileName));
   ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", kDefaultErrorsToAllow);
   LogFile = ini.ReadString(section, "LogFile", "");
+  const std::string threads = Trim(ini.ReadString(section, "WriteThreads", "1"));
+  WriteThreads = ParseWriteThreads(threads);
+  if (WriteThreads == 0) {
+    throw Error("WriteThreads=" + threads + " in [" + section + "] of " + fileName +
+                " must be a number from 1 to " + std::to_string(kMaxWriteThreads));
+  }
+  BulkLoad = ini.ReadBool(section, "BulkLoad", true);
+}
+
+int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
+  int threads = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+  return threads >= 1 && threads <= kMaxWriteThreads ? threads : 0;
 }
 
 bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TConvertMiscOptions>(other);
-  return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile;
+  return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
+         WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad;
 }
 
 }  // namespace ferrox

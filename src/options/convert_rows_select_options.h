@@ -22,12 +22,20 @@ class TConvertRowsSelectOptions : public TDataConvertModel {
   bool IsPart() const;
 };
 
-/// The error limit and the log file of a copy.
+/// The error limit, the log file and the write settings of a copy.
 class TConvertMiscOptions : public TDataConvertModel {
  public:
   static constexpr long long kDefaultErrorsToAllow = 50;
+  static constexpr int kMaxWriteThreads = 16;
   long long ErrorsToAllow = kDefaultErrorsToAllow;
   std::string LogFile;
+  /// Connections each table's rows are written on ("WriteThreads", 1 to 16).
+  int WriteThreads = 1;
+  /// LOAD DATA LOCAL where it stores exactly what INSERTs would ("BulkLoad", on by default).
+  bool BulkLoad = true;
+
+  /// The number of write threads a text gives; 0 when it is not a number from 1 to 16.
+  static int ParseWriteThreads(const std::string& text);
 
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;

@@ -112,35 +112,40 @@ TEST_F(DBWriterTest, WithoutFieldNamesBeforeWorkFails) {
   }
 }
 
-TEST_F(DBWriterTest, AppendSendsStatementsOfFiveHundredRows) {
-  Exec("create table t (id int primary key, name varchar(20))");
-  auto inserts = [&] {
+// Append sends rows in chunks of about a megabyte (INSERT statements, or LOAD DATA with bulk
+// on), all in one transaction that commits when the writer finishes.
+class ChunkedAppend : public DBWriterTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
+  Exec("create table t (id int primary key, name varchar(1000))");
+  const bool bulk = GetParam();
+  const std::string counter = bulk ? "COM_LOAD" : "COM_INSERT";
+  auto statements = [&] {
     return std::stoll(
         target_->QueryScalar("select variable_value from information_schema.session_status "
-                             "where variable_name='COM_INSERT'"));
+                             "where variable_name='" +
+                             counter + "'"));
   };
-  const long long insertsBefore = inserts();
+  const long long before = statements();
   auto writer = Writer("t", "Append");
+  writer->SetWriteSettings({1, bulk});
   writer->BeforeWork();
   ASSERT_EQ(writer->StrategyName(), "values_array");
-  for (int i = 0; i < 1234; ++i) {
-    WriteRow(*writer, i + 1, {std::to_string(i), "n" + std::to_string(i)});
-    if (i == 498) {
-      EXPECT_EQ(Count("t"), 0);
-    }
-    if (i == 499) {
-      EXPECT_EQ(Count("t"), 500);
-    }
-    if (i == 999) {
-      EXPECT_EQ(Count("t"), 1000);
-    }
-  }
-  EXPECT_EQ(Count("t"), 1000);
+  // Rows of about 1 KB: 2,500 of them make three chunks.
+  const std::string name(1000, 'x');
+  for (int i = 0; i < 2500; ++i) WriteRow(*writer, i + 1, {std::to_string(i), name});
+  EXPECT_EQ(Count("t"), 0) << "sent, not committed yet";
   writer->AfterWork();
-  EXPECT_EQ(Count("t"), 1234);
-  EXPECT_EQ(inserts() - insertsBefore, 3);
+  EXPECT_EQ(Count("t"), 2500);
+  EXPECT_EQ(writer->WrittenRows(), 2500);
+  EXPECT_EQ(statements() - before, 3);
   EXPECT_EQ(writer->IgnoredRows(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ChunkedAppend, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Bulk") : std::string("Insert");
+                         });
 
 TEST_F(DBWriterTest, ExistingKeyIsSkippedAndCountedAsIgnored) {
   Exec("create table t (id int primary key, name varchar(20))");

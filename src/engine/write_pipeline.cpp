@@ -1,0 +1,229 @@
+#include "engine/write_pipeline.h"
+
+#include "dac/connection.h"
+#include "dac/database_error.h"
+#include "engine/write_strategy.h"
+#include "platform/error.h"
+
+namespace ferrox {
+namespace {
+
+/// The reason a session's failure ends the work, saying so when the session is gone.
+std::string FailureText(const std::exception& error, const std::string& consequence = "") {
+  std::string text = error.what() + consequence;
+  const auto* databaseError = dynamic_cast<const EDatabaseError*>(&error);
+  if (databaseError && IsConnectionLost(databaseError->ErrorCode())) {
+    text += "\r\nThe connection to the target is lost.";
+  }
+  return text;
+}
+
+}  // namespace
+
+TWritePipeline::TWritePipeline(std::vector<TConnection*> connections, TChunkRunner runner,
+                               TRefusalHandler refusalHandler)
+    : runner_(std::move(runner)), refusalHandler_(std::move(refusalHandler)) {
+  if (connections.empty()) throw Error("TWritePipeline: no connection to write on");
+  for (TConnection* connection : connections) {
+    auto slot = std::make_unique<TSlot>();
+    slot->Connection = connection;
+    slots_.push_back(std::move(slot));
+  }
+  for (auto& slot : slots_) {
+    TSlot* work = slot.get();
+    slot->Thread = std::thread([this, work] { Work(*work); });
+  }
+}
+
+TWritePipeline::~TWritePipeline() { Abandon(); }
+
+void TWritePipeline::Submit(std::unique_ptr<TWriteChunk> chunk) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const size_t limit = kQueuedChunksPerConnection * slots_.size();
+  for (;;) {
+    HandleRefusals(lock);
+    if (stopping_) Join(lock);
+    if (queue_.size() < limit) break;
+    callerWakes_.wait(lock);
+  }
+  queue_.push_back(std::move(chunk));
+  workReady_.notify_all();
+}
+
+void TWritePipeline::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (joined_) return;
+  finishing_ = true;
+  workReady_.notify_all();
+  for (;;) {
+    HandleRefusals(lock);
+    bool allDone = true;
+    for (const auto& slot : slots_) allDone = allDone && slot->Done;
+    if (allDone) break;
+    callerWakes_.wait(lock);
+  }
+  Join(lock);
+}
+
+void TWritePipeline::Abandon() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (joined_) return;
+  stopping_ = true;
+  queue_.clear();
+  workReady_.notify_all();
+  lock.unlock();
+  for (auto& slot : slots_) {
+    if (slot->Thread.joinable()) slot->Thread.join();
+  }
+  lock.lock();
+  joined_ = true;
+}
+
+void TWritePipeline::Join(std::unique_lock<std::mutex>& lock) {
+  if (!joined_) {
+    if (!failure_.empty()) stopping_ = true;
+    workReady_.notify_all();
+    lock.unlock();
+    for (auto& slot : slots_) {
+      if (slot->Thread.joinable()) slot->Thread.join();
+    }
+    lock.lock();
+    joined_ = true;
+    queue_.clear();
+  }
+  if (!failure_.empty()) throw ItemAbortError(failure_);
+}
+
+uint64_t TWritePipeline::WrittenRows() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return written_;
+}
+
+uint64_t TWritePipeline::IgnoredRows() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ignored_;
+}
+
+uint64_t TWritePipeline::Statements() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return statements_;
+}
+
+void TWritePipeline::Work(TSlot& slot) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (auto chunk = NextChunk(lock)) {
+    Send(slot, std::move(chunk), lock);
+    if (slot.Broken) break;
+  }
+  // What this connection sent is good even when another one failed: it stays.
+  if (!slot.Broken && slot.InTransaction) Commit(slot, lock);
+  slot.Done = true;
+  callerWakes_.notify_all();
+}
+
+std::unique_ptr<TWriteChunk> TWritePipeline::NextChunk(std::unique_lock<std::mutex>& lock) {
+  workReady_.wait(lock, [this] { return stopping_ || finishing_ || !queue_.empty(); });
+  if (stopping_ || queue_.empty()) return nullptr;
+  std::unique_ptr<TWriteChunk> chunk = std::move(queue_.front());
+  queue_.pop_front();
+  callerWakes_.notify_all();
+  return chunk;
+}
+
+void TWritePipeline::Send(TSlot& slot, std::unique_ptr<TWriteChunk> chunk,
+                          std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  TChunkOutcome outcome;
+  std::string failure;
+  try {
+    if (!slot.InTransaction) {
+      slot.Connection->StartTransaction();
+      slot.InTransaction = true;
+    }
+    outcome = runner_(*slot.Connection, *chunk);
+  } catch (const std::exception& error) {
+    failure = FailureText(error);
+  }
+  lock.lock();
+  if (!failure.empty()) {
+    slot.Broken = true;
+    Fail(failure);
+    return;
+  }
+  statements_ += outcome.Statements;
+  if (outcome.Refused) {
+    // The caller's thread sends the rows again on this connection; it stays idle meanwhile.
+    slot.RefusedError = outcome.Error;
+    slot.Refused = std::move(chunk);
+    callerWakes_.notify_all();
+    workReady_.wait(lock, [this, &slot] { return !slot.Refused || stopping_; });
+    return;
+  }
+  Count(slot, outcome, chunk->Payload.size());
+  if (slot.UncommittedBytes >= kTransactionBytes) Commit(slot, lock);
+}
+
+void TWritePipeline::Commit(TSlot& slot, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  std::string failure;
+  try {
+    slot.Connection->Commit();
+  } catch (const std::exception& error) {
+    failure = FailureText(error,
+                          "\r\nThe last transaction on the target did not commit: its rows are "
+                          "not in the target.");
+  }
+  lock.lock();
+  slot.InTransaction = false;
+  if (!failure.empty()) {
+    slot.Broken = true;
+    Fail(failure);
+    return;
+  }
+  written_ += slot.UncommittedWritten;
+  ignored_ += slot.UncommittedIgnored;
+  slot.UncommittedWritten = 0;
+  slot.UncommittedIgnored = 0;
+  slot.UncommittedBytes = 0;
+}
+
+void TWritePipeline::Count(TSlot& slot, const TChunkOutcome& outcome, size_t bytes) {
+  slot.UncommittedWritten += outcome.Written;
+  slot.UncommittedIgnored += outcome.Ignored;
+  slot.UncommittedBytes += bytes;
+}
+
+void TWritePipeline::Fail(const std::string& reason) {
+  if (failure_.empty()) failure_ = reason;
+  stopping_ = true;
+  workReady_.notify_all();
+  callerWakes_.notify_all();
+}
+
+void TWritePipeline::HandleRefusals(std::unique_lock<std::mutex>& lock) {
+  for (auto& slot : slots_) {
+    if (!slot->Refused || stopping_) continue;
+    TWriteChunk& chunk = *slot->Refused;
+    const std::string error = slot->RefusedError;
+    lock.unlock();
+    TChunkOutcome outcome;
+    std::string failure;
+    try {
+      outcome = refusalHandler_(*slot->Connection, chunk, error);
+    } catch (const std::exception& handlerError) {
+      failure = FailureText(handlerError);
+    }
+    lock.lock();
+    statements_ += outcome.Statements;
+    if (failure.empty()) {
+      Count(*slot, outcome, chunk.Payload.size());
+    } else {
+      slot->Broken = true;
+      Fail(failure);
+    }
+    slot->Refused.reset();
+    workReady_.notify_all();
+  }
+}
+
+}  // namespace ferrox
