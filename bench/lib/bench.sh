@@ -35,3 +35,39 @@ CREATE TABLE bench_dst.t LIKE bench_src.t;
 SQL
   } | sql
 }
+
+# Creates bench_src.w holding $1 wide rows (about 440 bytes each as a dump writes them), empty
+# tables like it in bench_dst and bench_ins, and an empty bench_dump. Seeded: int key, bigint,
+# varchar(64) with multibyte text and emoji, char(10), decimal(12,2), double, date, datetime,
+# timestamp, tinyint, enum and a TEXT of about 1 KB in a fifth of the rows; about 10% NULLs;
+# quotes, backslashes, tabs and line breaks in the texts; a secondary index.
+generate_wide_table() {
+  local rows=$1
+  sql <<SQL
+DROP DATABASE IF EXISTS bench_src; DROP DATABASE IF EXISTS bench_dst;
+DROP DATABASE IF EXISTS bench_dump; DROP DATABASE IF EXISTS bench_ins;
+CREATE DATABASE bench_src CHARACTER SET utf8mb4; CREATE DATABASE bench_dst CHARACTER SET utf8mb4;
+CREATE DATABASE bench_dump CHARACTER SET utf8mb4; CREATE DATABASE bench_ins CHARACTER SET utf8mb4;
+CREATE TABLE bench_src.w (id INT PRIMARY KEY, big BIGINT, name VARCHAR(64), code CHAR(10),
+  amount DECIMAL(12,2), ratio DOUBLE, day DATE, at DATETIME, stamp TIMESTAMP NULL, flag TINYINT,
+  kind ENUM('new','paid','sent','done'), body TEXT, KEY day_kind (day, kind));
+INSERT INTO bench_src.w
+SELECT seq,
+  IF(seq % 10 = 1, NULL, FLOOR(RAND(42) * 1e15) - 5e14),
+  IF(seq % 10 = 2, NULL, CONCAT('Müller ''', seq % 97, '\\\\ tab\there Ωμέγα 😀 ', REPEAT('é', seq % 20))),
+  IF(seq % 10 = 3, NULL, LPAD(HEX(seq), 10, '0')),
+  ROUND(RAND() * 1e8, 2) - 5e7,
+  IF(seq % 10 = 4, NULL, RAND() * 1e9),
+  '2000-01-01' + INTERVAL (seq % 9000) DAY,
+  '2010-01-01' + INTERVAL FLOOR(RAND() * 400000000) SECOND,
+  IF(seq % 10 = 5, NULL, '2015-01-01' + INTERVAL FLOOR(RAND() * 300000000) SECOND),
+  CAST(seq % 128 AS SIGNED) - 64,
+  ELT(1 + seq % 4, 'new', 'paid', 'sent', 'done'),
+  IF(seq % 5 = 0,
+     CONCAT('line one\nline "two"\r\n', REPEAT(CONCAT('word', seq % 13, ' ''q'' \\\\ '), 80)),
+     IF(seq % 10 = 7, NULL, 'short'))
+FROM bench_src.seq_1_to_$rows;
+CREATE TABLE bench_dst.w LIKE bench_src.w;
+CREATE TABLE bench_ins.w LIKE bench_src.w;
+SQL
+}

@@ -46,12 +46,25 @@ bool TCmdLineParams::Has(const std::string& name) const {
 }
 
 void TStreamLogAppender::Append(const std::string& line) {
+  if (progress_) progress_->Clear();
   stream_ << "[" << FormatLogTimeNow() << "] " << line << std::endl;
 }
 
 void TEchoLogConvertOutputer::Output(const std::string& text) {
+  if (progress_) progress_->Clear();
   stream_ << "[" << FormatLogTimeNow() << "] " << text << std::endl;
   TLogConvertOutputer::Output(text);
+}
+
+void TEchoLogConvertOutputer::OnConvertStart(TConvertStatus& status) {
+  TLogConvertOutputer::OnConvertStart(status);
+  if (progress_) {
+    progress_->Start(status.SourceDescription, status.TotalRows, TTerminalProgress::TClock::now());
+  }
+}
+
+void TEchoLogConvertOutputer::OnRowDone(TConvertStatus& status) {
+  if (progress_) progress_->Update(status.ConvertedRows, TTerminalProgress::TClock::now());
 }
 
 TEngineLogRelay::TEngineLogRelay(TLogger& target) : target_(target) {
@@ -86,6 +99,10 @@ bool TCmdLineProcessor::ParseParams(const std::vector<std::string>& arguments) {
   logger_->AddAppender(fileAppender_.get());
   if (logFileName_.empty()) {
     echoAppender_ = std::make_unique<TStreamLogAppender>(std::cerr);
+    if (StandardErrorIsTerminal()) {
+      progress_ = std::make_unique<TTerminalProgress>(std::cerr);
+      echoAppender_->SetProgress(progress_.get());
+    }
     echoAppender_->SetThresholdInfo();
     logger_->AddAppender(echoAppender_.get());
   }
@@ -127,31 +144,35 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(
       sourceFactory_(sourceFactory),
       destFactory_(destFactory) {}
 
-bool TDBConvertCmdLineProcessor::ReadWriteOverrides() {
+std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
   if (Params().Has("threads")) {
     const std::string text = Params().Value("threads");
     threads_ = TConvertMiscOptions::ParseWriteThreads(text);
     if (threads_ == 0) {
-      Log().Error("threads=" + text + ": give a number from 1 to " +
-                  std::to_string(TConvertMiscOptions::kMaxWriteThreads) + ".");
-      return false;
+      return "threads=" + text + ": give a number from 1 to " +
+             std::to_string(TConvertMiscOptions::kMaxWriteThreads) + ".";
     }
   }
   if (Params().Has("bulk")) {
     const std::string text = Params().Value("bulk");
     if (text != "0" && text != "1") {
-      Log().Error("bulk=" + text + ": give 1 (LOAD DATA where it is exact) or 0 (INSERT only).");
-      return false;
+      return "bulk=" + text + ": give 1 (LOAD DATA where it is exact) or 0 (INSERT only).";
     }
     bulk_ = text == "1" ? 1 : 0;
   }
-  return true;
+  return "";
+}
+
+int TDBConvertCmdLineProcessor::UnusableArguments(const std::string& message) {
+  Log().Error(message);  // echoed to standard error when there is no log file
+  if (!logFileName_.empty()) std::cerr << "mysqlferrox: " << message << "\n";
+  std::cerr << "\n" << UsageText();
+  return kExitUsage;
 }
 
 int TDBConvertCmdLineProcessor::RunCommands() {
-  if (!ReadWriteOverrides()) {
-    std::cerr << "\n" << UsageText();
-    return kExitUsage;
+  if (const std::string problem = ReadWriteOverrides(); !problem.empty()) {
+    return UnusableArguments(problem);
   }
   sessionFile_ = Params().Value("session");
   const std::string workspaceFile = Params().Value("workspace");
@@ -166,12 +187,8 @@ int TDBConvertCmdLineProcessor::RunCommands() {
   }
   // Logging on without anything to run would only hide a mistyped parameter.
   if (workspaceFile.empty() && sessionFile_.empty() && sqlFile.empty()) {
-    const std::string message =
-        "nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.";
-    Log().Error(message);  // echoed to standard error when there is no log file
-    if (!logFileName_.empty()) std::cerr << "mysqlferrox: " << message << "\n";
-    std::cerr << "\n" << UsageText();
-    return kExitUsage;
+    return UnusableArguments(
+        "nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.");
   }
   if (!LogonSides()) return kExitFailure;
   if (!workspaceFile.empty()) return RunWorkspace(workspaceFile);
@@ -270,6 +287,7 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
   }
   TConvertSessionCmdHandler handler(sessionObjectFactory_);
   handler.OverrideWriteSettings(threads_, bulk_);
+  handler.SetProgress(Progress());
   try {
     if (handler.Run(sessionFile, logFileName_)) return kExitSuccess;
     Log().Error("session failed: " + sessionFile);
@@ -308,7 +326,7 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
   auto session = factory_.NewSessionFromFile(sessionFile);
   std::unique_ptr<TConvertOutputer> outputer;
   if (logFile.empty()) {
-    outputer = std::make_unique<TEchoLogConvertOutputer>(std::cerr);
+    outputer = std::make_unique<TEchoLogConvertOutputer>(std::cerr, progress_);
   } else {
     outputer = factory_.NewLogOutputer(sessionFile, logFile);
   }

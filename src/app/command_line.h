@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/terminal_progress.h"
 #include "engine/outputer.h"
 #include "log/log_appender.h"
 
@@ -20,9 +21,12 @@ class TStreamLogAppender : public TLogAppender {
  public:
   explicit TStreamLogAppender(std::ostream& stream) : stream_(stream) {}
   void Append(const std::string& line) override;
+  /// The progress line on the same terminal, erased before a line is written (may be null).
+  void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
 
  private:
   std::ostream& stream_;
+  TTerminalProgress* progress_ = nullptr;
 };
 
 /// Passes the warnings and errors of another logger (a settings store that cannot be written, a
@@ -38,14 +42,19 @@ class TEngineLogRelay : public TLogAppender {
 };
 
 /// The command line's outputer when there is no log file: every message goes to a stream
-/// (standard error) as well as wherever the log outputer sends it.
+/// (standard error) as well as wherever the log outputer sends it; on a terminal the item's
+/// progress shows on one line.
 class TEchoLogConvertOutputer : public TLogConvertOutputer {
  public:
-  explicit TEchoLogConvertOutputer(std::ostream& stream) : stream_(stream) {}
+  explicit TEchoLogConvertOutputer(std::ostream& stream, TTerminalProgress* progress = nullptr)
+      : stream_(stream), progress_(progress) {}
   void Output(const std::string& text) override;
+  void OnConvertStart(TConvertStatus& status) override;
+  void OnRowDone(TConvertStatus& status) override;
 
  private:
   std::ostream& stream_;
+  TTerminalProgress* progress_;
 };
 
 /// The process arguments as name=value entries; names found case-insensitively, the first
@@ -78,6 +87,8 @@ class TCmdLineProcessor {
   virtual int RunCommands() = 0;
   TLogger& Log() const { return *logger_; }
   const TCmdLineParams& Params() const { return *params_; }
+  /// The progress line when standard error is a terminal and no log file is written; else null.
+  TTerminalProgress* Progress() const { return progress_.get(); }
 
   TConvertSessionObjectFactory& sessionObjectFactory_;
   std::string logFileName_;
@@ -90,6 +101,7 @@ class TCmdLineProcessor {
   std::unique_ptr<TFileLogAppender> fileAppender_;
   /// Echoes the log to standard error when no "logfile" is given.
   std::unique_ptr<TStreamLogAppender> echoAppender_;
+  std::unique_ptr<TTerminalProgress> progress_;
   /// Brings the "Global" logger's warnings into the run's log.
   std::unique_ptr<TEngineLogRelay> engineLogRelay_;
 };
@@ -113,8 +125,10 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int RunSession(const std::string& sessionFile);
   int RunWorkspace(const std::string& workspaceFile);
   int RunSqlFile(const std::string& sqlFile, const std::string& mode);
-  /// Reads threads= and bulk=; false (with the reason in the log) when a value is unusable.
-  bool ReadWriteOverrides();
+  /// Reads threads= and bulk=; what is wrong with them, empty when they are usable.
+  std::string ReadWriteOverrides();
+  /// Logs the message, shows it and the usage text on standard error; the exit status.
+  int UnusableArguments(const std::string& message);
 
   TDBObjectFactory* sourceFactory_;
   TDBObjectFactory* destFactory_;
@@ -133,6 +147,8 @@ class TConvertSessionCmdHandler {
     threads_ = threads;
     bulk_ = bulk;
   }
+  /// Where the items' progress shows (may be null: nowhere).
+  void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
   /// True when every item copied completely. Without a log file the copy's messages are
   /// echoed to standard error.
   bool Run(const std::string& sessionFile, const std::string& logFile);
@@ -141,6 +157,7 @@ class TConvertSessionCmdHandler {
   TConvertSessionObjectFactory& factory_;
   int threads_ = 0;
   int bulk_ = -1;
+  TTerminalProgress* progress_ = nullptr;
 };
 
 /// The usage text printed by --help and for unusable arguments.

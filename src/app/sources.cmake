@@ -9,4 +9,5 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/secret_arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_progress.cpp
 )

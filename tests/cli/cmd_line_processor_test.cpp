@@ -394,5 +394,65 @@ TEST_F(CmdLineProcessor, LogonParametersWithNothingToRunAreUnusableArguments) {
   }
 }
 
+// At a terminal without a log file the item's progress shows on one line redrawn in place; in a
+// pipe (a script, a cron job) nothing but the log lines is written.
+TEST_F(CmdLineProcessor, ProgressShowsOnATerminalOnly) {
+  CreateSourceTable("big", 300000);
+  CreateTargetTable("big");
+  const std::string session = WriteTableSession("big.uld", "big", "big", BothLogonSections());
+  const ProgramRun onTerminal =
+      RunProgramOnTerminal(FerroxExecutable(), {"session=" + session}, home_.Path());
+  ASSERT_EQ(onTerminal.ExitStatus, 0) << onTerminal.Output;
+  EXPECT_NE(onTerminal.Output.find(" of 300,000 rows, "), std::string::npos) << onTerminal.Output;
+  EXPECT_NE(onTerminal.Output.find(" rows/s, "), std::string::npos) << onTerminal.Output;
+  EXPECT_NE(onTerminal.Output.find("\r\x1b[K"), std::string::npos) << "the line is erased";
+  EXPECT_NE(onTerminal.Output.find("Total Convert Records: 300000"), std::string::npos);
+
+  target_.Connection().ExecSQL("TRUNCATE TABLE big");
+  const ProgramRun inPipe = Run({"session=" + session});
+  ASSERT_EQ(inPipe.ExitStatus, 0) << inPipe.Output;
+  EXPECT_NE(inPipe.Output.find("Total Convert Records: 300000"), std::string::npos);
+  EXPECT_EQ(inPipe.Output.find("rows/s"), std::string::npos) << inPipe.Output;
+  EXPECT_EQ(inPipe.Output.find("\x1b[K"), std::string::npos);
+}
+
+// threads= and bulk= change how the rows travel, never what arrives; a value they cannot take
+// ends the run before anything is written.
+TEST_F(CmdLineProcessor, WriteSettingsChangeTheWayNotTheRows) {
+  const std::string session = WriteTableSession("copy.uld", "t", "t", BothLogonSections());
+  for (const Args& settings : {Args{"threads=2"}, Args{"bulk=0"}, Args{"threads=3", "bulk=1"}}) {
+    SCOPED_TRACE(settings.front());
+    target_.Connection().ExecSQL("TRUNCATE TABLE t");
+    const ProgramRun run = Run(With({"session=" + session, "logfile=" + LogFile()}, settings));
+    ASSERT_EQ(run.ExitStatus, 0) << run.Output << LogText();
+    EXPECT_TRUE(SameRows("t", "t"));
+  }
+  target_.Connection().ExecSQL("TRUNCATE TABLE t");
+  const struct {
+    const char* argument;
+    const char* message;
+  } unusable[] = {
+      {"threads=0", "threads=0: give a number from 1 to 16."},
+      {"threads=two", "threads=two: give a number from 1 to 16."},
+      {"threads=17", "threads=17: give a number from 1 to 16."},
+      {"bulk=yes", "bulk=yes: give 1 (LOAD DATA where it is exact) or 0 (INSERT only)."},
+  };
+  for (const auto& c : unusable) {
+    SCOPED_TRACE(c.argument);
+    const ProgramRun run = Run({"session=" + session, c.argument});
+    EXPECT_EQ(run.ExitStatus, 2) << run.Output;
+    EXPECT_NE(run.Output.find(c.message), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Usage: mysqlferrox"), std::string::npos) << run.Output;
+  }
+  const std::string badSession = WriteTableSession("bad.uld", "t", "t", BothLogonSections());
+  std::string text = ReadFileText(badSession);
+  text.insert(text.find('\n', text.find("[Load]")) + 1, "WriteThreads=0\n");
+  WriteFileText(badSession, text);
+  const ProgramRun run = Run({"session=" + badSession, "logfile=" + LogFile()});
+  EXPECT_EQ(run.ExitStatus, 1) << run.Output;
+  EXPECT_NE(LogText().find("WriteThreads=0 in [Load] of"), std::string::npos) << LogText();
+  EXPECT_EQ(CountRows(target_, "t"), 0);
+}
+
 }  // namespace
 }  // namespace ferrox::testing

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -160,10 +161,11 @@ TEST_F(DataSafety, UpdateReportsRowsThatMatchNothing) {
 
 // The target's session dies while the program waits on a statement: the item stops at once
 // with the rows written so far, says how many were and were not written, and fails the run.
-class LostTarget : public DataSafety, public ::testing::WithParamInterface<int> {};
+class LostTarget : public DataSafety,
+                   public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
 
 TEST_P(LostTarget, StopsTheItemAndCountsOnlyWrittenRows) {
-  const int slowRow = GetParam();
+  const auto [slowRow, threads] = GetParam();
   CreateSourceTable("t", 1200);
   CreateTargetTable("t");
   target_.Connection().ExecSQL("CREATE TRIGGER slow BEFORE INSERT ON t FOR EACH ROW IF NEW.id = " +
@@ -184,7 +186,9 @@ TEST_P(LostTarget, StopsTheItemAndCountsOnlyWrittenRows) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
-  const ProgramRun run = RunSession(WriteSession("t", "t", "Append", BothLogonSections()));
+  const ProgramRun run =
+      Run({"session=" + WriteSession("t", "t", "Append", BothLogonSections()),
+           "logfile=" + LogFile(), threads});
   done = true;
   killer.join();
 
@@ -202,8 +206,17 @@ TEST_P(LostTarget, StopsTheItemAndCountsOnlyWrittenRows) {
   EXPECT_EQ(log.find("rows can not convert"), std::string::npos) << log;
 }
 
-// The server stalls on a row in the middle of the copy (600) or near its end (1100).
-INSTANTIATE_TEST_SUITE_P(Statements, LostTarget, ::testing::Values(600, 1100));
+// The server stalls on a row in the middle of the copy (600) or near its end (1100), with one
+// connection writing or two.
+INSTANTIATE_TEST_SUITE_P(Statements, LostTarget,
+                         ::testing::Combine(::testing::Values(600, 1100),
+                                            ::testing::Values("threads=1", "threads=2")),
+                         [](const auto& info) {
+                           return "Row" + std::to_string(std::get<0>(info.param)) + "_" +
+                                  (std::string(std::get<1>(info.param)) == "threads=1" ? "One"
+                                                                                        : "Two") +
+                                  "Connection";
+                         });
 
 }  // namespace
 }  // namespace ferrox::testing

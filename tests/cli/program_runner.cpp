@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home) {
 }
 
 StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment) {
+                            const std::vector<std::string>& environment, bool onTerminal) {
   std::vector<std::string> argumentCopies{program};
   argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environmentCopies = environment;
@@ -52,6 +53,15 @@ StartedProgram StartProgram(const std::string& program, const std::vector<std::s
   for (auto& entry : environmentCopies) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  if (onTerminal) {
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      ::execve(program.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    return {pid, terminal};
+  }
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {};
   const pid_t pid = ::fork();
@@ -73,7 +83,7 @@ ProgramRun WaitForProgram(const StartedProgram& started) {
   char buffer[4096];
   for (ssize_t got; (got = ::read(started.OutputFd, buffer, sizeof buffer)) != 0;) {
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
+    if (got < 0) break;  // a terminal's end reads as EIO once the program is gone
     run.Output.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(started.OutputFd);
@@ -87,6 +97,12 @@ ProgramRun WaitForProgram(const StartedProgram& started) {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& home) {
   return WaitForProgram(StartProgram(program, arguments, ProgramEnvironment(home)));
+}
+
+ProgramRun RunProgramOnTerminal(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& home) {
+  return WaitForProgram(StartProgram(program, arguments, ProgramEnvironment(home), true));
 }
 
 }  // namespace ferrox::testing

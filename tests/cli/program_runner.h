@@ -27,9 +27,10 @@ std::vector<std::string> BaseEnvironment();
 /// BaseEnvironment with HOME (and XDG_CONFIG_HOME) inside home, which is created.
 std::vector<std::string> ProgramEnvironment(const std::filesystem::path& home);
 
-/// Starts program with the arguments and exactly the environment entries ("NAME=value").
+/// Starts program with the arguments and exactly the environment entries ("NAME=value"); its
+/// standard output and error go to a pipe, or to a terminal of its own when onTerminal.
 StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment);
+                            const std::vector<std::string>& environment, bool onTerminal = false);
 
 /// Collects the started program's output until it ends, and its exit status.
 ProgramRun WaitForProgram(const StartedProgram& started);
@@ -38,6 +39,11 @@ ProgramRun WaitForProgram(const StartedProgram& started);
 /// XDG_CONFIG_HOME) inside home and no display, and waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& home);
+
+/// RunProgram with standard output and error on a terminal (a pseudo-terminal).
+ProgramRun RunProgramOnTerminal(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& home);
 
 /// The built mysqlferrox executable.
 std::string FerroxExecutable();

@@ -165,12 +165,38 @@ TEST(Connection, QueryScalarGivesFirstValueOrEmptyAndThrowsOnError) {
   EXPECT_EQ(c.QueryScalar("SELECT 7"), "7");  // still usable
 }
 
-TEST(Connection, LocalInfileIsRefused) {
+// LOAD DATA LOCAL reads only the bytes the program hands over, under its own stream name:
+// a statement (or a server) naming any file gets a refusal, even while a stream is served.
+TEST(Connection, LocalInfileServesOnlyTheProgramsOwnStream) {
   TestDatabase db("dac_infile");
   TConnection& c = db.Connection();
-  c.ExecSQL("CREATE TABLE t (line TEXT)");
-  EXPECT_THROW(c.ExecSQL("LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE t"), EDatabaseError);
-  EXPECT_EQ(c.QueryScalar("SELECT COUNT(*) FROM t"), "0");
+  c.ExecSQL("CREATE TABLE t (id INT, line TEXT)");
+  const std::string loadInto = " INTO TABLE t FIELDS TERMINATED BY '\\t' LINES TERMINATED BY '\\n'";
+
+  const TExecResult loaded = c.ExecWithLocalStream(
+      "LOAD DATA LOCAL INFILE '" + TConnection::LocalStreamName() + "'" + loadInto,
+      "1\tone\n2\ttwo \\\\ back\n");
+  EXPECT_EQ(loaded.AffectedRows, 2u);
+  EXPECT_EQ(c.QueryScalar("SELECT GROUP_CONCAT(line ORDER BY id SEPARATOR '|') FROM t"),
+            "one|two \\ back");
+
+  for (const std::string& name : {std::string("/etc/hostname"), TConnection::LocalStreamName()}) {
+    try {
+      c.ExecSQL("LOAD DATA LOCAL INFILE '" + name + "'" + loadInto);
+      FAIL() << "no refusal for " << name;
+    } catch (const EDatabaseError& error) {
+      EXPECT_NE(std::string(error.what()).find("LOAD DATA LOCAL refused"), std::string::npos)
+          << error.what();
+    }
+  }
+  try {
+    c.ExecWithLocalStream("LOAD DATA LOCAL INFILE '/etc/hostname'" + loadInto, "3\tthree\n");
+    FAIL() << "no refusal while a stream is served";
+  } catch (const EDatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("LOAD DATA LOCAL refused"), std::string::npos);
+  }
+  EXPECT_EQ(c.QueryScalar("SELECT COUNT(*) FROM t"), "2");
+  EXPECT_EQ(c.QueryScalar("SELECT 7"), "7");  // still usable
 }
 
 TEST(Connection, DisconnectClosesAQueryStillStreaming) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/rtti_util.h"
 #include "app/startup.h"
 #include "dac/test_database.h"
@@ -145,6 +147,56 @@ TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Paths, ChunkedAppend, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Bulk") : std::string("Insert");
+                         });
+
+/// A write path of Append: LOAD DATA or INSERTs, on one connection or several.
+struct AppendPath {
+  const char* Name;
+  bool Bulk;
+  int Threads;
+};
+
+class AppendPaths : public DBWriterTest, public ::testing::WithParamInterface<AppendPath> {};
+
+// A value the column cannot hold exactly (too long, out of range, not a number) is refused on
+// every path: exactly those rows reach the handler with their values, every other row arrives
+// once, and the counts say so.
+TEST_P(AppendPaths, RowsWithValuesTheColumnCannotHoldAreRejectedExactly) {
+  Exec("create table t (id int primary key, name varchar(5), small tinyint, pad varchar(1000))");
+  auto writer = Writer("t", "Append");
+  writer->SetWriteSettings({GetParam().Threads, GetParam().Bulk});
+  RecordingRejectedRowHandler handler;
+  writer->SetRejectedRowHandler(&handler);
+  writer->BeforeWork();
+  // About 2.8 MB: three chunks, so several connections share them.
+  const std::string pad(900, 'p');
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string name = i == 700 ? "toolong" : "ok";
+    const std::string small = i == 2100 ? "300" : i == 1500 ? "x" : "1";
+    WriteRow(*writer, i, {std::to_string(i), name, small, pad});
+  }
+  writer->AfterWork();
+  EXPECT_EQ(Count("t"), 2997);
+  EXPECT_EQ(writer->WrittenRows(), 2997);
+  EXPECT_EQ(writer->IgnoredRows(), 0);
+  std::vector<long long> rejected;
+  for (const auto& row : handler.Rows) rejected.push_back(row.Number);
+  std::sort(rejected.begin(), rejected.end());
+  EXPECT_EQ(rejected, (std::vector<long long>{700, 1500, 2100}));
+  for (const auto& row : handler.Rows) {
+    ASSERT_EQ(row.Values.size(), 4u);
+    EXPECT_EQ(row.Values[0], std::to_string(row.Number));
+  }
+  EXPECT_EQ(Scalar("select count(*) from t where id in (700, 1500, 2100)"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AppendPaths,
+                         ::testing::Values(AppendPath{"Insert", false, 1},
+                                           AppendPath{"Bulk", true, 1},
+                                           AppendPath{"BulkTwoConnections", true, 2},
+                                           AppendPath{"InsertTwoConnections", false, 2}),
+                         [](const ::testing::TestParamInfo<AppendPath>& info) {
+                           return std::string(info.param.Name);
                          });
 
 TEST_F(DBWriterTest, ExistingKeyIsSkippedAndCountedAsIgnored) {

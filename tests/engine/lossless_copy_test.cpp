@@ -23,7 +23,14 @@ using testing::TestDatabase;
 
 using namespace testing::all_types;
 
-class LosslessCopyTest : public ::testing::TestWithParam<const char*> {
+/// A write path: the strategy, and for the multi-row one whether it may use LOAD DATA.
+struct WritePath {
+  const char* Name;
+  const char* Strategy;
+  bool Bulk;
+};
+
+class LosslessCopyTest : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
     RegisterCoreClasses();
@@ -49,7 +56,16 @@ TEST_P(LosslessCopyTest, EveryColumnTypeArrivesUnchanged) {
   reader.SetTableName("src");
   reader.SetSQL("select * from `" + db_.Schema() + "`.`src`");
   auto structure = StructOfTable(*target, db_.Schema(), "dst", "Append");
-  NamedStrategyWriter writer(GetParam());
+  const WritePath path = GetParam();
+  auto statements = [&target](const std::string& kind) {
+    return std::stoll(target->QueryScalar(
+        "select variable_value from information_schema.session_status where variable_name='" +
+        kind + "'"));
+  };
+  const long long loadsBefore = statements("COM_LOAD");
+  const long long insertsBefore = statements("COM_INSERT");
+  NamedStrategyWriter writer(path.Strategy);
+  writer.SetWriteSettings({1, path.Bulk});
   writer.SetConnection(target.get());
   writer.SetTableStruct(structure.get());
   RecordingRejectedRowHandler handler;
@@ -77,10 +93,22 @@ TEST_P(LosslessCopyTest, EveryColumnTypeArrivesUnchanged) {
   EXPECT_EQ(rowNumber, static_cast<long long>(std::size(kRows)));
   EXPECT_EQ(DifferingColumns(setup, "src", "dst"), "") << "columns that differ";
   EXPECT_EQ(setup.QueryScalar("select count(*) from dst"), std::to_string(std::size(kRows)));
+  // The rows took the path named, not a fallback.
+  if (path.Bulk) {
+    EXPECT_GT(statements("COM_LOAD"), loadsBefore);
+    EXPECT_EQ(statements("COM_INSERT"), insertsBefore);
+  } else {
+    EXPECT_EQ(statements("COM_LOAD"), loadsBefore);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strategies, LosslessCopyTest,
-                         ::testing::Values("values_array", "one_by_one"));
+INSTANTIATE_TEST_SUITE_P(Paths, LosslessCopyTest,
+                         ::testing::Values(WritePath{"MultiRowInsert", "values_array", false},
+                                           WritePath{"LoadDataLocal", "values_array", true},
+                                           WritePath{"OneByOne", "one_by_one", false}),
+                         [](const ::testing::TestParamInfo<WritePath>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace ferrox
