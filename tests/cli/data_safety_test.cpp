@@ -162,7 +162,7 @@ TEST_F(DataSafety, UpdateReportsRowsThatMatchNothing) {
 // The target's session dies while the program waits on a statement: the item stops at once
 // with the rows written so far, says how many were and were not written, and fails the run.
 class LostTarget : public DataSafety,
-                   public ::testing::WithParamInterface<std::tuple<int, const char*>> {};
+                   public ::testing::WithParamInterface<std::tuple<int, std::string>> {};
 
 TEST_P(LostTarget, StopsTheItemAndCountsOnlyWrittenRows) {
   const auto [slowRow, threads] = GetParam();
@@ -186,9 +186,8 @@ TEST_P(LostTarget, StopsTheItemAndCountsOnlyWrittenRows) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
-  const ProgramRun run =
-      Run({"session=" + WriteSession("t", "t", "Append", BothLogonSections()),
-           "logfile=" + LogFile(), threads});
+  const ProgramRun run = Run({"session=" + WriteSession("t", "t", "Append", BothLogonSections()),
+                              "logfile=" + LogFile(), threads});
   done = true;
   killer.join();
 
@@ -210,11 +209,11 @@ TEST_P(LostTarget, StopsTheItemAndCountsOnlyWrittenRows) {
 // connection writing or two.
 INSTANTIATE_TEST_SUITE_P(Statements, LostTarget,
                          ::testing::Combine(::testing::Values(600, 1100),
-                                            ::testing::Values("threads=1", "threads=2")),
+                                            ::testing::Values(std::string("threads=1"),
+                                                              std::string("threads=2"))),
                          [](const auto& info) {
                            return "Row" + std::to_string(std::get<0>(info.param)) + "_" +
-                                  (std::string(std::get<1>(info.param)) == "threads=1" ? "One"
-                                                                                        : "Two") +
+                                  (std::get<1>(info.param) == "threads=1" ? "One" : "Two") +
                                   "Connection";
                          });
 

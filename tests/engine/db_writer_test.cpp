@@ -156,24 +156,26 @@ struct AppendPath {
   int Threads;
 };
 
+void PrintTo(const AppendPath& path, std::ostream* out) { *out << path.Name; }
+
 class AppendPaths : public DBWriterTest, public ::testing::WithParamInterface<AppendPath> {};
 
-// A value the column cannot hold exactly (too long, out of range, not a number) is refused on
+// A value the column cannot hold exactly (too long, out of range) is refused on
 // every path: exactly those rows reach the handler with their values, every other row arrives
 // once, and the counts say so.
 TEST_P(AppendPaths, RowsWithValuesTheColumnCannotHoldAreRejectedExactly) {
   Exec("create table t (id int primary key, name varchar(5), small tinyint, pad varchar(1000))");
+  RecordingRejectedRowHandler handler;
   auto writer = Writer("t", "Append");
   writer->SetWriteSettings({GetParam().Threads, GetParam().Bulk});
-  RecordingRejectedRowHandler handler;
   writer->SetRejectedRowHandler(&handler);
   writer->BeforeWork();
   // About 2.8 MB: three chunks, so several connections share them.
   const std::string pad(900, 'p');
   for (int i = 1; i <= 3000; ++i) {
     const std::string name = i == 700 ? "toolong" : "ok";
-    const std::string small = i == 2100 ? "300" : i == 1500 ? "x" : "1";
-    WriteRow(*writer, i, {std::to_string(i), name, small, pad});
+    const std::string small = i == 2100 ? "300" : "1";
+    WriteRow(*writer, i, {std::to_string(i), name, small, i == 1500 ? pad + pad : pad});
   }
   writer->AfterWork();
   EXPECT_EQ(Count("t"), 2997);

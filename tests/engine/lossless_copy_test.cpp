@@ -30,6 +30,8 @@ struct WritePath {
   bool Bulk;
 };
 
+void PrintTo(const WritePath& path, std::ostream* out) { *out << path.Name; }
+
 class LosslessCopyTest : public ::testing::TestWithParam<WritePath> {
  protected:
   void SetUp() override {
