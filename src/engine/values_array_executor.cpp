@@ -67,6 +67,12 @@ void TValuesArrayExecutor::Start() {
       });
   Log().Debug("TValuesArrayExecutor.Start: " + std::string(bulk_ ? "LOAD DATA LOCAL" : "INSERT") +
               " on " + std::to_string(connections.size()) + " connection(s)");
+  if (connections.size() > 1) {
+    GetLogger("cmdline").Info("Writing " + SqlCreator().QualifiedName() + " on " +
+                              std::to_string(connections.size()) +
+                              " connections; the rows are read once, in one snapshot of the "
+                              "source, and each connection commits on its own.");
+  }
   NewChunk();
   BeginRow();
 }
@@ -317,6 +323,11 @@ void TValuesArrayExecutor::Finish() {
   if (!pipeline_) return;
   Flush();
   pipeline_->Finish();
+  if (bulk_) {
+    Log().Debug("TValuesArrayExecutor: " + std::to_string(loadedChunks_.load()) +
+                " chunks stored by LOAD DATA, " + std::to_string(reloadedChunks_.load()) +
+                " sent again as INSERTs");
+  }
   extraConnections_.clear();
   RaiseFirstRejected();
 }

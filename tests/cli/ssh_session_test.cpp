@@ -128,6 +128,13 @@ TEST_F(SshSessionRun, SessionLogsBothSidesOnThroughTunnelsAndCopies) {
   ASSERT_EQ(run.ExitStatus, 0) << run.Output << LogText();
   EXPECT_TRUE(SameRows("t", "t"));
   EXPECT_TRUE(HasOutputLine(LogText(), "Total Convert Records: 40")) << LogText();
+
+  // More connections to the target go through the same tunnel.
+  target_.Connection().ExecSQL("TRUNCATE TABLE t");
+  const ProgramRun twoConnections =
+      Run({"session=" + session, "logfile=" + LogFile(), "threads=2"});
+  ASSERT_EQ(twoConnections.ExitStatus, 0) << twoConnections.Output << LogText();
+  EXPECT_TRUE(SameRows("t", "t"));
 }
 
 TEST_F(SshSessionRun, UnknownServerKeyIsRefusedOnTheCommandLine) {
