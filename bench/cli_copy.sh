@@ -17,42 +17,10 @@ rows=${1:-1000000}
 big_rows=${2:-5000000}
 rounds=${FERROX_BENCH_ROUNDS:-2}
 
-./scripts/install-deps.sh >/dev/null
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
-  -DFERROX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-release --target mysqlferrox >/dev/null
-program="$(pwd)/build-release/src/mysqlferrox"
-
-work=$(mktemp -d /tmp/ferrox-bench-cli-XXXXXX)
-trap './scripts/test-mariadb.sh stop "$work/mariadb" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34306} ./scripts/test-mariadb.sh start "$work/mariadb" >/dev/null
-# shellcheck disable=SC1091
-. "$work/mariadb/mariadb.env"
-# shellcheck source=lib/bench.sh
-. bench/lib/bench.sh
-mkdir -p "$work/home"
-
+# shellcheck source=lib/setup.sh
+. bench/lib/setup.sh cli
 session="$work/copy.uld"
-{
-  printf '[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n'
-  printf 'SourceSchema=bench_src\nSourceTable=t\nDestSchema=bench_dst\nDestTable=t\nLoadType=0\n\n'
-  for side in SourceDB:bench_src TargetDB:bench_dst; do
-    printf '[%s]\nServer=%s\nPort=%s\nUsername=%s\nPassword=%s\nPasswordEncrypted=0\nDatabase=%s\n\n' \
-      "${side%%:*}" "$FERROX_TEST_DB_HOST" "$FERROX_TEST_DB_PORT" "$FERROX_TEST_DB_USER" \
-      "$FERROX_TEST_DB_PASSWORD" "${side#*:}"
-  done
-} >"$session"
-
-# Runs our copy of the generated table; sets ours_seconds and ours_peak_kb.
-run_ours() {
-  rm -f "$work/copy.log"
-  local start
-  start=$(now)
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" /usr/bin/time -v -o "$work/time.txt" \
-    "$program" "session=$session" "logfile=$work/copy.log"
-  ours_seconds=$(calc "$(now) - $start")
-  ours_peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/time.txt")
-}
+table_session "$session" t
 
 identical() {
   sql -e "SELECT COUNT(*) FROM bench_src.t s JOIN $1.t d USING (id) WHERE s.qty <=> d.qty AND
@@ -70,7 +38,7 @@ printf 'generated in %.1f s\n' "$(calc "$(now) - $start")"
 best_ours="" best_dump="" peak_kb=0
 for round in $(seq 1 "$rounds"); do
   sql -e "DROP TABLE IF EXISTS bench_dst.t, bench_dump.t; CREATE TABLE bench_dst.t LIKE bench_src.t"
-  run_ours
+  run_ours "$session"
   ours_rows=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
   ours_same=$(identical bench_dst)
   start=$(now)
@@ -106,7 +74,7 @@ grep -E '\] [0-9]+ records' "$work/copy.log" | sed 's/\r$//; s/^/  log: /'
 if [[ "$big_rows" -gt 0 ]]; then
   echo "generating $big_rows rows ..."
   generate_bench_table "$big_rows" bench_dump
-  run_ours
+  run_ours "$session"
   big_arrived=$(sql -e "SELECT COUNT(*) FROM bench_dst.t")
   printf 'mysqlferrox session (command line): %d rows in %.2f s = %.0f rows/s (arrived %s)\n' \
     "$big_rows" "$ours_seconds" "$(calc "$big_rows / $ours_seconds")" "$big_arrived"

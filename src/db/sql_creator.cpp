@@ -51,6 +51,20 @@ bool IsNumericNullMarker(std::string_view lower) {
          lower == "-" || lower == "--";
 }
 
+/// Appends the text with every byte for which escape gives a text replaced by it.
+template <class TEscape>
+void AppendEscaped(std::string& out, std::string_view text, TEscape escape) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* replacement = escape(text[i]);
+    if (!replacement) continue;
+    out.append(text.data() + start, i - start);
+    out += replacement;
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
 }  // namespace
 
 bool IsHexText(std::string_view text) {
@@ -382,40 +396,26 @@ void TSqlCreator::AppendQuoted(std::string& out, std::string_view text) const {
   } else {
     // Every byte that could end the literal or be changed on the way is escaped; the rest
     // (line breaks included as \r and \n) arrives unchanged.
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      const char* escape = nullptr;
+    AppendEscaped(out, text, [](char c) -> const char* {
       switch (c) {
         case '\0':
-          escape = "\\0";
-          break;
+          return "\\0";
         case '\n':
-          escape = "\\n";
-          break;
+          return "\\n";
         case '\r':
-          escape = "\\r";
-          break;
+          return "\\r";
         case '\\':
-          escape = "\\\\";
-          break;
+          return "\\\\";
         case '\'':
-          escape = "\\'";
-          break;
+          return "\\'";
         case '"':
-          escape = "\\\"";
-          break;
+          return "\\\"";
         case '\x1a':
-          escape = "\\Z";
-          break;
+          return "\\Z";
         default:
-          continue;
+          return nullptr;
       }
-      out.append(text.data() + start, i - start);
-      out += escape;
-      start = i + 1;
-    }
-    out.append(text.data() + start, text.size() - start);
+    });
   }
   out += '\'';
 }
@@ -516,34 +516,23 @@ void TSqlCreator::AppendLoadField(std::string& out, int position, std::string_vi
     }
     return;
   }
-  size_t start = 0;
-  const std::string_view text = literal.Text;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char* escape = nullptr;
-    switch (text[i]) {
+  // LOAD DATA reads backslash escapes; tab and line feed would end the field or the row.
+  AppendEscaped(out, literal.Text, [](char c) -> const char* {
+    switch (c) {
       case '\0':
-        escape = "\\0";
-        break;
+        return "\\0";
       case '\t':
-        escape = "\\t";
-        break;
+        return "\\t";
       case '\n':
-        escape = "\\n";
-        break;
+        return "\\n";
       case '\r':
-        escape = "\\r";
-        break;
+        return "\\r";
       case '\\':
-        escape = "\\\\";
-        break;
+        return "\\\\";
       default:
-        continue;
+        return nullptr;
     }
-    out.append(text.data() + start, i - start);
-    out += escape;
-    start = i + 1;
-  }
-  out.append(text.data() + start, text.size() - start);
+  });
 }
 
 bool TSqlCreator::LoadColumnTarget(int position, const std::string& variable, std::string& target,

@@ -67,9 +67,18 @@ void TWritePipeline::Finish() {
 
 void TWritePipeline::Abandon() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (joined_) return;
   stopping_ = true;
-  queue_.clear();
+  JoinThreads(lock);
+}
+
+void TWritePipeline::Join(std::unique_lock<std::mutex>& lock) {
+  if (!failure_.empty()) stopping_ = true;
+  JoinThreads(lock);
+  if (!failure_.empty()) throw ItemAbortError(failure_);
+}
+
+void TWritePipeline::JoinThreads(std::unique_lock<std::mutex>& lock) {
+  if (joined_) return;
   workReady_.notify_all();
   lock.unlock();
   for (auto& slot : slots_) {
@@ -77,21 +86,7 @@ void TWritePipeline::Abandon() {
   }
   lock.lock();
   joined_ = true;
-}
-
-void TWritePipeline::Join(std::unique_lock<std::mutex>& lock) {
-  if (!joined_) {
-    if (!failure_.empty()) stopping_ = true;
-    workReady_.notify_all();
-    lock.unlock();
-    for (auto& slot : slots_) {
-      if (slot->Thread.joinable()) slot->Thread.join();
-    }
-    lock.lock();
-    joined_ = true;
-    queue_.clear();
-  }
-  if (!failure_.empty()) throw ItemAbortError(failure_);
+  queue_.clear();
 }
 
 uint64_t TWritePipeline::WrittenRows() const {

@@ -122,6 +122,8 @@ class TWritePipeline {
   void HandleRefusals(std::unique_lock<std::mutex>& lock);
   /// Waits for the threads, then throws the reason the work ended with, if any.
   void Join(std::unique_lock<std::mutex>& lock);
+  /// Wakes the threads and waits until they have ended (once); the lock is released meanwhile.
+  void JoinThreads(std::unique_lock<std::mutex>& lock);
 
   TChunkRunner runner_;
   TRefusalHandler refusalHandler_;
