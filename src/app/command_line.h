@@ -49,7 +49,8 @@ class TEchoLogConvertOutputer : public TLogConvertOutputer {
 };
 
 /// The process arguments as name=value entries; names found case-insensitively, the first
-/// entry winning, values trimmed. Entries without "=" are kept but never read.
+/// entry winning, values trimmed. Entries without "=" are kept but never read (the command
+/// line refuses them before it reads any).
 class TCmdLineParams {
  public:
   explicit TCmdLineParams(std::vector<std::string> arguments);
@@ -70,7 +71,8 @@ class TCmdLineProcessor {
   virtual ~TCmdLineProcessor();
 
   /// Parses the arguments and runs the commands; returns the process exit status. "--help" or
-  /// "-h" prints the usage text instead.
+  /// "-h" prints the usage text instead, "--version" the version. An unknown parameter name or
+  /// a word without "=" ends the run with the usage text on standard error and status 2.
   int Run(const std::vector<std::string>& arguments);
 
  protected:
@@ -133,5 +135,11 @@ class TConvertSessionCmdHandler {
 
 /// The usage text printed by --help and for unusable arguments.
 std::string UsageText();
+
+/// "mysqlferrox " + the program's version + line break, printed by --version.
+std::string VersionText();
+
+/// Whether name (in any case) is a parameter the command line reads.
+bool IsKnownParameter(const std::string& name);
 
 }  // namespace ferrox

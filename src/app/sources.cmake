@@ -10,3 +10,6 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/session_object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
 )
+# The version --version prints: the project's own.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+  PROPERTIES COMPILE_DEFINITIONS FERROX_VERSION="${PROJECT_VERSION}")

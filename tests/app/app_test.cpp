@@ -146,7 +146,8 @@ TEST_F(AppTest, RunChoosesTheModeAndFreesTheApplication) {
   } cases[] = {
       {{"--help"}, kExitSuccess, "Usage: mysqlferrox"},
       {{"-h"}, kExitSuccess, "Usage: mysqlferrox"},
-      {{"anything=1"}, kExitUsage, "nothing to run"},
+      {{"anything=1"}, kExitUsage, "unknown parameter \"anything\""},
+      {{"mysql_server=127.0.0.1"}, kExitUsage, "nothing to run"},
       // Without a window library the window run prints the usage text.
       {{}, kExitUsage, "Usage: mysqlferrox"},
   };
