@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/command_line.h"
+#include "app/cmd_line_params.h"
 #include "app/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"

@@ -56,27 +56,6 @@ bool IsKnownParameter(const std::string& name) {
   return false;
 }
 
-TCmdLineParams::TCmdLineParams(std::vector<std::string> arguments)
-    : entries_(std::move(arguments)) {}
-
-std::string TCmdLineParams::Value(const std::string& name) const {
-  for (const auto& entry : entries_) {
-    auto eq = entry.find('=');
-    if (eq != std::string::npos && SameText(entry.substr(0, eq), name)) {
-      return Trim(entry.substr(eq + 1));
-    }
-  }
-  return "";
-}
-
-bool TCmdLineParams::Has(const std::string& name) const {
-  for (const auto& entry : entries_) {
-    auto eq = entry.find('=');
-    if (eq != std::string::npos && SameText(entry.substr(0, eq), name)) return true;
-  }
-  return false;
-}
-
 void TStreamLogAppender::Append(const std::string& line) {
   stream_ << "[" << FormatLogTimeNow() << "] " << line << std::endl;
 }

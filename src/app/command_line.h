@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmd_line_params.h"
 #include "engine/outputer.h"
 #include "log/log_appender.h"
 
@@ -46,21 +47,6 @@ class TEchoLogConvertOutputer : public TLogConvertOutputer {
 
  private:
   std::ostream& stream_;
-};
-
-/// The process arguments as name=value entries; names found case-insensitively, the first
-/// entry winning, values trimmed. Entries without "=" are kept but never read (the command
-/// line refuses them before it reads any).
-class TCmdLineParams {
- public:
-  explicit TCmdLineParams(std::vector<std::string> arguments);
-  /// The trimmed value of the first entry named name; empty when absent.
-  std::string Value(const std::string& name) const;
-  bool Has(const std::string& name) const;
-  const std::vector<std::string>& Entries() const { return entries_; }
-
- private:
-  std::vector<std::string> entries_;
 };
 
 /// Runs the process's arguments without a window, writing its progress to the "cmdline"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/command_line.h"
+#include "app/cmd_line_params.h"
 #include "app/db_object_factory.h"
 #include "app/startup.h"
 #include "cli_fixture.h"

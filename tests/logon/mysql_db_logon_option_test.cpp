@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/cmd_line_params.h"
 #include "app/global_store.h"
 #include "app/rtti_util.h"
 #include "dac/connection.h"
