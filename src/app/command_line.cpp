@@ -9,8 +9,8 @@
 
 #include "app/app.h"
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
 #include "app/session_object_factory.h"
+#include "base/global_store.h"
 #include "db/sql_executor.h"
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_line_params.h"
+#include "base/cmd_line_params.h"
 #include "engine/outputer.h"
 #include "log/log_appender.h"
 

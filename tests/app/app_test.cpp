@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
+#include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/db_helper.h"
 #include "log/log_appender.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/rtti_util.h"
 #include "app/startup.h"
+#include "base/rtti_util.h"
 #include "dac/test_database.h"
 #include "db/sql_creator.h"
 #include "engine/register_engine_classes.h"

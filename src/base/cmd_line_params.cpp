@@ -1,4 +1,4 @@
-#include "app/cmd_line_params.h"
+#include "base/cmd_line_params.h"
 
 #include <algorithm>
 #include <cctype>
