@@ -19,7 +19,7 @@ dpkg-deb -f "$DEB" Depends
 for path in ./usr/bin/mysqlferrox ./usr/share/applications/mysqlferrox.desktop \
   ./usr/share/icons/hicolor/scalable/apps/mysqlferrox.svg ./usr/share/man/man1/mysqlferrox.1 \
   ./usr/share/doc/mysqlferrox/README.md; do
-  if ! dpkg-deb -c "$DEB" | grep -q " $path\$"; then
+  if ! dpkg-deb -c "$DEB" | grep " $path\$" >/dev/null; then
     echo "release-check: $path is missing from the package" >&2
     exit 1
   fi
