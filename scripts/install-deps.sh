@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs every Debian package the build, the tests, the benchmarks and the demo need.
+# Installs every Debian package the build, the tests, the benchmarks, the demo and the Debian
+# package (dpkg-shlibdeps, file) need.
 # Idempotent and quiet: packages already present are skipped, apt-get update runs at most once.
 set -eu
 
-PACKAGES="build-essential cmake ninja-build pkg-config git clang-format \
+PACKAGES="build-essential cmake ninja-build pkg-config git clang-format dpkg-dev file \
   libmariadb-dev mariadb-server mariadb-client \
   libpcre2-dev libssh-dev nettle-dev libfmt-dev \
   qt6-base-dev libgl-dev \

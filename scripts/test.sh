@@ -4,6 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_SANITIZE=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_SANITIZE=ON \
+  -DFERROX_WERROR=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2 --timeout 600

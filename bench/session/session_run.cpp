@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/command_line.h"
 #include "app/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
+#include "base/cmd_line_params.h"
 #include "bench_support.h"
 #include "dac/connection.h"
 #include "engine/convert_session.h"

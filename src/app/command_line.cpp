@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
 #include "app/session_object_factory.h"
+#include "base/global_store.h"
 #include "db/sql_executor.h"
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"
@@ -23,24 +25,34 @@
 #include "platform/text_file.h"
 
 namespace ferrox {
+namespace {
 
-TCmdLineParams::TCmdLineParams(std::vector<std::string> arguments)
-    : entries_(std::move(arguments)) {}
+/// Every parameter name the command line reads (compared without regard to case). Any other
+/// name=value, and any word without "=", is refused before anything runs. The short logon
+/// names are the ones TMysqlDBLogonOption::LoadFromParams falls back on.
+constexpr std::string_view kParameterNames[] = {
+    "session",        "workspace",     "source_sql", "dest_sql",       "sql",
+    "logfile",        "mysql_server",  "mysql_port", "mysql_database", "mysql_username",
+    "mysql_password", "mysql_unicode", "server",     "port",           "database",
+    "username",       "password",      "unicode",    "threads",        "bulk",
+};
 
-std::string TCmdLineParams::Value(const std::string& name) const {
-  for (const auto& entry : entries_) {
-    auto eq = entry.find('=');
-    if (eq != std::string::npos && SameText(entry.substr(0, eq), name)) {
-      return Trim(entry.substr(eq + 1));
-    }
+/// The first argument the command line does not know: its name, or the whole word when it has
+/// no "="; nothing when every argument is known.
+std::optional<std::string> FirstUnknownArgument(const std::vector<std::string>& arguments) {
+  for (const auto& argument : arguments) {
+    const auto eq = argument.find('=');
+    if (eq == std::string::npos) return argument;
+    if (!IsKnownParameter(argument.substr(0, eq))) return argument.substr(0, eq);
   }
-  return "";
+  return std::nullopt;
 }
 
-bool TCmdLineParams::Has(const std::string& name) const {
-  for (const auto& entry : entries_) {
-    auto eq = entry.find('=');
-    if (eq != std::string::npos && SameText(entry.substr(0, eq), name)) return true;
+}  // namespace
+
+bool IsKnownParameter(const std::string& name) {
+  for (const std::string_view known : kParameterNames) {
+    if (SameText(name, std::string(known))) return true;
   }
   return false;
 }
@@ -119,6 +131,19 @@ int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
       std::cout << UsageText();
       return kExitSuccess;
     }
+  }
+  for (const auto& argument : arguments) {
+    if (argument == "--version") {
+      std::cout << VersionText();
+      return kExitSuccess;
+    }
+  }
+  // A mistyped name ("logfle=", "mysql_pasword=") would otherwise be ignored beside a session
+  // that then runs without what the user asked for. Only the name is shown: a value may be a
+  // password.
+  if (const auto unknown = FirstUnknownArgument(arguments)) {
+    std::cerr << "mysqlferrox: unknown parameter \"" << *unknown << "\"\n\n" << UsageText();
+    return kExitUsage;
   }
   if (!ParseParams(arguments)) return kExitUsage;
   try {
@@ -351,6 +376,8 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
   return executed && executor->FailedItemCount() == 0;
 }
 
+std::string VersionText() { return std::string("mysqlferrox ") + FERROX_VERSION + "\n"; }
+
 std::string UsageText() {
   return "Usage: mysqlferrox [name=value ...]\n"
          "\n"
@@ -366,14 +393,18 @@ std::string UsageText() {
          "  mysql_password=PASSWORD mysql_unicode=1\n"
          "                      log on both sides with these values instead of the session\n"
          "                      file's [SourceDB] and [TargetDB] sections\n"
+         "  server= port= database= username= password= unicode=\n"
+         "                      the same, under short names (the mysql_ names win)\n"
          "  threads=N           write each table on N connections to the target (1 to 16;\n"
          "                      the session's WriteThreads, else 1)\n"
          "  bulk=0|1            1: LOAD DATA LOCAL where it stores exactly what INSERTs would\n"
          "                      (the session's BulkLoad, else 1); 0: INSERT statements only\n"
          "  --help, -h          print this text\n"
+         "  --version           print the program's version\n"
          "\n"
          "Exit status: 0 everything succeeded; 1 a logon, session load, script or item failed\n"
-         "or copied only partly; 2 the arguments could not be used.\n"
+         "or copied only partly; 2 the arguments could not be used (an unknown parameter\n"
+         "name or a word without \"=\" is refused).\n"
          "\n"
          "Example:\n"
          "  mysqlferrox session=/home/me/Documents/MysqlFerrox/orders.uld "

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/terminal_progress.h"
+#include "base/cmd_line_params.h"
 #include "engine/outputer.h"
 #include "log/log_appender.h"
 
@@ -57,20 +58,6 @@ class TEchoLogConvertOutputer : public TLogConvertOutputer {
   TTerminalProgress* progress_;
 };
 
-/// The process arguments as name=value entries; names found case-insensitively, the first
-/// entry winning, values trimmed. Entries without "=" are kept but never read.
-class TCmdLineParams {
- public:
-  explicit TCmdLineParams(std::vector<std::string> arguments);
-  /// The trimmed value of the first entry named name; empty when absent.
-  std::string Value(const std::string& name) const;
-  bool Has(const std::string& name) const;
-  const std::vector<std::string>& Entries() const { return entries_; }
-
- private:
-  std::vector<std::string> entries_;
-};
-
 /// Runs the process's arguments without a window, writing its progress to the "cmdline"
 /// logger (and the file named by "logfile").
 class TCmdLineProcessor {
@@ -79,7 +66,8 @@ class TCmdLineProcessor {
   virtual ~TCmdLineProcessor();
 
   /// Parses the arguments and runs the commands; returns the process exit status. "--help" or
-  /// "-h" prints the usage text instead.
+  /// "-h" prints the usage text instead, "--version" the version. An unknown parameter name or
+  /// a word without "=" ends the run with the usage text on standard error and status 2.
   int Run(const std::vector<std::string>& arguments);
 
  protected:
@@ -162,5 +150,11 @@ class TConvertSessionCmdHandler {
 
 /// The usage text printed by --help and for unusable arguments.
 std::string UsageText();
+
+/// "mysqlferrox " + the program's version + line break, printed by --version.
+std::string VersionText();
+
+/// Whether name (in any case) is a parameter the command line reads.
+bool IsKnownParameter(const std::string& name);
 
 }  // namespace ferrox

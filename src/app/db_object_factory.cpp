@@ -1,6 +1,6 @@
 #include "app/db_object_factory.h"
 
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "db/db_helper.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 
 namespace ferrox {
 

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <memory>
 
-#include "app/global_store.h"
-#include "app/rtti_util.h"
+#include "base/global_store.h"
+#include "base/rtti_util.h"
 #include "db/register_db_classes.h"
 #include "engine/register_engine_classes.h"
 #include "log/log.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "options/name_value_list.h"
 
 namespace ferrox {

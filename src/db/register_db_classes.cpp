@@ -1,6 +1,6 @@
 #include "db/register_db_classes.h"
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "db/db_helper.h"
 #include "db/mysql_db_dictionary.h"
 #include "db/table_creator.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "dac/field_type.h"
 #include "db/table_struct.h"
 #include "parsing/date_time_value.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 
 namespace ferrox {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "db/db_helper.h"
 #include "db/db_utils.h"
 #include "db/sql_executor.h"

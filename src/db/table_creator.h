@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "db/db_dictionary.h"
 
 namespace ferrox {

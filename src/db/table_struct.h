@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "dac/field_type.h"
 #include "options/name_value_list.h"
 

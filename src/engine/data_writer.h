@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 
 namespace ferrox {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "dac/script_runner.h"

@@ -1,6 +1,6 @@
 #include "engine/register_engine_classes.h"
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "engine/db_writer.h"
 
 namespace ferrox {

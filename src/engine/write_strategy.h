@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "engine/data_writer.h"
 
 namespace ferrox {

@@ -1,7 +1,7 @@
 #include "logon/db_logon.h"
 
-#include "app/global_store.h"
-#include "app/rtti_util.h"
+#include "base/global_store.h"
+#include "base/rtti_util.h"
 #include "dac/query.h"
 #include "db/db_helper.h"
 #include "db/db_utils.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "options/my_ini_file.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"

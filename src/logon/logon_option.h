@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "logon/password_cipher.h"
 
 namespace ferrox {

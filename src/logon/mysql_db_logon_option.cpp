@@ -1,6 +1,6 @@
 #include "logon/mysql_db_logon_option.h"
 
-#include "app/command_line.h"
+#include "base/cmd_line_params.h"
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "log/log.h"

@@ -1,6 +1,6 @@
 #include "logon/register_logon_classes.h"
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "db/db_helper.h"
 #include "logon/mysql_db_logon_option.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/create_dest_table_command.h"
 #include "db/table_struct.h"

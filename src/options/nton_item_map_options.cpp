@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "log/log.h"

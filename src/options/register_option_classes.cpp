@@ -1,6 +1,6 @@
 #include "options/register_option_classes.h"
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "options/item_map_columns.h"
 #include "options/n_item_set_options.h"
 #include "options/nton_item_map_options.h"

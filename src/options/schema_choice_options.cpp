@@ -1,7 +1,7 @@
 #include "options/schema_choice_options.h"
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "db/db_dictionary.h"
 #include "options/delimited_text.h"
 #include "options/item_map_item.h"

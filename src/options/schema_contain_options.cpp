@@ -1,7 +1,7 @@
 #include "options/schema_contain_options.h"
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "options/my_ini_file.h"

@@ -1,7 +1,7 @@
 #include "options/table_dest_options.h"
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "db/db_table_struct.h"
 #include "engine/db_writer.h"
 #include "engine/sql_writer.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "dac/script_runner.h"
 #include "db/db_dictionary.h"
 #include "db/db_helper.h"

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "parsing/date_locale_translator.h"
 #include "parsing/date_time_value.h"
 #include "platform/locale_info.h"

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
+#include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/db_helper.h"
 #include "log/log_appender.h"
@@ -146,7 +146,8 @@ TEST_F(AppTest, RunChoosesTheModeAndFreesTheApplication) {
   } cases[] = {
       {{"--help"}, kExitSuccess, "Usage: mysqlferrox"},
       {{"-h"}, kExitSuccess, "Usage: mysqlferrox"},
-      {{"anything=1"}, kExitUsage, "nothing to run"},
+      {{"anything=1"}, kExitUsage, "unknown parameter \"anything\""},
+      {{"mysql_server=127.0.0.1"}, kExitUsage, "nothing to run"},
       // Without a window library the window run prints the usage text.
       {{}, kExitUsage, "Usage: mysqlferrox"},
   };

@@ -30,7 +30,7 @@ TEST(CmdLineParamsTest, UsageTextNamesTheParametersAndExitStatuses) {
   const std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("Usage: mysqlferrox", 0), 0u);
   for (const char* word : {"session=", "workspace=", "sql=", "source_sql=", "dest_sql=", "logfile=",
-                           "--help", "Exit status"}) {
+                           "--help", "--version", "Exit status"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "platform/settings_store.h"

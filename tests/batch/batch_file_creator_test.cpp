@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "logon/mysql_db_logon_option.h"
 #include "platform/config_ini.h"
 #include "platform/error.h"

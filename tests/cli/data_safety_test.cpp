@@ -59,6 +59,9 @@ struct NarrowColumnCase {
   const char* BadValue;
 };
 
+// Readable test names: the case's own name.
+void PrintTo(const NarrowColumnCase& c, std::ostream* out) { *out << c.Name; }
+
 class AppendIntoNarrowColumns
     : public DataSafety,
       public ::testing::WithParamInterface<std::tuple<NarrowColumnCase, bool>> {};

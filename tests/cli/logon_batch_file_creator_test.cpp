@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/command_line.h"
 #include "app/db_object_factory.h"
 #include "app/startup.h"
+#include "base/cmd_line_params.h"
 #include "cli_fixture.h"
 #include "logon/db_logon.h"
 #include "logon/db_logon_option.h"

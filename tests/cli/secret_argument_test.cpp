@@ -52,7 +52,7 @@ TEST_F(SecretArgument, IsGoneFromTheRunningProgramsArgumentList) {
   const std::string script = File("slow.sql");
   WriteFileText(script, "select sleep(3);\n");
   std::vector<std::string> arguments = {"sql=" + script, "logfile=" + LogFile(),
-                                        "ssh_password=hunter2-secret"};
+                                        "password=hunter2-secret"};
   for (const auto& parameter : LogonParams(target_.Schema())) arguments.push_back(parameter);
   const StartedProgram started =
       StartProgram(FerroxExecutable(), arguments, ProgramEnvironment(home_.Path()));

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/global_store.h"
+#include "base/global_store.h"
 #include "db/db_helper.h"
 #include "db/register_db_classes.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/db_ferrox_session_object_factory.h"
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "engine/convert_session.h"
 #include "engine/outputer.h"
 #include "options/fake_session_classes.h"

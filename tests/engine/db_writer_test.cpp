@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/rtti_util.h"
 #include "app/startup.h"
+#include "base/rtti_util.h"
 #include "dac/test_database.h"
 #include "db/sql_creator.h"
 #include "engine/register_engine_classes.h"

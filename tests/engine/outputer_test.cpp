@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "engine/convert_status.h"
 #include "engine/recording_controls.h"
+#include "parsing/regex.h"
 #include "platform/error.h"
 #include "support/test_env.h"
 
@@ -21,16 +22,19 @@ using testing::TRecordingProgressBar;
 
 // The stamped lines of a log file, stamps removed; fails when a line is not stamped.
 std::vector<std::string> LogLines(const std::string& path) {
-  static const std::regex kLine(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] ([^\r\n]*)\r\n)");
+  static const TRegex kLine(R"(\A\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] ([^\r\n]*)\r\n)");
   const std::string text = ReadFileText(path);
   std::vector<std::string> lines;
-  std::size_t matched = 0;
-  for (std::sregex_iterator it(text.begin(), text.end(), kLine), end; it != end; ++it) {
-    EXPECT_EQ(static_cast<std::size_t>(it->position()), matched) << "unstamped text in " << text;
-    matched = static_cast<std::size_t>(it->position() + it->length());
-    lines.push_back((*it)[1]);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const auto line = kLine.Match(rest);
+    if (!line) {
+      ADD_FAILURE() << "unstamped text in " << text;
+      break;
+    }
+    lines.push_back(line->Groups.empty() ? std::string() : line->Groups[0]);
+    rest.remove_prefix(line->End);
   }
-  EXPECT_EQ(matched, text.size()) << text;
   return lines;
 }
 

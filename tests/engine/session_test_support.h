@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/command_line.h"
 #include "app/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
+#include "base/cmd_line_params.h"
 #include "dac/test_database.h"
 #include "engine/batch_outputer.h"
 #include "engine/convert_session.h"

@@ -1,11 +1,11 @@
 #include "log/log_appender.h"
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "parsing/regex.h"
 #include "platform/error.h"
 #include "support/test_env.h"
 
@@ -17,6 +17,11 @@ using ferrox::testing::TempDir;
 using ferrox::testing::WriteFileText;
 
 const std::string kStamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3})";
+
+// True when the pattern matches the whole text.
+bool WholeMatch(const std::string& text, const std::string& pattern) {
+  return TRegex("\\A(?:" + pattern + ")\\z").IsMatch(text);
+}
 
 TEST(LogAppender, DefaultThresholdIsDebugAndSettersChangeIt) {
   TMemoryLogAppender appender;
@@ -38,8 +43,8 @@ TEST(FileLogAppender, WritesTimeStampedLineWithCrLf) {
   logger.AddAppender(&appender);
   logger.Info("Text");
   logger.RemoveAppender(&appender);
-  EXPECT_TRUE(std::regex_match(ReadFileText(dir.File("run.log")),
-                               std::regex(R"(^\[)" + kStamp + R"(\] \[info\]\tText\r\n$)")));
+  EXPECT_TRUE(
+      WholeMatch(ReadFileText(dir.File("run.log")), R"(\[)" + kStamp + R"(\] \[info\]\tText\r\n)"));
 }
 
 TEST(FileLogAppender, AppendsToAnExistingFile) {
@@ -49,9 +54,8 @@ TEST(FileLogAppender, AppendsToAnExistingFile) {
   TFileLogAppender appender(file);
   appender.Append("[info]\tone");
   appender.Append("[error]\ttwo");
-  EXPECT_TRUE(std::regex_match(
-      ReadFileText(file), std::regex("earlier\r\n\\[" + kStamp + "\\] \\[info\\]\tone\r\n" + "\\[" +
-                                     kStamp + "\\] \\[error\\]\ttwo\r\n")));
+  EXPECT_TRUE(WholeMatch(ReadFileText(file), "earlier\r\n\\[" + kStamp + "\\] \\[info\\]\tone\r\n" +
+                                                 "\\[" + kStamp + "\\] \\[error\\]\ttwo\r\n"));
   EXPECT_EQ(appender.FileName(), file);
 }
 
@@ -89,7 +93,7 @@ TEST(MemoryLogAppender, AddsTimeStampAndTab) {
   TMemoryLogAppender appender;
   appender.Append("[debug]\tText");
   ASSERT_EQ(appender.Lines().size(), 1u);
-  EXPECT_TRUE(std::regex_match(appender.Lines()[0], std::regex(kStamp + "\t\\[debug\\]\tText")));
+  EXPECT_TRUE(WholeMatch(appender.Lines()[0], kStamp + "\t\\[debug\\]\tText"));
 }
 
 TEST(MemoryLogAppender, GetTextJoinsLinesWithCrLf) {

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <ctime>
-#include <regex>
 
 #include <gtest/gtest.h>
 
 #include "log/log_appender.h"
+#include "parsing/regex.h"
 
 namespace ferrox {
 namespace {
@@ -38,8 +38,7 @@ TEST(Log, FormatLogTimeWritesLocalTimeWithMilliseconds) {
 }
 
 TEST(Log, FormatLogTimeNowHasTheStampForm) {
-  EXPECT_TRUE(
-      std::regex_match(FormatLogTimeNow(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3})")));
+  EXPECT_TRUE(TRegex(R"(\A\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\z)").IsMatch(FormatLogTimeNow()));
 }
 
 TEST(Log, GetLoggerWithoutNameIsGlobal) {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/command_line.h"
+#include "base/cmd_line_params.h"
 #include "dac/connection.h"
 #include "log/log.h"
 #include "log/log_appender.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/global_store.h"
-#include "app/rtti_util.h"
+#include "base/cmd_line_params.h"
+#include "base/global_store.h"
+#include "base/rtti_util.h"
 #include "dac/connection.h"
 #include "db/db_utils.h"
 #include "logon/password_cipher.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 #include "options/my_ini_file.h"
 #include "options/option_text.h"
 #include "platform/error.h"

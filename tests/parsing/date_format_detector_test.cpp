@@ -16,6 +16,9 @@ struct EntryCase {
   const char* Text;
 };
 
+// Readable test names: the entry's format.
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.Format; }
+
 // One text per table entry that this entry, and no earlier one, recognises.
 const EntryCase kEntryCases[] = {
     {0, "dd/mon/yyyy:hh24:mi:ss TZR", "04/Mar/2021:05:06:07 +0800"},
@@ -132,6 +135,9 @@ struct DetectCase {
   const char* Text;
   const char* Format;
 };
+
+// Readable test names: the text itself.
+void PrintTo(const DetectCase& c, std::ostream* out) { *out << '"' << c.Text << '"'; }
 
 class DateFormatDetectorCase : public ::testing::TestWithParam<DetectCase> {};
 

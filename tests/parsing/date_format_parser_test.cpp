@@ -18,6 +18,9 @@ struct TextCase {
   const char* Expected;
 };
 
+// Readable test names: what goes in.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << '"' << c.Input << '"'; }
+
 class MysqlDatabaseFormat : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(MysqlDatabaseFormat, ReplacesTokens) {
@@ -100,6 +103,10 @@ struct NormalizeCase {
   const char* Expected;
 };
 
+void PrintTo(const NormalizeCase& c, std::ostream* out) {
+  *out << '"' << c.Text << "\" as \"" << c.Format << '"';
+}
+
 class MysqlNormalize : public ::testing::TestWithParam<NormalizeCase> {};
 
 TEST_P(MysqlNormalize, LeavesWhatStrToDateReads) {
@@ -164,6 +171,10 @@ struct ReadCase {
   const char* Format;
   const char* Expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << '"' << c.Text << "\" as \"" << c.Format << '"';
+}
 
 class ReadDateValue : public ::testing::TestWithParam<ReadCase> {};
 

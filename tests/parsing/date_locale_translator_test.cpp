@@ -57,6 +57,11 @@ struct LocaleNormalizeCase {
   const char* Expected;
 };
 
+// Readable test names: the text and its format.
+void PrintTo(const LocaleNormalizeCase& c, std::ostream* out) {
+  *out << '"' << c.Text << "\" as \"" << c.Format << '"';
+}
+
 class GermanNormalize : public ::testing::TestWithParam<LocaleNormalizeCase> {};
 
 TEST_P(GermanNormalize, SendsEnglishMonthNames) {

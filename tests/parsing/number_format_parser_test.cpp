@@ -23,6 +23,9 @@ struct DetectCase {
   TNumberFormat OnComma;  // system decimal separator ","
 };
 
+// Readable test names: the text itself.
+void PrintTo(const DetectCase& c, std::ostream* out) { *out << '"' << c.Text << '"'; }
+
 class NumberFormatDetection : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(NumberFormatDetection, DependsOnTheSystemSeparatorOnlyWhereItMust) {
@@ -65,6 +68,11 @@ struct ConvertCase {
   const char* Target;
   const char* Expected;
 };
+
+void PrintTo(const ConvertCase& c, std::ostream* out) {
+  *out << '"' << c.Text << "\" format " << static_cast<int>(c.Format) << " separator \""
+       << c.Separator << "\" for " << c.Target;
+}
 
 class NumberConversion : public ::testing::TestWithParam<ConvertCase> {};
 

@@ -7,9 +7,9 @@
 
 #include "app/app.h"
 #include "app/db_object_factory.h"
-#include "app/global_store.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
+#include "base/global_store.h"
 #include "engine/convert_session.h"
 #include "logon/db_logon.h"
 #include "options/item_map_columns.h"

@@ -1,4 +1,4 @@
-#include "app/rtti_util.h"
+#include "base/rtti_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/global_store.h"
+#include "base/global_store.h"
 
 #include "platform/error.h"
 
