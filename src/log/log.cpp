@@ -77,6 +77,10 @@ void TLogger::Forget(TLogAppender* appender) {
 }
 
 void TLogger::Log(TLogLevel level, const std::string& text) {
+  // Write threads and the SSH tunnel log beside the main thread; an appender may pass the line
+  // on to another logger (hence recursive). One line at a time is cheap next to writing it.
+  static std::recursive_mutex mutex;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
   std::string line;
   for (TLogAppender* appender : appenders_) {
     if (level < appender->Threshold()) continue;
