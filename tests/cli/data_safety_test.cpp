@@ -162,6 +162,44 @@ TEST_F(DataSafety, UpdateReportsRowsThatMatchNothing) {
   EXPECT_NE(log.find("3 rows not matched (not updated)."), std::string::npos) << log;
 }
 
+// The source's session dies while rows stream: the rows read before are written and committed
+// before the item's counts are taken, so the log's count is what the target holds.
+TEST_F(DataSafety, LostSourceCountsWhatTheTargetHolds) {
+  CreateSourceTable("t", 300000);
+  CreateTargetTable("t");
+  std::atomic<bool> done{false};
+  std::thread killer([&] {
+    TConnection admin;
+    admin.Connect(TestConnectionParams());
+    const auto processOf = [&](const std::string& schema, const std::string& condition) {
+      return admin.QueryScalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
+                               schema + "' AND " + condition + " LIMIT 1");
+    };
+    while (!done) {
+      // Once the target stores rows, the source is in the middle of its stream.
+      if (!processOf(target_.Schema(), "INFO LIKE 'LOAD DATA%'").empty()) {
+        const std::string reader =
+            processOf(source_.Schema(), "INFO LIKE 'select%' AND INFO NOT LIKE 'select count%'");
+        if (!reader.empty()) {
+          admin.ExecSQL("KILL CONNECTION " + reader);
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  const ProgramRun run = RunSession(WriteSession("t", "t", "Append", BothLogonSections()));
+  done = true;
+  killer.join();
+
+  const std::string log = LogText();
+  const long long written = CountRows(target_, "t");
+  EXPECT_EQ(run.ExitStatus, 1) << log;
+  EXPECT_GT(written, 0) << log;
+  EXPECT_LT(written, 300000) << log;
+  EXPECT_TRUE(HasOutputLine(log, "Total Convert Records: " + std::to_string(written))) << log;
+}
+
 // The target's session dies while the program waits on a statement: the item stops at once
 // with the rows written so far, says how many were and were not written, and fails the run.
 class LostTarget : public DataSafety,
