@@ -59,6 +59,10 @@ void TValuesArrayExecutor::Start() {
   // A LOAD DATA row is its fields in order, whatever the template.
   direct_ = bulk_ || insertDirect_;
   const std::vector<TConnection*> connections = WriteConnections();
+  // Chunks held at once: the one being built, one per connection in flight and the queued ones.
+  // With many connections the chunks get smaller, so memory stays flat whatever the count.
+  const size_t held = 1 + connections.size() * (1 + TWritePipeline::kQueuedChunksPerConnection);
+  chunkBytes_ = std::min(chunkBytes_, std::max(kMinChunkBytes, kHeldChunkBytes / held));
   pipeline_ = std::make_unique<TWritePipeline>(
       connections,
       [this](TConnection& connection, TWriteChunk& chunk) { return RunChunk(connection, chunk); },

@@ -33,6 +33,10 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
  public:
   /// The size a chunk is sent at.
   static constexpr size_t kChunkBytes = 1u << 20;
+  /// The statement bytes all chunks held at once may take (their raw values take as much
+  /// again), and the smallest chunk that still pays for its statement.
+  static constexpr size_t kHeldChunkBytes = 12u << 20;
+  static constexpr size_t kMinChunkBytes = 128u << 10;
 
   TValuesArrayExecutor();
   ~TValuesArrayExecutor() override;
