@@ -17,6 +17,12 @@ namespace {
 
 TLogger& Log() { return GetLogger("Global"); }
 
+/// A stored value as the SQL creator takes it: the source's NULL, or its text.
+std::string_view ValueOf(const TWriteChunk& chunk, const TValueSpan& span) {
+  return span.Null ? SourceNullValue()
+                   : std::string_view(chunk.ValueBytes.data() + span.Begin, span.End - span.Begin);
+}
+
 /// A row this long (as LOAD DATA text) may need more than a statement's room as an INSERT.
 constexpr size_t kMeasuredRowShare = 4;
 
@@ -205,18 +211,13 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
 void TValuesArrayExecutor::AppendInsertRow(std::string& out, const TWriteChunk& chunk, size_t row) {
   const int columns = ColumnCount();
   const size_t first = row * static_cast<size_t>(columns);
-  const auto valueOf = [&chunk](const TValueSpan& span) {
-    return span.Null
-               ? SourceNullValue()
-               : std::string_view(chunk.ValueBytes.data() + span.Begin, span.End - span.Begin);
-  };
   if (insertDirect_) {
     out += rowPrefix_;
     for (int i = 0; i < columns; ++i) {
       if (i > 0) out += ",";
       const TValueSpan& span = chunk.Spans[first + static_cast<size_t>(i)];
       if (span.Set) {
-        SqlCreator().AppendRenderedValue(out, i, valueOf(span));
+        SqlCreator().AppendRenderedValue(out, i, ValueOf(chunk, span));
       } else {
         out += "null";
       }
@@ -227,7 +228,7 @@ void TValuesArrayExecutor::AppendInsertRow(std::string& out, const TWriteChunk& 
   std::string text = rowTemplate_;
   for (int i = 0; i < columns; ++i) {
     const TValueSpan& span = chunk.Spans[first + static_cast<size_t>(i)];
-    if (span.Set) text = SqlCreator().RenderValue(text, i, valueOf(span));
+    if (span.Set) text = SqlCreator().RenderValue(text, i, ValueOf(chunk, span));
   }
   out += text;
 }
@@ -248,10 +249,7 @@ void TValuesArrayExecutor::RenderStoredRow() {
       chunk.Payload += "\\N";
       continue;
     }
-    SqlCreator().AppendLoadField(
-        chunk.Payload, i,
-        span.Null ? SourceNullValue()
-                  : std::string_view(chunk.ValueBytes.data() + span.Begin, span.End - span.Begin));
+    SqlCreator().AppendLoadField(chunk.Payload, i, ValueOf(chunk, span));
   }
   chunk.Payload += '\n';
 }
