@@ -21,7 +21,30 @@ server_pid() { [[ -f "$state_dir/mariadb.pid" ]] && cat "$state_dir/mariadb.pid"
 
 stop_server() {
   stop_pid_of_file "$state_dir/mariadb.pid"
+  if [[ -f "$state_dir/socket.dir" ]]; then rm -rf "$(cat "$state_dir/socket.dir")"; fi
   rm -rf "$state_dir"
+}
+
+launch_server() {
+  rm -f "$state_dir/mariadb.pid"
+  mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
+    --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+    --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
+    --innodb-buffer-pool-size=256M --innodb-log-file-size=256M --innodb-flush-log-at-trx-commit=2 \
+    --max-allowed-packet="${FERROX_TEST_DB_MAX_PACKET:-256M}" --max-connections=500 --character-set-server=utf8mb4 \
+    --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
+  server_process=$!
+}
+
+# Waits while the server process lives: a loaded machine (a parallel build, a second server
+# creating its log files) can take well over ten seconds. Fails at once when it has died.
+wait_for_server() {
+  for _ in $(seq 1 1800); do
+    if mariadb-admin --no-defaults --socket="$socket" -uroot ping >/dev/null 2>&1; then return 0; fi
+    kill -0 "$server_process" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
 }
 
 start_server() {
@@ -35,33 +58,48 @@ start_server() {
   local user socket port password
   user=$(id -un)
   socket="$state_dir/mariadb.sock"
+  # A Unix socket path holds at most 107 bytes; a deep checkout puts it in a short folder.
+  if [[ ${#socket} -gt 100 ]]; then
+    socket="$(mktemp -d /tmp/ferrox-db.XXXXXX)/mariadb.sock"
+    dirname "$socket" >"$state_dir/socket.dir"
+  fi
   password="ferrox-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   port=${FERROX_TEST_DB_PORT:-33306}
   while port_is_busy "$port"; do port=$((port + 1)); done
 
-  mariadb-install-db --no-defaults --datadir="$state_dir/data" --user="$user" \
-    --auth-root-authentication-method=normal --skip-test-db >"$state_dir/install.log" 2>&1 || {
-    echo "test-mariadb: mariadb-install-db failed in $state_dir:" >&2
-    tail -20 "$state_dir/install.log" >&2
-    exit 1
-  }
-
-  mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
-    --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
-    --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
-    --innodb-buffer-pool-size=256M --innodb-log-file-size=256M --innodb-flush-log-at-trx-commit=2 \
-    --max-allowed-packet="${FERROX_TEST_DB_MAX_PACKET:-256M}" --max-connections=500 --character-set-server=utf8mb4 \
-    --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
-
-  for _ in $(seq 1 300); do
-    if mariadb-admin --no-defaults --socket="$socket" -uroot ping >/dev/null 2>&1; then break; fi
-    sleep 0.1
+  # The bootstrap has been seen to fail once when another one ran beside it; a clean second try
+  # passes, so it gets three before the start is given up.
+  local try
+  for try in 1 2 3; do
+    rm -rf "$state_dir/data" && mkdir -p "$state_dir/data"
+    if mariadb-install-db --no-defaults --datadir="$state_dir/data" --user="$user" \
+      --auth-root-authentication-method=normal --skip-test-db >"$state_dir/install.log" 2>&1; then
+      break
+    fi
+    if [[ $try -eq 3 ]]; then
+      echo "test-mariadb: mariadb-install-db failed in $state_dir:" >&2
+      head -40 "$state_dir/install.log" >&2
+      exit 1
+    fi
+    sleep 1
   done
-  if ! mariadb-admin --no-defaults --socket="$socket" -uroot ping >/dev/null 2>&1; then
+
+  # A port can be taken between the probe and the bind (another server starting beside this
+  # one), so a server that dies naming its port is started again on the next one.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    launch_server
+    if wait_for_server; then break; fi
+    if [[ $attempt -lt 5 ]] && grep -q "Bind on TCP/IP port" "$state_dir/error.log" 2>/dev/null; then
+      port=$((port + 1))
+      while port_is_busy "$port"; do port=$((port + 1)); done
+      continue
+    fi
     echo "test-mariadb: server did not start; see $state_dir/error.log" >&2
-    tail -20 "$state_dir/error.log" >&2 || true
+    tail -30 "$state_dir/error.log" >&2 || true
+    stop_pid_of_file "$state_dir/mariadb.pid"
     exit 1
-  fi
+  done
 
   mariadb --no-defaults --socket="$socket" -uroot <<SQL
 CREATE USER IF NOT EXISTS 'root'@'127.0.0.1';
