@@ -7,6 +7,9 @@
 #include "app/secret_arguments.h"
 #include "app/startup.h"
 #include "platform/error.h"
+#ifdef FERROX_WITH_GUI
+#include "ui/gui_runner.h"
+#endif
 
 int main(int argc, char** argv) {
   using namespace ferrox;
@@ -15,6 +18,10 @@ int main(int argc, char** argv) {
   // Whatever fails, the process ends with a status and a message, never with a signal.
   try {
     InitializeProcess();
+#ifdef FERROX_WITH_GUI
+    // Only the window run starts Qt; a command-line run never needs a display.
+    InstallGuiRunner();
+#endif
     TMysqlFerrox& app = TMysqlFerrox::Create(std::move(arguments), argv[0]);
     return app.Run();
   } catch (const AbortError&) {

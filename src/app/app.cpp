@@ -113,8 +113,19 @@ std::string TApp::GetEnvironmentInfo() const {
 
 void TApp::HandleException(const std::string& message) {
   GetLogger("Global").Error(message);
-  if (GuiMode) std::cerr << message << '\n';
+  if (GuiMode) {
+    if (ErrorDialog()) {
+      ErrorDialog()(message);
+    } else {
+      std::cerr << message << '\n';
+    }
+  }
   if (errorLog_) errorLog_->Clear();
+}
+
+std::function<void(const std::string&)>& TApp::ErrorDialog() {
+  static std::function<void(const std::string&)> dialog;
+  return dialog;
 }
 
 TConvertApp::~TConvertApp() {

@@ -44,8 +44,14 @@ class TApp : public TObject {
   virtual int RunGui() = 0;
   /// Operating system, language and decimal separator, lines joined by CR LF.
   virtual std::string GetEnvironmentInfo() const;
-  /// The exception hook: logs the message on "Global" and, in the window run, shows it.
+  /// The exception hook: logs the message on "Global" and, in the window run, shows it in the
+  /// error dialog, then clears the error log.
   void HandleException(const std::string& message);
+  /// The error dialog, installed by the window library ("Error Message" with screenshot and
+  /// log); without one, messages go to standard error.
+  static std::function<void(const std::string&)>& ErrorDialog();
+  /// The error log of the window run (errors only); none outside it.
+  TMemoryLogAppender* ErrorLog() const { return errorLog_.get(); }
 
   const std::vector<std::string>& Arguments() const { return arguments_; }
 

@@ -1,0 +1,61 @@
+#include "ui/support/gui_test_support.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QTimer>
+
+namespace ferrox::testing {
+
+RecordingMessages::RecordingMessages() { SetMessages(this); }
+
+RecordingMessages::~RecordingMessages() { SetMessages(nullptr); }
+
+void RecordingMessages::Information(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"information", title, text});
+}
+
+void RecordingMessages::Warning(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"warning", title, text});
+}
+
+void RecordingMessages::Error(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"error", title, text});
+}
+
+bool RecordingMessages::Confirm(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"confirm", title, text});
+  if (confirmAnswers.empty()) return true;
+  bool answer = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return answer;
+}
+
+QStringList RecordingMessages::Texts() const {
+  QStringList texts;
+  for (const auto& message : shown) texts << message.Text;
+  return texts;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void WhenModalOpens(const std::function<void(QWidget* dialog)>& action, int timeoutMs) {
+  auto* timer = new QTimer(qApp);
+  auto deadline = QDeadlineTimer(timeoutMs);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, action, deadline] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+    } else if (deadline.hasExpired()) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+}  // namespace ferrox::testing
