@@ -1,9 +1,15 @@
 # Sources of the window.
 target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/background_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_object_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_factory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mdi_pager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_gui_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_task_dlg.cpp
 )

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace ferrox {
+
+class TDBObjectFactory;
+class TMDIPager;
+
+/// What the main window's commands ask of its child windows.
+class TFormManager {
+ public:
+  virtual ~TFormManager() = default;
+  virtual void ActivateChild(int tabIndex) = 0;
+  virtual int GetChildCount() const = 0;
+  virtual void CloseAllChildren() = 0;
+};
+
+/// Child windows in an MDI area, through its pager.
+class TMDIFormManager : public TFormManager {
+ public:
+  explicit TMDIFormManager(TMDIPager& pager) : pager_(pager) {}
+  void ActivateChild(int tabIndex) override;
+  int GetChildCount() const override;
+  void CloseAllChildren() override;
+  TMDIPager& Pager() const { return pager_; }
+
+ private:
+  TMDIPager& pager_;
+};
+
+/// Adds the windows of a converter: the scheduled-task list and the log viewer.
+class TConvertFormManager : public TMDIFormManager {
+ public:
+  using TMDIFormManager::TMDIFormManager;
+  void ShowTaskList(QWidget* parent);
+  void ShowLogViewer(QWidget* parent);
+};
+
+/// Adds the child windows of a converter between two databases, each tied to one side.
+class TDBConvertFormManager : public TConvertFormManager {
+ public:
+  using TConvertFormManager::TConvertFormManager;
+  void NewSourceSqlWindow(const QString& prefix);
+  void NewTargetSqlWindow(const QString& prefix);
+  void OpenSourceSqlFile(const QString& fileName, const QString& prefix);
+  void OpenTargetSqlFile(const QString& fileName, const QString& prefix);
+  void ShowSourceTableData(const QString& statement, const QString& prefix);
+  void ShowTargetTableData(const QString& statement, const QString& prefix);
+
+  /// The tab caption of a file opened in a new SQL window: prefix, a blank, the file's name.
+  static QString FileTabCaption(const QString& fileName, const QString& prefix);
+};
+
+/// Tells the user that a window of a later version is not part of this one yet.
+void ShowNotAvailableYet(QWidget* parent, const QString& what);
+
+}  // namespace ferrox

@@ -1,0 +1,292 @@
+#include "ui/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/app.h"
+#include "app/db_object_factory.h"
+#include "app/startup.h"
+#include "dac/query.h"
+#include "dac/test_database.h"
+#include "db/db_dictionary.h"
+#include "logon/db_logon.h"
+#include "logon/mysql_db_logon_option.h"
+#include "options/task_session.h"
+#include "platform/mru_list.h"
+#include "platform/settings_store.h"
+#include "support/test_env.h"
+#include "ui/db_object_view.h"
+#include "ui/dialog_factory.h"
+#include "ui/mdi_pager.h"
+#include "ui/start_task_dlg.h"
+#include "ui/support/gui_test_support.h"
+
+namespace ferrox {
+namespace {
+
+using testing::RecordingMessages;
+using testing::TestDatabase;
+using testing::WaitFor;
+using testing::WhenModalOpens;
+
+const char* const kLoggedOnActions[] = {"actLogoff",
+                                        "actQuerySource",
+                                        "actQueryTarget",
+                                        "actOpenSourceSql",
+                                        "actOpenTargetSql",
+                                        "actOpenTableSession",
+                                        "actOpenQuerySession",
+                                        "actOpenAllTableSession",
+                                        "actOpenSimilarTableSession",
+                                        "actWizardTable",
+                                        "actWizardQuery",
+                                        "actWizardAllTables",
+                                        "actWizardSimilarTables",
+                                        "actCreateBatchFile"};
+const char* const kLoggedOnButtons[] = {"btnWizard", "btnSession", "btnTaskList", "btnQuery"};
+
+TDBObjectFactory& Side(bool source) {
+  auto& app = TDBConvertApp::Instance();
+  return source ? *app.SourceDBObjectFactory() : *app.DestDBObjectFactory();
+}
+
+// Logs a side on the way the logon dialog does, with the options as the dialog fills them.
+void LogOn(TDBObjectFactory& side, const std::string& database) {
+  const auto server = testing::GetTestServer();
+  auto& options = dynamic_cast<TMysqlDBLogonOption&>(side.GetLogon().GetLogonOption());
+  options.Server = server.Host;
+  options.Port = std::to_string(server.Port);
+  options.Username = server.User;
+  options.Password = server.Password;
+  options.Database = database;
+  options.UseSSH = false;
+  ASSERT_TRUE(side.GetLogon().LogonFromOptions(""));
+}
+
+QStringList ChildTexts(QTreeWidgetItem* item) {
+  QStringList texts;
+  for (int index = 0; item && index < item->childCount(); ++index) {
+    texts << item->child(index)->text(0);
+  }
+  return texts;
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_.Connection().ExecSQL("CREATE TABLE t1 (id INT PRIMARY KEY)");
+    source_.Connection().ExecSQL("CREATE TABLE t2 (id INT PRIMARY KEY)");
+    source_.Connection().ExecSQL("CREATE VIEW v1 AS SELECT id FROM t1");
+    target_.Connection().ExecSQL("CREATE TABLE u1 (id INT PRIMARY KEY)");
+    form_ = std::make_unique<TMainForm>();
+  }
+
+  void TearDown() override {
+    form_.reset();
+    Side(true).GetLogon().Disconnect();
+    Side(false).GetLogon().Disconnect();
+  }
+
+  void LogOnBoth() {
+    LogOn(Side(true), source_.Schema());
+    LogOn(Side(false), target_.Schema());
+    form_->CompleteLogon();
+    WaitUntilFilled();
+  }
+
+  void WaitUntilFilled() {
+    ASSERT_TRUE(
+        WaitFor([&] { return !form_->SourceView().IsBusy() && !form_->TargetView().IsBusy(); }));
+  }
+
+  QTreeWidget& Tree(bool source) const {
+    return *form_->findChild<QTreeWidget*>(source ? "tvSourceDB" : "tvTargetDB");
+  }
+
+  QTreeWidgetItem* Folder(bool source, int index) const {
+    return Tree(source).topLevelItem(0)->child(index);
+  }
+
+  void Select(bool source, int folder, const QString& name) {
+    QTreeWidgetItem* parent = Folder(source, folder);
+    for (int index = 0; index < parent->childCount(); ++index) {
+      if (parent->child(index)->text(0) == name) Tree(source).setCurrentItem(parent->child(index));
+    }
+  }
+
+  QAction* TreeItem(bool source, const QString& caption) const {
+    for (QAction* item : (source ? form_->SourceView() : form_->TargetView()).MenuItems()) {
+      if (item->text() == caption) return item;
+    }
+    return nullptr;
+  }
+
+  testing::ScopedHome home_;
+  TestDatabase source_{"ui_src"};
+  TestDatabase target_{"ui_dst"};
+  std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(MainFormTest, LogonFillsBothTreesEnablesTheCommandsAndNamesBothSides) {
+  EXPECT_EQ(form_->windowTitle(), "MysqlFerrox");
+  EXPECT_TRUE(form_->Action("actLogon")->isEnabled());
+  for (const char* name : kLoggedOnActions) EXPECT_FALSE(form_->Action(name)->isEnabled()) << name;
+
+  LogOnBoth();
+
+  EXPECT_FALSE(form_->Action("actLogon")->isEnabled());
+  for (const char* name : kLoggedOnActions) EXPECT_TRUE(form_->Action(name)->isEnabled()) << name;
+  for (const char* name : kLoggedOnButtons) {
+    EXPECT_TRUE(form_->findChild<QToolButton*>(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(Tree(true).topLevelItem(0)->text(0), QString::fromStdString(source_.Schema()));
+  EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"t1", "t2"}));
+  EXPECT_EQ(ChildTexts(Folder(true, 1)), QStringList{"v1"});
+  EXPECT_EQ(ChildTexts(Folder(false, 0)), QStringList{"u1"});
+  EXPECT_TRUE(ChildTexts(Folder(false, 1)).isEmpty());
+
+  auto* schemas = form_->findChild<QComboBox*>("cbbSourceSchema");
+  EXPECT_TRUE(schemas->isEnabled());
+  EXPECT_EQ(schemas->currentText(), QString::fromStdString(source_.Schema()));
+  EXPECT_GE(schemas->findText(QString::fromStdString(target_.Schema())), 0);
+  EXPECT_EQ(Side(true).GetDictionary().SelectedSchema, source_.Schema());
+
+  const auto server = testing::GetTestServer();
+  QString side = QString::fromStdString(server.User + "@" + server.Host + ":" +
+                                        std::to_string(server.Port) + ":");
+  EXPECT_EQ(form_->windowTitle(),
+            "MysqlFerrox -- Source MySQL: " + side + QString::fromStdString(source_.Schema()) +
+                "  Target MySQL: " + side + QString::fromStdString(target_.Schema()));
+}
+
+TEST_F(MainFormTest, ChoosingAnotherSchemaListsItsTablesUnderItsName) {
+  LogOnBoth();
+  auto* schemas = form_->findChild<QComboBox*>("cbbSourceSchema");
+  schemas->setCurrentIndex(schemas->findText(QString::fromStdString(target_.Schema())));
+  WaitUntilFilled();
+  EXPECT_EQ(Tree(true).topLevelItem(0)->text(0), QString::fromStdString(target_.Schema()));
+  EXPECT_EQ(ChildTexts(Folder(true, 0)), QStringList{"u1"});
+  EXPECT_EQ(Side(true).GetDictionary().SelectedSchema, target_.Schema());
+
+  // "Refresh" reads the chosen schema again: a table made meanwhile appears.
+  target_.Connection().ExecSQL("CREATE TABLE u2 (id INT)");
+  TreeItem(true, "Refresh")->trigger();
+  WaitUntilFilled();
+  EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"u1", "u2"}));
+}
+
+TEST_F(MainFormTest, TableCommandsFollowTheSelection) {
+  RecordingMessages messages;
+  LogOnBoth();
+  form_->ViewSourceTableData();
+  EXPECT_EQ(messages.Texts().last(), "Please select a source table or view.");
+  form_->ViewTargetTableData();
+  EXPECT_EQ(messages.Texts().last(), "Please select a target table or view.");
+
+  Select(true, 1, "v1");
+  EXPECT_EQ(form_->SourceView().GetSelectedObject(), "v1");
+  EXPECT_EQ(form_->SourceView().GetSelectedTable(), "");
+  EXPECT_FALSE(TreeItem(true, "Drop Table")->isEnabled());
+  EXPECT_FALSE(TreeItem(true, "View Table Struct")->isEnabled());
+  EXPECT_TRUE(TreeItem(true, "View Table Data")->isEnabled());
+  form_->ViewSourceTableData();
+  // The data window joins later; the request names the statement it would run.
+  EXPECT_TRUE(messages.Texts().last().contains("select * from"))
+      << messages.Texts().last().toStdString();
+  EXPECT_TRUE(messages.Texts().last().contains("v1"));
+
+  Select(true, 0, "t2");
+  EXPECT_EQ(form_->SourceView().GetSelectedTable(), "t2");
+  EXPECT_TRUE(TreeItem(true, "Drop Table")->isEnabled());
+  EXPECT_TRUE(TreeItem(true, "View Table Struct")->isEnabled());
+}
+
+TEST_F(MainFormTest, DropTableAsksFirstAndCancelLeavesTheTable) {
+  RecordingMessages messages;
+  LogOnBoth();
+  Select(true, 0, "t2");
+  messages.confirmAnswers = {false};
+  TreeItem(true, "Drop Table")->trigger();
+  EXPECT_EQ(messages.shown.back().Text, "Drop table t2?");
+  WaitUntilFilled();
+  EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"t1", "t2"}));
+
+  Select(true, 0, "t2");
+  messages.confirmAnswers = {true};
+  TreeItem(true, "Drop Table")->trigger();
+  ASSERT_TRUE(WaitFor([&] { return ChildTexts(Folder(true, 0)) == QStringList{"t1"}; }));
+  TQuery query(source_.Connection());
+  query.Open("SHOW TABLES LIKE 't2'");
+  EXPECT_FALSE(query.Next());
+}
+
+TEST_F(MainFormTest, LogoffClosesEveryChildEmptiesTheTreesAndDisablesTheCommands) {
+  LogOnBoth();
+  form_->Pager().AddChild([] { return new QWidget; }, "Source MySQL: Query");
+  form_->Pager().AddChild([] { return new QWidget; }, "Target MySQL: Query");
+  auto* tabs = form_->findChild<QTabBar*>("pgcChild");
+  form_->show();
+  EXPECT_TRUE(tabs->isVisible());
+
+  ASSERT_TRUE(form_->LogoffFlow());
+  EXPECT_EQ(form_->Pager().GetChildCount(), 0);
+  EXPECT_FALSE(tabs->isVisible());
+  EXPECT_EQ(Tree(true).topLevelItemCount(), 0);
+  EXPECT_EQ(Tree(false).topLevelItemCount(), 0);
+  EXPECT_FALSE(form_->findChild<QComboBox*>("cbbSourceSchema")->isEnabled());
+  EXPECT_EQ(form_->windowTitle(), "MysqlFerrox -- Not Logged On");
+  EXPECT_TRUE(form_->Action("actLogon")->isEnabled());
+  for (const char* name : kLoggedOnActions) EXPECT_FALSE(form_->Action(name)->isEnabled()) << name;
+  for (QAction* item : form_->SourceView().MenuItems()) EXPECT_FALSE(item->isEnabled());
+  EXPECT_FALSE(Side(true).GetConnection().Connected());
+  EXPECT_FALSE(Side(false).GetConnection().Connected());
+}
+
+TEST_F(MainFormTest, StartDialogShowsOnceWhenTheSettingAsksAndListsRecentSessions) {
+  TSettingsStore store;
+  TMruList recent(store, std::string(kProductRegistryKey) + "\\TableSessions");
+  recent.Add("/data/first.uld");
+  recent.Add("/data/second.uld");
+
+  WriteShowStartDialog(store, false);
+  TDialogFactory quiet({[](const std::string&) {}, [](const std::string&, const QString&) {}});
+  EXPECT_FALSE(quiet.ShowStartDialogOnce(form_.get()));
+
+  WriteShowStartDialog(store, true);
+  std::string opened;
+  QString openedFile;
+  TDialogFactory factory({[](const std::string&) {},
+                          [&](const std::string& type, const QString& file) {
+                            opened = type;
+                            openedFile = file;
+                          }});
+  QStringList menuEntries;
+  bool notShowTicked = true;
+  WhenModalOpens([&](QWidget* dialog) {
+    auto& start = static_cast<TStartTaskDlg&>(*dialog);
+    EXPECT_EQ(start.windowTitle(), "Start a task - MysqlFerrox");
+    for (QAction* entry : start.RecentMenu(0).actions()) menuEntries << entry->text();
+    auto* notShow = start.findChild<QCheckBox*>("chkNotShow");
+    notShowTicked = notShow->isChecked();
+    notShow->click();  // ticking it turns the start dialog off for later runs
+    start.RecentMenu(0).actions().last()->trigger();
+  });
+  EXPECT_TRUE(factory.ShowStartDialogOnce(form_.get()));
+  EXPECT_FALSE(notShowTicked);
+  EXPECT_EQ(menuEntries, (QStringList{"/data/second.uld", "/data/first.uld"}));
+  EXPECT_EQ(opened, "TableToTable");
+  EXPECT_EQ(openedFile, "/data/first.uld");
+  EXPECT_EQ(store.ReadString(kProductRegistryKey, "NotShowLaunch").value_or(""), "-1");
+  EXPECT_FALSE(factory.ShowStartDialogOnce(form_.get()));
+}
+
+}  // namespace
+}  // namespace ferrox
