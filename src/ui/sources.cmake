@@ -1,9 +1,12 @@
 # Sources of the window.
 target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/background_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mysql_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_gui_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_target_logon_form.cpp
 )
