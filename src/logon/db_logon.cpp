@@ -96,17 +96,26 @@ bool TDBLogon::LogonFromParams(const TCmdLineParams& params) {
 }
 
 bool TDBLogon::LogonFromOptions(const std::string& side) {
+  OpenFromOptions(side);
+  if (!connection_->Connected()) return false;
+  SaveLogon(side);
+  return true;
+}
+
+void TDBLogon::OpenFromOptions(const std::string& side, bool withoutDatabase) {
   options_->AssignToConnections(params_, *tunnel_);
+  if (withoutDatabase) params_.Database.clear();
   tunnel_->Side = SideOf(side);
   ApplyConfig();
   if (options_->UseSSH) ConnectTunnel();
   connection_->Connect(params_);
-  if (!connection_->Connected()) return false;
+}
+
+void TDBLogon::SaveLogon(const std::string& side) {
   const std::string logonName = GetLogonName();
   options_->SaveToRegistry(logonName);
   options_->WriteLastLogonName(logonName, side);
   GetLogger("Global").Debug(options_->GetDescription());
-  return true;
 }
 
 void TDBLogon::Disconnect() {

@@ -43,6 +43,13 @@ class TDBLogon {
   /// under its logon name, which becomes the side's last logon, and the options' description is
   /// logged at debug level. side is the side word of the last-logon value ("Source", "Dest", "").
   bool LogonFromOptions(const std::string& side);
+  /// The first half of LogonFromOptions: the options into the settings, the tunnel when asked
+  /// for, then the connect (failures raise the plain message). withoutDatabase connects with no
+  /// default schema, to list the schemas whatever the options name.
+  void OpenFromOptions(const std::string& side, bool withoutDatabase = false);
+  /// The second half: saves the open connection's logon in the history under its logon name,
+  /// makes it the side's last logon and logs the options' description at debug level.
+  void SaveLogon(const std::string& side);
   /// Closes the connection, then the tunnel.
   void Disconnect();
   /// Proves the connection with the type's test statement and reopens it when that fails.

@@ -1,6 +1,7 @@
 # Sources of the window.
 target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/background_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_object_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_factory.cpp
@@ -10,6 +11,8 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mdi_pager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mysql_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_gui_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_target_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_task_dlg.cpp
 )
