@@ -19,8 +19,8 @@ std::vector<std::pair<std::string, std::string>> CoreLibraryVersions() {
       {"libssh", sshVersion ? sshVersion : ""},
       {"PCRE2", pcre2Version},
       {"Nettle", fmt::format("{}.{}", nettle_version_major(), nettle_version_minor())},
-      {"{fmt}", fmt::format("{}.{}.{}", FMT_VERSION / 10000, FMT_VERSION / 100 % 100,
-                            FMT_VERSION % 100)},
+      {"{fmt}",
+       fmt::format("{}.{}.{}", FMT_VERSION / 10000, FMT_VERSION / 100 % 100, FMT_VERSION % 100)},
   };
 }
 

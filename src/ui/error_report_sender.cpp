@@ -18,9 +18,7 @@ namespace {
 
 bool IsScreenshotField(const TReportField& field) { return field.Name.contains("screenshot"); }
 
-QString DispositionOf(const QString& name) {
-  return QString("form-data; name=\"%1\"").arg(name);
-}
+QString DispositionOf(const QString& name) { return QString("form-data; name=\"%1\"").arg(name); }
 
 }  // namespace
 
@@ -46,8 +44,8 @@ QString SaveReportLocally(const TReportFields& fields, const QString& reportsRoo
     if (IsScreenshotField(field)) {
       const QString copy = QDir(folder).filePath(QFileInfo(field.Value).fileName());
       if (!QFile::copy(field.Value, copy)) {
-        throw Error("Cannot copy \"" + field.Value.toStdString() + "\" to \"" +
-                    copy.toStdString() + "\"");
+        throw Error("Cannot copy \"" + field.Value.toStdString() + "\" to \"" + copy.toStdString() +
+                    "\"");
       }
       value = QFileInfo(copy).fileName();
     }

@@ -72,8 +72,7 @@ TExceptionReportDlg::TExceptionReportDlg(const QString& errorText, const QString
   lblNotice_->setToolTip(kNotice);
   lblNotice_->setAccessibleName(kNotice);
   lblNotice_->setCursor(Qt::PointingHandCursor);
-  lblNotice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                      Qt::LinksAccessibleByKeyboard);
+  lblNotice_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(lblNotice_, &QLabel::linkActivated, this, [this] {
     SendReport();
     accept();
@@ -93,7 +92,8 @@ TExceptionReportDlg::TExceptionReportDlg(const QString& errorText, const QString
   QPixmap picture(screenshotFile);
   const bool hasScreenshot = !screenshotFile.isEmpty() && !picture.isNull();
   if (hasScreenshot) {
-    QPixmap thumbnail = picture.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap thumbnail =
+        picture.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     imgScreenshot_->setIcon(thumbnail);
     imgScreenshot_->setIconSize(thumbnail.size());
   }
@@ -175,8 +175,8 @@ bool TExceptionReportDlg::SendReport() {
           this, kCaption,
           "No address for error reports is set up (config.ini, section [Report], key "
           "Endpoint), so the report was saved in:\n" +
-              folder + "\nPlease send its files to " +
-              QString::fromStdString(config.SupportEmail) + ".");
+              folder + "\nPlease send its files to " + QString::fromStdString(config.SupportEmail) +
+              ".");
     } else {
       TPostResult result = PostReport(QUrl(QString::fromStdString(config.ReportEndpoint)), fields);
       if (!result.Sent) {

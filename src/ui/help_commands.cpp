@@ -25,8 +25,8 @@ void OpenAddress(QWidget* parent, const QUrl& url) {
 
 const std::vector<std::string>& HelpTopics() {
   static const std::vector<std::string> topics = {
-      help_topic::kContents,     help_topic::kLogon,       help_topic::kWizards,
-      help_topic::kLoadTypes,    help_topic::kSessionFiles, help_topic::kCommandLine,
+      help_topic::kContents,   help_topic::kLogon,        help_topic::kWizards,
+      help_topic::kLoadTypes,  help_topic::kSessionFiles, help_topic::kCommandLine,
       help_topic::kBatchFiles,
   };
   return topics;
@@ -63,12 +63,12 @@ void OpenSupportEmail(QWidget* parent) {
 }
 
 void ShowUpdateCheck(QWidget* parent) {
-  Messages().Information(parent, "Check Update",
-                         QString("No update server is configured, so updates cannot be checked "
-                                 "here. This is MysqlFerrox %1; new versions come with your "
-                                 "system's package updates or from %2.")
-                             .arg(FERROX_VERSION,
-                                  QString::fromStdString(GlobalStore().Config.Homepage)));
+  Messages().Information(
+      parent, "Check Update",
+      QString("No update server is configured, so updates cannot be checked "
+              "here. This is MysqlFerrox %1; new versions come with your "
+              "system's package updates or from %2.")
+          .arg(FERROX_VERSION, QString::fromStdString(GlobalStore().Config.Homepage)));
 }
 
 void StartUpdateCheck() {
