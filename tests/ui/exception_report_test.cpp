@@ -398,6 +398,7 @@ TEST(HelpCommands, OpenExceptionFileSaysWhenTheFolderCannotBeMade) {
   ScopedHome home;
   RecordingMessages messages;
   RecordingDesktop desktop;
+  std::filesystem::create_directories(AppDataRoot());
   testing::WriteFileText(AppDataRoot() + "/" + TApp::Instance().AppName, "a file in the way");
   OpenExceptionFile();
   ASSERT_EQ(messages.shown.size(), 1u);
