@@ -12,6 +12,7 @@
 #include "base/global_store.h"
 #include "batch/batch_file_creator.h"
 #include "dac/connection.h"
+#include "log/exception_stat.h"
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "logon/db_logon.h"
@@ -20,8 +21,6 @@
 
 namespace ferrox {
 namespace {
-
-constexpr std::size_t kErrorLogCapacity = 1024;
 
 std::unique_ptr<TApp>& InstanceSlot() {
   static std::unique_ptr<TApp> instance;
@@ -90,18 +89,14 @@ int TApp::Run() {
     }
   }
   GuiMode = true;
-  errorLogAppender_ =
-      std::make_unique<TFileLogAppender>(GetAppDataFolder(AppName) + "exception.log");
+  errorLogAppender_ = std::make_unique<TFileLogAppender>(ExceptionLogFile());
   errorLogAppender_->SetThresholdError();
-  errorLog_ = std::make_unique<TMemoryLogAppender>(kErrorLogCapacity);
-  errorLog_->SetThresholdError();
   GetLogger("Global").AddAppender(errorLogAppender_.get());
-  GetLogger("Global").AddAppender(errorLog_.get());
+  TExceptionStat::Start();
   int status = RunGui();
+  TExceptionStat::Stop();
   GetLogger("Global").RemoveAppender(errorLogAppender_.get());
-  GetLogger("Global").RemoveAppender(errorLog_.get());
   errorLogAppender_.reset();
-  errorLog_.reset();
   return status;
 }
 
@@ -120,8 +115,12 @@ void TApp::HandleException(const std::string& message) {
       std::cerr << message << '\n';
     }
   }
-  if (errorLog_) errorLog_->Clear();
+  TExceptionStat::ClearErrors();
 }
+
+TMemoryLogAppender* TApp::ErrorLog() { return TExceptionStat::ErrorLog(); }
+
+std::string TApp::ExceptionLogFile() const { return GetAppDataFolder(AppName) + "exception.log"; }
 
 std::function<void(const std::string&)>& TApp::ErrorDialog() {
   static std::function<void(const std::string&)> dialog;

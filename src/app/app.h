@@ -45,13 +45,16 @@ class TApp : public TObject {
   /// Operating system, language and decimal separator, lines joined by CR LF.
   virtual std::string GetEnvironmentInfo() const;
   /// The exception hook: logs the message on "Global" and, in the window run, shows it in the
-  /// error dialog, then clears the error log.
+  /// error dialog, then clears the error log of TExceptionStat.
   void HandleException(const std::string& message);
   /// The error dialog, installed by the window library ("Error Message" with screenshot and
   /// log); without one, messages go to standard error.
   static std::function<void(const std::string&)>& ErrorDialog();
-  /// The error log of the window run (errors only); none outside it.
-  TMemoryLogAppender* ErrorLog() const { return errorLog_.get(); }
+  /// The error log of the window run (errors only, TExceptionStat's); none outside it.
+  static TMemoryLogAppender* ErrorLog();
+  /// "exception.log" in the application-data folder named after AppName: the file the window
+  /// run logs its errors to. Creates the folder; throws "Cannot create \"...\"" when it cannot.
+  std::string ExceptionLogFile() const;
 
   const std::vector<std::string>& Arguments() const { return arguments_; }
 
@@ -64,7 +67,6 @@ class TApp : public TObject {
 
   std::vector<std::string> arguments_;
   std::unique_ptr<TFileLogAppender> errorLogAppender_;
-  std::unique_ptr<TMemoryLogAppender> errorLog_;
 };
 
 /// A converter with sessions: owns the session object factory, the database factories and the

@@ -7,6 +7,7 @@
 #include "base/rtti_util.h"
 #include "db/register_db_classes.h"
 #include "engine/register_engine_classes.h"
+#include "log/debug_helper.h"
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "logon/register_logon_classes.h"
@@ -22,7 +23,6 @@
 namespace ferrox {
 namespace {
 
-constexpr std::size_t kDebugLogCapacity = 524288;
 constexpr const char* kNotShowLaunch = "NotShowLaunch";
 
 bool BooleanText(const std::string& text) {
@@ -32,10 +32,7 @@ bool BooleanText(const std::string& text) {
 
 }  // namespace
 
-TMemoryLogAppender& DebugLog() {
-  static TMemoryLogAppender debugLog(kDebugLogCapacity);
-  return debugLog;
-}
+TMemoryLogAppender& DebugLog() { return TDebugHelper::DebugLog(); }
 
 bool ReadShowStartDialog(TSettingsStore& store) {
   auto value = store.ReadString(kProductRegistryKey, kNotShowLaunch);
@@ -60,8 +57,7 @@ void RegisterCoreClasses() {
 
 void InitializeProcess() {
   InitProcessLocale();
-  DebugLog().SetThresholdDebug();
-  GetLogger("Global").AddAppender(&DebugLog());
+  TDebugHelper::Attach();
   // A write to a closed pipe (a pager that quit, a peer that went away) is an error the code
   // reports, not a signal that ends the process.
   std::signal(SIGPIPE, SIG_IGN);

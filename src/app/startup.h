@@ -15,7 +15,8 @@ void InitializeProcess();
 /// Registers every class of the core that is created by name. Safe to call more than once.
 void RegisterCoreClasses();
 
-/// The debug log: a memory log of everything on "Global", read by the error report.
+/// The debug log of TDebugHelper: a memory log of everything on "Global", read by the error
+/// report.
 TMemoryLogAppender& DebugLog();
 
 /// Whether the start dialog is shown: the negation of "NotShowLaunch" under the product's

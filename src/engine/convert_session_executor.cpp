@@ -9,6 +9,7 @@
 #include "engine/convert_item.h"
 #include "engine/convert_session.h"
 #include "engine/outputer.h"
+#include "log/exception_stat.h"
 #include "log/log.h"
 #include "options/option_text.h"
 #include "platform/special_folders.h"
@@ -79,6 +80,8 @@ bool TConvertSessionExecutor::Execute() {
     if (outputer_) outputer_->Output(error.what());
     Log().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
   }
+  // In the window run, a copy that logged errors offers the error report once.
+  TExceptionStat::ReportIfAny("Convert Has Exception.");
   return result;
 }
 

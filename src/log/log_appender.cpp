@@ -59,6 +59,7 @@ void TFileLogAppender::Append(const std::string& line) {
 TMemoryLogAppender::TMemoryLogAppender(std::size_t maxSize) : maxSize_(maxSize) {}
 
 std::string TMemoryLogAppender::GetText() const {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::string text;
   if (lines_.empty()) return text;
   text.reserve(lineBytes_ + 2 * (lines_.size() - 1));
@@ -69,7 +70,13 @@ std::string TMemoryLogAppender::GetText() const {
   return text;
 }
 
+bool TMemoryLogAppender::IsEmpty() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_.empty();
+}
+
 void TMemoryLogAppender::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
   lines_.clear();
   lineBytes_ = 0;
   linesSinceCheck_ = 0;
@@ -79,6 +86,7 @@ void TMemoryLogAppender::Append(const std::string& line) {
   std::string stamped = FormatLogTimeNow();
   stamped += '\t';
   stamped += line;
+  std::lock_guard<std::mutex> lock(mutex_);
   lineBytes_ += stamped.size();
   lines_.push_back(std::move(stamped));
   if (maxSize_ == 0) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ class TFileLogAppender : public TLogAppender {
 
 /// Keeps time-stamped lines in memory for the log viewer and the exception report. With a
 /// maximum size (in bytes, 0 = none) it drops its oldest text, checking only every 1000 lines.
+/// GetText, Clear, IsEmpty and Append may be called from any thread (the window reads the log
+/// while a copy writes to it); Lines is for the thread that writes.
 class TMemoryLogAppender : public TLogAppender {
  public:
   explicit TMemoryLogAppender(std::size_t maxSize = 0);
@@ -57,7 +60,7 @@ class TMemoryLogAppender : public TLogAppender {
   std::string GetText() const;
   void Clear();
   const std::vector<std::string>& Lines() const { return lines_; }
-  bool IsEmpty() const { return lines_.empty(); }
+  bool IsEmpty() const;
   std::size_t MaxSize() const { return maxSize_; }
 
   void Append(const std::string& line) override;
@@ -65,6 +68,7 @@ class TMemoryLogAppender : public TLogAppender {
  private:
   void TrimToMaxSize();
 
+  mutable std::mutex mutex_;
   std::vector<std::string> lines_;
   std::size_t maxSize_;
   std::size_t linesSinceCheck_ = 0;

@@ -40,6 +40,11 @@ TConfigIni TConfigIni::Load(const std::string& fileName) {
       Bounded(file.ReadInteger("DBConnection", "ReadTimeout", config.DBReadTimeoutSeconds), 0);
   config.DBWriteTimeoutSeconds =
       Bounded(file.ReadInteger("DBConnection", "WriteTimeout", config.DBWriteTimeoutSeconds), 0);
+  config.ReportEndpoint = file.ReadString("Report", "Endpoint", "");
+  config.Homepage = file.ReadString("Product", "Homepage", "");
+  if (config.Homepage.empty()) config.Homepage = kDefaultHomepage;
+  config.SupportEmail = file.ReadString("Product", "SupportEmail", "");
+  if (config.SupportEmail.empty()) config.SupportEmail = kDefaultSupportEmail;
   return config;
 }
 

@@ -7,6 +7,8 @@ namespace ferrox {
 /// The built-in pass phrase of the password cipher, used when "config.ini" names none, so
 /// files written with it stay readable.
 inline constexpr const char* kDefaultPassPhrase = "52397";
+inline constexpr const char* kDefaultHomepage = "https://example.org/mysqlferrox";
+inline constexpr const char* kDefaultSupportEmail = "support@example.org";
 
 /// The per-user tuning file "config.ini" in GetAppDataFolder("MysqlFerrox"), read once at start.
 struct TConfigIni {
@@ -28,6 +30,13 @@ struct TConfigIni {
   /// long enough for any statement a healthy server is still working on; 0 waits for ever).
   int DBReadTimeoutSeconds = 3600;
   int DBWriteTimeoutSeconds = 600;
+  /// "Report"/"Endpoint": the web address error reports are posted to. Empty (the default)
+  /// sends them nowhere: "Send Report" saves them in the application-data folder instead.
+  std::string ReportEndpoint;
+  /// "Product"/"Homepage" and "Product"/"SupportEmail": where "Homepage" and "Support Email"
+  /// of the Help menu lead.
+  std::string Homepage = kDefaultHomepage;
+  std::string SupportEmail = kDefaultSupportEmail;
 
   /// Reads the file; a missing file gives the defaults.
   static TConfigIni Load(const std::string& fileName);

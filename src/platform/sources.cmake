@@ -5,6 +5,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ini_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_versions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locale_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mru_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp

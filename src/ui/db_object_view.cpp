@@ -30,6 +30,12 @@ QStringList ToQt(const std::vector<std::string>& names) {
   return list;
 }
 
+// Names in the tree's order: alphabetical, letter case aside, as a reader looks for them.
+QStringList Sorted(QStringList names) {
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
 }  // namespace
 
 TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemaBox,
@@ -152,8 +158,8 @@ void TDBObjectView::ReadLists(bool withSchemas, const QString& schema) {
           current = dictionary.GetCurrentDatabase();
         }
         lists->CurrentSchema = QString::fromStdString(current);
-        lists->Tables = ToQt(dictionary.GetTableNames(current));
-        lists->Views = ToQt(dictionary.GetViewNames(current));
+        lists->Tables = Sorted(ToQt(dictionary.GetTableNames(current)));
+        lists->Views = Sorted(ToQt(dictionary.GetViewNames(current)));
       },
       [this, lists, withSchemas, generation](const std::string& error) {
         QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "platform/settings_store.h"
+#include "ui/about_box.h"
 #include "ui/help_commands.h"
 
 namespace ferrox {

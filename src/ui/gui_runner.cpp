@@ -8,6 +8,8 @@
 
 #include "app/app.h"
 #include "ui/background_task.h"
+#include "ui/exception_report_dlg.h"
+#include "ui/help_commands.h"
 #include "ui/main_form.h"
 #include "ui/register_gui_classes.h"
 
@@ -48,8 +50,8 @@ int RunWindow(TDBFerrox& app) {
   TFerroxApplication application(argc, argv);
   qInstallMessageHandler(previous);
   QApplication::setApplicationName("MysqlFerrox");
-  QApplication::setApplicationDisplayName("MysqlFerrox");
   RegisterGuiClasses();
+  StartUpdateCheck();
   int status = 0;
   {
     TMainForm mainForm;
@@ -84,6 +86,9 @@ std::string MissingDisplayReason() {
   return "no display is set (neither DISPLAY nor WAYLAND_DISPLAY).";
 }
 
-void InstallGuiRunner() { TDBFerrox::GuiRunner() = RunWindow; }
+void InstallGuiRunner() {
+  TDBFerrox::GuiRunner() = RunWindow;
+  InstallExceptionReport();
+}
 
 }  // namespace ferrox

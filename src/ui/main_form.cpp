@@ -113,6 +113,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
   // Lists still being read use the sides' connections and report to the views.
   WaitForBackgroundWork();
+  // The pager goes before the MDI area, so the children the area frees on its way out are not
+  // reported to a pager that would ask the half-freed area about them.
+  delete pager_;
+  pager_ = nullptr;
 }
 
 QAction* TMainForm::NewAction(const char* name, const QString& caption, bool enabled) {
@@ -203,13 +207,13 @@ void TMainForm::CreateMenus() {
 
   QMenu* help = bar->addMenu("&Help");
   help->setObjectName("mnuHelp");
-  help->addAction("Content", this, [] { OpenHelpTopic(""); });
+  help->addAction("Content", this, [] { OpenHelpContents(); });
   help->addSeparator();
   help->addAction("Show Log", this, [this] { formManager_->ShowLogViewer(this); });
-  help->addAction("Open Exception File", this, [] { OpenExceptionFile(); });
+  help->addAction("Open Exception File", this, [this] { OpenExceptionFile(this); });
   help->addSeparator();
-  help->addAction("Homepage", this, [] { OpenHomepage(); });
-  help->addAction("Support Email", this, [] { OpenSupportEmail(); });
+  help->addAction("Homepage", this, [this] { OpenHomepage(this); });
+  help->addAction("Support Email", this, [this] { OpenSupportEmail(this); });
   help->addSeparator();
   help->addAction("Check Update", this, [this] { dialogFactory_->ShowUpdateCheck(this); });
   help->addAction("About MysqlFerrox", this, [this] { dialogFactory_->ShowAbout(this); });

@@ -13,7 +13,6 @@
 #include <exception>
 
 #include "platform/config_ini.h"
-#include "platform/ini_file.h"
 #include "ui/message_box.h"
 
 namespace ferrox {
@@ -67,9 +66,7 @@ TMDIPager::TMDIPager(QMdiArea& frame, QTabBar& tabs, QObject* parent)
 }
 
 QString TMDIPager::SupportAddress() {
-  TIniFile config(TConfigIni::DefaultPath());
-  return QString::fromStdString(
-      config.ReadString("Product", "SupportEmail", "support@example.org"));
+  return QString::fromStdString(TConfigIni::Load(TConfigIni::DefaultPath()).SupportEmail);
 }
 
 QWidget* TMDIPager::AddChild(const std::function<QWidget*()>& create, const QString& caption) {

@@ -91,5 +91,18 @@ TEST_F(ConfigIniTest, KeepAlivesAndDatabaseTimeOuts) {
   }
 }
 
+TEST_F(ConfigIniTest, ReportEndpointIsEmptyUnlessSetAndProductAddressesHaveDefaults) {
+  const TConfigIni defaults = LoadText("");
+  EXPECT_EQ(defaults.ReportEndpoint, "");
+  EXPECT_EQ(defaults.Homepage, kDefaultHomepage);
+  EXPECT_EQ(defaults.SupportEmail, kDefaultSupportEmail);
+  const TConfigIni set = LoadText(
+      "[Report]\nEndpoint=http://127.0.0.1:8080/report\n[Product]\nHomepage=https://h.test/\n"
+      "SupportEmail=help@h.test\n");
+  EXPECT_EQ(set.ReportEndpoint, "http://127.0.0.1:8080/report");
+  EXPECT_EQ(set.Homepage, "https://h.test/");
+  EXPECT_EQ(set.SupportEmail, "help@h.test");
+}
+
 }  // namespace
 }  // namespace ferrox

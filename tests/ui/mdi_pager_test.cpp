@@ -25,6 +25,10 @@ class MDIPagerTest : public ::testing::Test {
     window_.show();
   }
 
+  // The pager goes first, as in the main window, so the area's children freed with it are not
+  // reported to it.
+  void TearDown() override { delete pager_; }
+
   QWidget* Add(const QString& caption) {
     return pager_->AddChild([] { return new QWidget; }, caption);
   }
