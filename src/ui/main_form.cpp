@@ -332,6 +332,7 @@ QWidget* TMainForm::CreateClientArea() {
   mdiClient_ = new QMdiArea(area);
   mdiClient_->setObjectName("mdiClient");
   mdiClient_->setViewMode(QMdiArea::SubWindowView);
+  mdiClient_->setBackground(palette().color(QPalette::Window).darker(112));
   layout->addWidget(pgcChild_);
   layout->addWidget(mdiClient_, 1);
   return area;

@@ -1,0 +1,168 @@
+// Renders the windows a user meets first into PNG files, for a person to look at after a form
+// changes: ui_render_windows OUTPUT_FOLDER. Logs on to the server named by FERROX_TEST_DB_HOST,
+// _PORT, _USER and _PASSWORD (scripts/screenshots.sh starts one with the demo shop) and works
+// in a HOME of its own, so nothing of the user's settings shows or changes.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "app/app.h"
+#include "app/db_object_factory.h"
+#include "app/startup.h"
+#include "logon/db_logon.h"
+#include "logon/mysql_db_logon_option.h"
+#include "options/task_session.h"
+#include "platform/mru_list.h"
+#include "platform/settings_store.h"
+#include "ui/background_task.h"
+#include "ui/db_logon_form.h"
+#include "ui/db_object_view.h"
+#include "ui/exception_report_dlg.h"
+#include "ui/gui_runner.h"
+#include "ui/main_form.h"
+#include "ui/register_gui_classes.h"
+#include "ui/source_target_logon_form.h"
+#include "ui/start_task_dlg.h"
+
+namespace ferrox {
+namespace {
+
+QString outputFolder;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void Settle(int milliseconds = 300) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void Save(QWidget& widget, const QString& name) {
+  widget.show();
+  widget.raise();
+  widget.activateWindow();
+  Settle();
+  QString file = outputFolder + "/" + name + ".png";
+  if (!widget.grab().save(file)) {
+    std::cerr << "render_windows: cannot write " << file.toStdString() << '\n';
+    std::exit(1);
+  }
+  std::cout << file.toStdString() << '\n';
+}
+
+TDBObjectFactory& Side(bool source) {
+  auto& app = TDBConvertApp::Instance();
+  return source ? *app.SourceDBObjectFactory() : *app.DestDBObjectFactory();
+}
+
+void LogOn(bool source, const std::string& database) {
+  auto& options = dynamic_cast<TMysqlDBLogonOption&>(Side(source).GetLogon().GetLogonOption());
+  options.Server = Environment("FERROX_TEST_DB_HOST");
+  options.Port = Environment("FERROX_TEST_DB_PORT");
+  options.Username = Environment("FERROX_TEST_DB_USER");
+  options.Password = Environment("FERROX_TEST_DB_PASSWORD");
+  options.Database = database;
+  Side(source).GetLogon().LogonFromOptions(source ? "Source" : "Dest");
+}
+
+void RenderLogonDialogs() {
+  TSourceTargetLogonForm dialog(Side(true), Side(false));
+  Save(dialog, "logon_dialog");
+  if (auto* pages = dialog.SourceForm().findChild<QTabWidget*>()) {
+    pages->setCurrentIndex(1);
+    Save(dialog, "logon_dialog_ssh");
+  }
+  std::unique_ptr<TDBLogonForm> single = NewLogonForm("Mysql");
+  single->SetDBLogon(&Side(true).GetLogon());
+  single->SetFormUseMode(TFormUseMode::fumSingleLogon);
+  Save(*single, "logon_single");
+}
+
+void RenderMainWindow(TMainForm& form) {
+  // The start dialog would open by itself over the window and wait for a click.
+  TSettingsStore store;
+  WriteShowStartDialog(store, false);
+  LogOn(true, "ferrox_demo_src");
+  LogOn(false, "ferrox_demo_dst");
+  form.resize(1000, 680);
+  form.CompleteLogon();
+  QElapsedTimer timer;
+  timer.start();
+  while ((form.SourceView().IsBusy() || form.TargetView().IsBusy()) && timer.elapsed() < 20000) {
+    Settle(50);
+  }
+  auto* tree = form.findChild<QTreeWidget*>("tvSourceDB");
+  QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0);
+  tables->setExpanded(true);
+  tree->topLevelItem(0)->child(1)->setExpanded(true);
+  if (tables->childCount() > 0) tree->setCurrentItem(tables->child(tables->childCount() - 1));
+  Save(form, "main_window");
+}
+
+void RenderStartDialog(QWidget& parent) {
+  TSettingsStore store;
+  TMruList recent(store, std::string(kProductRegistryKey) + "\\TableSessions");
+  recent.Add(QDir::homePath().toStdString() + "/sessions/customers.uld");
+  recent.Add(QDir::homePath().toStdString() + "/sessions/orders.uld");
+  TStartTaskDlg dialog({[](const std::string&) {}, [](const std::string&, const QString&) {}},
+                       &parent);
+  Save(dialog, "start_dialog");
+}
+
+void RenderExceptionReport(TMainForm& form) {
+  form.activateWindow();
+  Settle();
+  QString screenshot = TakeScreenshot();
+  TExceptionReportDlg dialog(
+      "In TConvertSessionExecutor.Execute, Table 'ferrox_demo_dst.orders' doesn't exist",
+      screenshot, &form);
+  Save(dialog, "exception_report");
+}
+
+}  // namespace
+}  // namespace ferrox
+
+int main(int argc, char** argv) {
+  using namespace ferrox;
+  if (argc != 2) {
+    std::cerr << "usage: ui_render_windows OUTPUT_FOLDER\n";
+    return 2;
+  }
+  std::filesystem::create_directories(argv[1]);
+  char home[] = "/tmp/ferrox-shots-XXXXXX";
+  if (!mkdtemp(home)) return 1;
+  setenv("HOME", home, 1);
+  setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+  InitializeProcess();
+  RegisterGuiClasses();
+  TMysqlFerrox::Create({}, "mysqlferrox");
+  int status = 0;
+  {
+    TFerroxApplication application(argc, argv);
+    outputFolder = QDir(argv[1]).absolutePath();
+    RenderLogonDialogs();
+    {
+      TMainForm form;
+      RenderMainWindow(form);
+      RenderStartDialog(form);
+      RenderExceptionReport(form);
+      WaitForBackgroundWork();
+    }
+  }
+  TMysqlFerrox::FreeInstance();
+  std::filesystem::remove_all(home);
+  return status;
+}
