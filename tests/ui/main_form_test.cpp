@@ -6,8 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -23,9 +28,11 @@
 #include "platform/mru_list.h"
 #include "platform/settings_store.h"
 #include "support/test_env.h"
+#include "ui/db_logon_form.h"
 #include "ui/db_object_view.h"
 #include "ui/dialog_factory.h"
 #include "ui/mdi_pager.h"
+#include "ui/source_target_logon_form.h"
 #include "ui/start_task_dlg.h"
 #include "ui/support/gui_test_support.h"
 
@@ -165,6 +172,63 @@ TEST_F(MainFormTest, LogonFillsBothTreesEnablesTheCommandsAndNamesBothSides) {
   EXPECT_EQ(form_->windowTitle(),
             "MysqlFerrox -- Source MySQL: " + side + QString::fromStdString(source_.Schema()) +
                 "  Target MySQL: " + side + QString::fromStdString(target_.Schema()));
+}
+
+// The user's way in: the logon dialog opens as the window starts, both sides are connected on
+// their pages, "Ok" closes it, and the trees fill.
+TEST_F(MainFormTest, LogonThroughTheDialogAtStartFillsBothTrees) {
+  const auto server = testing::GetTestServer();
+  TSettingsStore store;
+  WriteShowStartDialog(store, false);
+  bool bothConnected = false;
+  WhenModalOpens([&](QWidget* dialog) {
+    auto& logon = static_cast<TSourceTargetLogonForm&>(*dialog);
+    for (auto [sideForm, schema] : {std::pair{&logon.SourceForm(), source_.Schema()},
+                                    std::pair{&logon.TargetForm(), target_.Schema()}}) {
+      sideForm->findChild<QLineEdit*>("edServer")->setText(QString::fromStdString(server.Host));
+      sideForm->findChild<QSpinBox*>("edPort")->setValue(server.Port);
+      sideForm->findChild<QLineEdit*>("edUsername")->setText(QString::fromStdString(server.User));
+      sideForm->findChild<QLineEdit*>("edPassword")
+          ->setText(QString::fromStdString(server.Password));
+      sideForm->findChild<QComboBox*>("cbbDatabase")->setEditText(QString::fromStdString(schema));
+      QSignalSpy finished(sideForm, &TDBLogonForm::ConnectFinished);
+      sideForm->findChild<QPushButton*>("btnConnect")->click();
+      ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    }
+    bothConnected = logon.SourceForm().IsConnected() && logon.TargetForm().IsConnected();
+    logon.findChild<QPushButton*>("btConnect")->click();
+  });
+  form_->show();
+  ASSERT_TRUE(WaitFor([&] { return form_->LoggedOn(); }));
+  EXPECT_TRUE(bothConnected);
+  WaitUntilFilled();
+  EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"t1", "t2"}));
+  EXPECT_EQ(ChildTexts(Folder(false, 0)), QStringList{"u1"});
+}
+
+TEST_F(MainFormTest, CancelledLogonAtStartLeavesOnlyLogonAndExitAndNoStartDialog) {
+  TSettingsStore store;
+  WriteShowStartDialog(store, true);
+  int modalsSeen = 0;
+  WhenModalOpens([&](QWidget* dialog) {
+    ++modalsSeen;
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  form_->show();
+  ASSERT_TRUE(WaitFor([&] { return modalsSeen == 1; }));
+  // Anything opening after the cancelled logon would be a second modal window.
+  WhenModalOpens(
+      [&](QWidget* dialog) {
+        ++modalsSeen;
+        static_cast<QDialog*>(dialog)->reject();
+      },
+      1500);
+  QTest::qWait(1600);
+  EXPECT_EQ(modalsSeen, 1);
+  EXPECT_FALSE(form_->LoggedOn());
+  EXPECT_TRUE(form_->Action("actLogon")->isEnabled());
+  EXPECT_TRUE(form_->Action("actExit")->isEnabled());
+  EXPECT_FALSE(form_->DialogFactory().StartDialogShown());
 }
 
 TEST_F(MainFormTest, ChoosingAnotherSchemaListsItsTablesUnderItsName) {
