@@ -12,11 +12,19 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gui_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_viewer_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mdi_pager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mysql_logon_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pan_db_grid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_gui_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_target_logon_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_highlighter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_mru_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_task_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_viewer_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view_data_form.cpp
 )

@@ -1,0 +1,199 @@
+#include "ui/result_model.h"
+
+#include <QBrush>
+#include <QByteArray>
+#include <QColor>
+#include <limits>
+
+#include "ui/background_task.h"
+
+namespace ferrox {
+
+namespace {
+
+constexpr size_t kShownBytes = 64;
+constexpr int kShownChars = 256;
+
+}  // namespace
+
+QString CellText(const TFieldDef& field, const TResultValue& value) {
+  if (!value) return QStringLiteral("(NULL)");
+  if (field.Binary) {
+    const std::string_view bytes(*value);
+    QString text = QString::fromStdString(HexText(bytes.substr(0, kShownBytes)));
+    if (bytes.size() > kShownBytes) text += QStringLiteral("...");
+    return text;
+  }
+  QString text = QString::fromStdString(*value);
+  const auto lineEnd = text.indexOf(QLatin1Char('\n'));
+  if (lineEnd >= 0 || text.size() > kShownChars) {
+    text = text.left(std::min<qsizetype>(lineEnd < 0 ? kShownChars : lineEnd, kShownChars));
+    if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    text += QStringLiteral("...");
+  }
+  return text;
+}
+
+TResultModel::TResultModel(std::shared_ptr<TSqlSession> session, QObject* parent)
+    : QAbstractTableModel(parent), session_(std::move(session)) {}
+
+void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultRow> rows,
+                             bool atEnd, uint64_t resultId) {
+  beginResetModel();
+  resultId_ = resultId;
+  ++generation_;
+  fields_ = std::move(fields);
+  rows_ = std::move(rows);
+  atEnd_ = atEnd;
+  fetching_ = false;
+  afterFetch_.clear();
+  editTarget_ = TEditTarget{};
+  editTarget_.Refusal = "Read-only.";
+  endResetModel();
+}
+
+void TResultModel::Clear() { SetResult({}, {}, true, 0); }
+
+void TResultModel::SetEditTarget(TEditTarget target) {
+  editTarget_ = std::move(target);
+  if (rowCount() > 0 && columnCount() > 0) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+}
+
+int TResultModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TResultModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+QVariant TResultModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  const auto& value = rows_[index.row()][index.column()];
+  const auto& field = fields_[index.column()];
+  switch (role) {
+    case Qt::DisplayRole:
+      return CellText(field, value);
+    case Qt::EditRole:
+      return value ? QString::fromStdString(*value) : QString();
+    case Qt::ForegroundRole:
+      if (!value) return QBrush(QColor(Qt::gray));
+      return {};
+    case BytesRole:
+      if (!value) return {};
+      return QByteArray(value->data(), static_cast<qsizetype>(value->size()));
+    case NullRole:
+      return !value.has_value();
+    default:
+      return {};
+  }
+}
+
+QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) {
+    if (section < 0 || section >= columnCount()) return {};
+    return QString::fromStdString(fields_[section].Name);
+  }
+  return section + 1;
+}
+
+Qt::ItemFlags TResultModel::flags(const QModelIndex& index) const {
+  auto flags = QAbstractTableModel::flags(index);
+  if (index.isValid() && editTarget_.Editable() && !fields_[index.column()].Binary) {
+    flags |= Qt::ItemIsEditable;
+  }
+  return flags;
+}
+
+bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  const int row = index.row(), column = index.column();
+  const TResultRow current = rows_[row];
+  TResultValue newValue;
+  if (!value.isNull()) newValue = value.toString().toStdString();
+  if (newValue == current[column]) return true;
+  const int generation = generation_;
+  auto session = session_;
+  auto target = editTarget_;
+  auto fields = fields_;
+  RunInBackground(
+      this,
+      [session, target, fields, current, column, newValue] {
+        session->UpdateValue(target, fields, current, column, newValue);
+      },
+      [this, generation, row, column, newValue](const std::string& error) {
+        if (!error.empty()) {
+          emit WriteFailed(QString::fromStdString(error));
+          return;
+        }
+        if (generation != generation_) return;
+        rows_[row][column] = newValue;
+        emit dataChanged(this->index(row, column), this->index(row, column));
+        emit ValueWritten(row, column);
+      });
+  return true;
+}
+
+bool TResultModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && !atEnd_ && !fetching_;
+}
+
+void TResultModel::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent)) StartFetch(kBatchRows, {});
+}
+
+void TResultModel::FetchRest(std::function<void()> done) {
+  if (atEnd_) {
+    if (done) done();
+    return;
+  }
+  if (fetching_) {
+    // Let the batch in flight land, then read the rest.
+    afterFetch_.push_back([this, done] { FetchRest(done); });
+    return;
+  }
+  StartFetch(std::numeric_limits<size_t>::max(), std::move(done));
+}
+
+void TResultModel::StartFetch(size_t maxRows, std::function<void()> done) {
+  fetching_ = true;
+  const int generation = generation_;
+  auto rows = std::make_shared<std::vector<TResultRow>>();
+  auto atEnd = std::make_shared<bool>(false);
+  auto session = session_;
+  const uint64_t resultId = resultId_;
+  RunInBackground(
+      this,
+      [session, rows, atEnd, maxRows, resultId] {
+        *atEnd = session->Fetch(maxRows, *rows, resultId);
+      },
+      [this, generation, rows, atEnd, done](const std::string& error) {
+        if (generation != generation_) return;
+        fetching_ = false;
+        if (!error.empty()) {
+          atEnd_ = true;
+          emit FetchFailed(QString::fromStdString(error));
+        } else {
+          Append(std::move(*rows), *atEnd);
+        }
+        if (done) done();
+        auto waiting = std::move(afterFetch_);
+        afterFetch_.clear();
+        for (auto& call : waiting) call();
+      });
+}
+
+void TResultModel::Append(std::vector<TResultRow> rows, bool atEnd) {
+  atEnd_ = atEnd;
+  if (rows.empty()) return;
+  const int first = rowCount();
+  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+  endInsertRows();
+}
+
+}  // namespace ferrox

@@ -1,0 +1,291 @@
+#include "ui/sql_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <chrono>
+#include <functional>
+
+#include "app/app.h"
+#include "app/db_object_factory.h"
+#include "dac/connection.h"
+#include "dac/test_database.h"
+#include "logon/db_logon.h"
+#include "logon/mysql_db_logon_option.h"
+#include "support/test_env.h"
+#include "ui/pan_db_grid.h"
+#include "ui/result_model.h"
+#include "ui/support/gui_test_support.h"
+#include "ui/text_viewer_form.h"
+#include "ui/view_data_form.h"
+
+namespace ferrox {
+namespace {
+
+using testing::RecordingMessages;
+using testing::TestDatabase;
+using testing::WaitFor;
+using testing::WhenModalOpens;
+
+TDBObjectFactory& Source() { return *TDBConvertApp::Instance().SourceDBObjectFactory(); }
+
+class SqlFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto server = testing::GetTestServer();
+    auto& options = dynamic_cast<TMysqlDBLogonOption&>(Source().GetLogon().GetLogonOption());
+    options.Server = server.Host;
+    options.Port = std::to_string(server.Port);
+    options.Username = server.User;
+    options.Password = server.Password;
+    options.Database = db_.Schema();
+    options.UseSSH = false;
+    ASSERT_TRUE(Source().GetLogon().LogonFromOptions(""));
+    db_.Connection().ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(20))");
+    db_.Connection().ExecSQL("INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    form_ = NewSqlWindow(Source());
+    form_->setAttribute(Qt::WA_DeleteOnClose, false);
+    form_->resize(900, 600);
+    form_->show();
+  }
+  void TearDown() override {
+    delete form_;
+    SetMacroPrompt({});
+    Source().GetLogon().Disconnect();
+  }
+
+  void Run(const QString& text) {
+    form_->SetSqlText(text);
+    form_->actRunSqlExecute();
+    ASSERT_TRUE(WaitFor([&] { return !form_->Running(); }));
+  }
+  QString Info() const { return Child<QPlainTextEdit>("memInfo")->toPlainText(); }
+  bool InfoIsRed() const {
+    return Child<QPlainTextEdit>("memInfo")->palette().color(QPalette::Text) == QColor(Qt::red);
+  }
+  TPanDBGrid* Grid() const { return Child<TPanDBGrid>("SqlGrid"); }
+  TResultModel* Model() const { return Grid()->ResultModel(); }
+  bool GridShown() const {
+    return Child<QWidget>("pnlGrid")->isVisible() && !Child<QWidget>("pnlInfo")->isVisible();
+  }
+  template <typename T>
+  T* Child(const char* name) const {
+    auto* child = form_->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  TestDatabase db_{"sqlform"};
+  TSqlForm* form_ = nullptr;
+};
+
+TEST_F(SqlFormTest, SelectInCapitalsAfterBlanksFillsTheGridAndCountsTheRecords) {
+  Run("  \n SELECT * FROM t ORDER BY id");
+  EXPECT_TRUE(GridShown());
+  ASSERT_EQ(Model()->rowCount(), 3);
+  EXPECT_EQ(Model()->data(Model()->index(2, 1)).toString(), "c");
+  EXPECT_TRUE(form_->StatusText().startsWith("3 record(s)  ")) << form_->StatusText().toStdString();
+  EXPECT_TRUE(form_->StatusText().contains(" second(s)"));
+}
+
+TEST_F(SqlFormTest, ScriptStopsAtTheFailingStatementWithTheTotalSoFarInRed) {
+  Run("update t set name = 'x';\ninsert into no_such_table values (1);\nupdate t set name = 'y';");
+  EXPECT_FALSE(GridShown());
+  EXPECT_TRUE(Info().contains("no_such_table")) << Info().toStdString();
+  EXPECT_TRUE(Info().contains("\n3 Affected\n")) << Info().toStdString();
+  EXPECT_TRUE(Info().endsWith(" seconds. "));
+  EXPECT_TRUE(InfoIsRed());
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT GROUP_CONCAT(name) FROM t"), "x,x,x");
+}
+
+TEST_F(SqlFormTest, LongScriptShowsTheRunningTotalAtEveryThousand) {
+  db_.Connection().ExecSQL("CREATE TABLE many (id INT PRIMARY KEY)");
+  QString script;
+  for (int i = 1; i <= 2500; ++i) script += QString("insert into many values (%1);\n").arg(i);
+  QStringList seen;
+  QObject::connect(Child<QPlainTextEdit>("memInfo"), &QPlainTextEdit::textChanged, form_,
+                   [&] { seen << Info(); });
+  Run(script);
+  EXPECT_TRUE(seen.contains("Executing... 1000 Affected")) << seen.join("|").toStdString();
+  EXPECT_TRUE(seen.contains("Executing... 2000 Affected"));
+  EXPECT_TRUE(Info().startsWith("2500 Affected\n")) << Info().toStdString();
+  EXPECT_FALSE(InfoIsRed());
+}
+
+TEST_F(SqlFormTest, OnlyTheSelectedTextRuns) {
+  form_->SetSqlText("select 1 as first_one;\nselect 2 as second_one");
+  auto* editor = Child<QPlainTextEdit>("edtSql");
+  QTextCursor cursor = editor->textCursor();
+  cursor.movePosition(QTextCursor::Down);
+  cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  form_->actRunSqlExecute();
+  ASSERT_TRUE(WaitFor([&] { return !form_->Running(); }));
+  ASSERT_EQ(Model()->columnCount(), 1);
+  EXPECT_EQ(Model()->headerData(0, Qt::Horizontal).toString(), "second_one");
+}
+
+TEST_F(SqlFormTest, DefinedValuesAreSubstitutedAndTheDefineLineIsNotSent) {
+  Run("DEFINE tbl=t\nselect * from &&tbl");
+  EXPECT_TRUE(GridShown()) << Info().toStdString();
+  EXPECT_EQ(Model()->rowCount(), 3);
+  EXPECT_EQ(Child<QPlainTextEdit>("edtSql")->toPlainText(), "DEFINE tbl=t\nselect * from &&tbl");
+}
+
+TEST_F(SqlFormTest, SetValueAnswerIsSubstitutedAndCancelGivesAnEmptyText) {
+  struct Case {
+    bool answer;
+    int expected;
+  };
+  for (const Case& c : {Case{true, 2}, Case{false, 3}}) {
+    QStringList asked;
+    SetMacroPrompt([&](QWidget*, const QString& title, const QString& prompt, QString* value) {
+      asked << title + "|" + prompt;
+      *value = "where id > 1";
+      return c.answer;
+    });
+    Run("select count(*) as n from t &cond");
+    EXPECT_EQ(asked, QStringList{"Set Value|Enter value for \"cond\""});
+    ASSERT_EQ(Model()->rowCount(), 1) << Info().toStdString();
+    EXPECT_EQ(Model()->data(Model()->index(0, 0)).toString().toInt(), c.expected);
+  }
+}
+
+TEST_F(SqlFormTest, StopExecuteCancelsARunningStatement) {
+  auto* stop = Child<QAction>("actPause");
+  EXPECT_FALSE(stop->isEnabled());
+  form_->SetSqlText("SELECT SLEEP(30)");
+  form_->actRunSqlExecute();
+  EXPECT_TRUE(stop->isEnabled());
+  QTest::qWait(300);
+  const auto start = std::chrono::steady_clock::now();
+  stop->trigger();
+  ASSERT_TRUE(WaitFor([&] { return !form_->Running(); }, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(Info().contains("Stopped")) << Info().toStdString();
+  EXPECT_FALSE(stop->isEnabled());
+  // The window's session still works.
+  Run("select 7 as n");
+  EXPECT_EQ(Model()->data(Model()->index(0, 0)).toString(), "7");
+}
+
+TEST_F(SqlFormTest, EditedCellOfAKeyedTableIsWrittenAndARefusedOneKeepsTheServerValue) {
+  Run("select id, name from t order by id");
+  ASSERT_TRUE(Model()->flags(Model()->index(1, 1)) & Qt::ItemIsEditable);
+  QSignalSpy written(Model(), &TResultModel::ValueWritten);
+  Model()->setData(Model()->index(1, 1), "changed");
+  ASSERT_TRUE(WaitFor([&] { return written.count() == 1; }));
+  EXPECT_EQ(Model()->data(Model()->index(1, 1)).toString(), "changed");
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT name FROM t WHERE id = 2"), "changed");
+
+  QSignalSpy failed(Model(), &TResultModel::WriteFailed);
+  Model()->setData(Model()->index(0, 0), "2");  // the key of another row
+  ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }));
+  EXPECT_TRUE(Info().contains("Duplicate")) << Info().toStdString();
+  EXPECT_TRUE(InfoIsRed());
+  EXPECT_EQ(Model()->data(Model()->index(0, 0)).toString(), "1");
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT COUNT(*) FROM t WHERE id = 1"), "1");
+}
+
+TEST_F(SqlFormTest, JoinResultIsReadOnlyAndTheStatusBarSaysWhy) {
+  Run("select a.id, b.name from t a join t b on a.id = b.id");
+  ASSERT_EQ(Model()->rowCount(), 3);
+  EXPECT_FALSE(Model()->flags(Model()->index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(form_->StatusText().contains("Read-only: the result comes from more than one table"))
+      << form_->StatusText().toStdString();
+}
+
+TEST_F(SqlFormTest, ClickOnABinaryCellShowsItsBytesInHexadecimal) {
+  db_.Connection().ExecSQL("CREATE TABLE b (id INT PRIMARY KEY, v VARBINARY(10))");
+  db_.Connection().ExecSQL("INSERT INTO b VALUES (1, 0x01AB)");
+  Run("select id, v from b");
+  ASSERT_EQ(Model()->rowCount(), 1);
+  QString shown;
+  WhenModalOpens([&](QWidget* dialog) {
+    shown = static_cast<TTextViewerForm*>(dialog)->Text();
+    dialog->close();
+  });
+  const QRect cell = Grid()->visualRect(Model()->index(0, 1));
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(shown, "01AB");
+}
+
+TEST_F(SqlFormTest, CopySelectionTakesTheChosenColumnRowCellOrEverything) {
+  Run("select id, name from t order by id");
+  ASSERT_EQ(Model()->rowCount(), 3);
+  struct Case {
+    const char* what;
+    std::function<void()> choose;
+    QString expected;
+  };
+  const QRect cell = Grid()->visualRect(Model()->index(2, 1));
+  const Case cases[] = {
+      {"column", [&] { emit Grid()->horizontalHeader()->sectionClicked(1); },
+       "name\r\na\r\nb\r\nc\r\n"},
+      {"row", [&] { emit Grid()->verticalHeader()->sectionClicked(1); }, "2\tb"},
+      {"cell", [&] { QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center()); },
+       "c"},
+      {"all",
+       [&] {
+         for (auto* button : Grid()->findChildren<QAbstractButton*>()) {
+           if (button->parent() == Grid()) button->click();
+         }
+       },
+       "id\tname\r\n1\ta\r\n2\tb\r\n3\tc\r\n"},
+  };
+  for (const auto& c : cases) {
+    c.choose();
+    QSignalSpy copied(Grid(), &TPanDBGrid::Copied);
+    Child<QAction>("actCopyGrid")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return copied.count() == 1; })) << c.what;
+    EXPECT_EQ(QApplication::clipboard()->text(), c.expected) << c.what;
+  }
+}
+
+TEST_F(SqlFormTest, LargeResultShowsFirstRowsAtOnceAndFetchesAsItScrolls) {
+  db_.Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY)");
+  db_.Connection().ExecSQL("INSERT INTO big SELECT seq FROM seq_1_to_100000");
+  const auto start = std::chrono::steady_clock::now();
+  Run("select * from big");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(form_->StatusText().startsWith("100000 record(s)"));
+  const int first = Model()->rowCount();
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, 1000);
+  Grid()->scrollToBottom();
+  ASSERT_TRUE(WaitFor([&] { return Model()->rowCount() > first; }));
+  EXPECT_LT(Model()->rowCount(), 5000);
+  EXPECT_EQ(Model()->data(Model()->index(first, 0)).toInt(), first + 1);
+}
+
+TEST_F(SqlFormTest, ViewDataShowsTheCountAndReadsOnlyTheFirstRows) {
+  db_.Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY)");
+  db_.Connection().ExecSQL("INSERT INTO big SELECT seq FROM seq_1_to_100000");
+  TViewDataForm view;
+  view.BindToSide(Source());
+  QString count;
+  int rows = 0;
+  WhenModalOpens([&](QWidget* dialog) {
+    EXPECT_TRUE(WaitFor([&] { return view.Model()->rowCount() > 0; }));
+    count = dialog->findChild<QLabel*>("txtCount")->text();
+    rows = view.Model()->rowCount();
+    dialog->close();
+  });
+  EXPECT_TRUE(view.ShowStatement("select * from big"));
+  EXPECT_EQ(view.windowTitle(), "View Data");
+  EXPECT_EQ(count, "100000 Records");
+  EXPECT_GT(rows, 0);
+  EXPECT_LE(rows, 1000);
+}
+
+}  // namespace
+}  // namespace ferrox
