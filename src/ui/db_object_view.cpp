@@ -11,9 +11,11 @@
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
+#include "db/new_table_creator.h"
 #include "db/sql_executor.h"
+#include "db/table_creator.h"
 #include "ui/background_task.h"
-#include "ui/form_manager.h"
+#include "ui/create_table_dlg.h"
 #include "ui/icons.h"
 #include "ui/message_box.h"
 
@@ -71,17 +73,9 @@ void TDBObjectView::CreateMenuItems() {
   };
   const Item items[] = {
       {"Refresh", "Refresh Object Tree", [this] { Refresh(); }},
-      {"Create Table", "Create New Table",
-       [this] { ShowNotAvailableYet(tree_.window(), "Create Table"); }},
+      {"Create Table", "Create New Table", [this] { CreateTable(); }},
       {"Drop Table", "Drop Table", [this] { DropTable(); }},
-      {"View Table Struct", "View Table Struct",
-       [this] {
-         if (GetSelectedTable().isEmpty()) {
-           Messages().Warning(tree_.window(), kProductTitle, "Please select a table.");
-         } else {
-           ShowNotAvailableYet(tree_.window(), "View Table Struct");
-         }
-       }},
+      {"View Table Struct", "View Table Struct", [this] { ViewTableStruct(); }},
       {"View Table Data", "View Table Data",
        [this] {
          if (doubleClick_) doubleClick_();
@@ -274,6 +268,54 @@ void TDBObjectView::DropTable() {
           return;
         }
         Refresh();
+      });
+}
+
+}  // namespace ferrox
+
+namespace ferrox {
+
+void TDBObjectView::CreateTable() {
+  // The dialog works on the side's connection: never while the tree is being read.
+  if (!factory_ || busy_) return;
+  auto dialog = std::make_unique<TCreateTableDlg>(tree_.window());
+  TNewTableCreator creator(*factory_, std::move(dialog));
+  try {
+    creator.Execute();
+  } catch (const std::exception& error) {
+    Messages().Error(tree_.window(), kProductTitle, QString::fromUtf8(error.what()));
+  }
+  Refresh();
+}
+
+void TDBObjectView::ViewTableStruct() {
+  const QString table = GetSelectedTable();
+  if (table.isEmpty()) {
+    Messages().Warning(tree_.window(), kProductTitle, "Please select a table.");
+    return;
+  }
+  if (!factory_ || busy_) return;
+  busy_ = true;
+  TDBObjectFactory* factory = factory_;
+  auto info = std::make_shared<std::unique_ptr<TTableInfo>>();
+  RunInBackground(
+      this,
+      [factory, info, schema = GetSchema().toStdString(), name = table.toStdString()] {
+        *info = factory->GetDictionary().GetTableInfo(schema, name);
+      },
+      [this, factory, info](const std::string& error) {
+        busy_ = false;
+        if (!error.empty()) {
+          Messages().Error(tree_.window(), kProductTitle, QString::fromStdString(error));
+          return;
+        }
+        std::unique_ptr<TTableCreator> creator = NewTableCreator(factory->GetDBType());
+        TCreateTableDlg dialog(tree_.window());
+        dialog.SetReadOnly(true);
+        dialog.SetTableCreator(creator.get());
+        dialog.SetDictionary(&factory->GetDictionary());
+        dialog.LoadTableInfo(**info);
+        dialog.ShowModalDialog();
       });
 }
 

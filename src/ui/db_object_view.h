@@ -67,6 +67,10 @@ class TDBObjectView : public QObject {
   void SchemaChosen(int index);
   void SelectionChanged();
   void DropTable();
+  /// Designs a new table in the create-table dialog, then reads the tree again.
+  void CreateTable();
+  /// Shows the selected table's structure, read-only.
+  void ViewTableStruct();
   QTreeWidgetItem* FolderItem(int index) const;
   void FinishRead();
 

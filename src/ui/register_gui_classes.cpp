@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "base/rtti_util.h"
+#include "db/create_table_dialog.h"
+#include "ui/create_table_dlg.h"
 #include "ui/mysql_logon_form.h"
 
 namespace ferrox {
@@ -11,6 +13,9 @@ void RegisterGuiClasses() {
   TRttiUtil::RegisterComponentCreator(
       "UMysqlLogonForm.TMysqlLogonForm",
       [](TObject*) -> std::unique_ptr<TObject> { return std::make_unique<TMysqlLogonForm>(); });
+  TRttiUtil::RegisterCreator(kCreateTableDialogClass, []() -> std::unique_ptr<TObject> {
+    return std::make_unique<TCreateTableDlg>();
+  });
 }
 
 }  // namespace ferrox

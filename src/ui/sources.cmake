@@ -2,6 +2,8 @@
 target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/create_table_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_info_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_object_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp
@@ -23,6 +25,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/source_target_logon_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_highlighter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_message_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_mru_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_task_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_viewer_form.cpp

@@ -1,0 +1,54 @@
+#include "db/dest_table_creator.h"
+
+#include "app/db_object_factory.h"
+#include "db/create_table_command.h"
+#include "db/db_dictionary.h"
+#include "db/sql_executor.h"
+#include "db/table_create_helper.h"
+#include "db/table_creator.h"
+#include "db/table_info_mapper.h"
+#include "db/table_struct.h"
+#include "options/source_options.h"
+#include "options/table_source_options.h"
+
+namespace ferrox {
+
+TDestTableCreator::TDestTableCreator(TDBObjectFactory& source, TDBObjectFactory& target,
+                                     std::unique_ptr<TCreateTableDialog> dialog)
+    : source_(source),
+      target_(target),
+      creator_(NewTableCreator(target.GetDBType())),
+      helper_(std::make_unique<TTableCreateHelper>()),
+      command_(std::make_unique<TCreateTableCommand>(std::move(dialog))) {
+  creator_->SetExecutor(&target.GetSqlExecutor());
+  command_->SetDictionary(&target.GetDictionary());
+  command_->SetTableCreator(creator_.get());
+  command_->SetCreateHelper(helper_.get());
+}
+
+TDestTableCreator::~TDestTableCreator() = default;
+
+void TDestTableCreator::SetTarget(const std::string& schema, const std::string& table) {
+  targetSchema_ = schema;
+  targetTable_ = table;
+}
+
+bool TDestTableCreator::Execute() {
+  if (!sourceOptions_) throw Error("TDestTableCreator: no source options");
+  if (auto* table = dynamic_cast<TTableSourceOptions*>(sourceOptions_)) {
+    TTableInfoMapper mapper(source_.GetDictionary());
+    tableInfo_ = mapper.Map(source_.GetDBType(), table->Schema(), targetTable_, targetSchema_,
+                            target_.GetDBType(), table->TableName());
+    return command_->ExecuteWithTableInfo(*tableInfo_);
+  }
+  helper_->TargetSchema = targetSchema_;
+  helper_->TargetTable = targetTable_;
+  sourceOptions_->RefreshColumns();
+  sourceOptions_->BuildTableStruct();
+  helper_->SetFieldTypes(sourceOptions_->TableStruct->GetFieldTypeNames(), target_.GetDBType());
+  return command_->ExecuteWithFieldTypes();
+}
+
+std::string TDestTableCreator::GetTableName() const { return command_->GetTableName(); }
+
+}  // namespace ferrox
