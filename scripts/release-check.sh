@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 BUILD=build-ci-release
 ./scripts/install-deps.sh
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
-  -DFERROX_WERROR=ON >/dev/null
+  -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON >/dev/null
 cmake --build "$BUILD"
 # The suites that need no server: unit tests and the program's own argument handling.
 ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 600 -LE 'db|ssh'

@@ -5,6 +5,6 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERROX_SANITIZE=ON \
-  -DFERROX_WERROR=ON >/dev/null
+  -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j2 --timeout 600

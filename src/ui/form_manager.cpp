@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 
+#include "ui/log_viewer_form.h"
 #include "ui/mdi_pager.h"
 #include "ui/message_box.h"
+#include "ui/sql_form.h"
 
 namespace ferrox {
 
@@ -25,37 +27,59 @@ void TConvertFormManager::ShowTaskList(QWidget* parent) {
   ShowNotAvailableYet(parent, "Scheduled Tasks");
 }
 
-void TConvertFormManager::ShowLogViewer(QWidget* parent) {
-  ShowNotAvailableYet(parent, "Show Log");
-}
+void TConvertFormManager::ShowLogViewer(QWidget* parent) { ferrox::ShowLogViewer(parent); }
 
 QString TDBConvertFormManager::FileTabCaption(const QString& fileName, const QString& prefix) {
   return prefix + " " + QFileInfo(fileName).fileName();
 }
 
-// The SQL window joins in a later version; until then each request says so.
-void TDBConvertFormManager::NewSourceSqlWindow(const QString& prefix) {
-  ShowNotAvailableYet(nullptr, prefix + " Query");
+TSqlForm* TDBConvertFormManager::AddSqlWindow(TDBObjectFactory* side, const QString& caption) {
+  QWidget* child = Pager().AddChild(
+      [side]() -> QWidget* { return side ? NewSqlWindow(*side) : nullptr; }, caption);
+  return static_cast<TSqlForm*>(child);
 }
 
-void TDBConvertFormManager::NewTargetSqlWindow(const QString& prefix) {
-  ShowNotAvailableYet(nullptr, prefix + " Query");
+TSqlForm* TDBConvertFormManager::OpenSqlFile(TDBObjectFactory* side, const QString& fileName,
+                                             const QString& prefix) {
+  TSqlForm* window = AddSqlWindow(side, FileTabCaption(fileName, prefix));
+  if (window) window->LoadSqlFile(fileName);
+  return window;
 }
 
-void TDBConvertFormManager::OpenSourceSqlFile(const QString& fileName, const QString& prefix) {
-  ShowNotAvailableYet(nullptr, FileTabCaption(fileName, prefix));
+TSqlForm* TDBConvertFormManager::ShowTableData(TDBObjectFactory* side, const QString& statement,
+                                               const QString& prefix) {
+  TSqlForm* window = AddSqlWindow(side, prefix + " " + statement);
+  if (window) {
+    window->SetSqlText(statement);
+    window->actRunSqlExecute();
+  }
+  return window;
 }
 
-void TDBConvertFormManager::OpenTargetSqlFile(const QString& fileName, const QString& prefix) {
-  ShowNotAvailableYet(nullptr, FileTabCaption(fileName, prefix));
+TSqlForm* TDBConvertFormManager::NewSourceSqlWindow(const QString& prefix) {
+  return AddSqlWindow(source_, prefix + " Query");
 }
 
-void TDBConvertFormManager::ShowSourceTableData(const QString& statement, const QString& prefix) {
-  ShowNotAvailableYet(nullptr, prefix + " " + statement);
+TSqlForm* TDBConvertFormManager::NewTargetSqlWindow(const QString& prefix) {
+  return AddSqlWindow(target_, prefix + " Query");
 }
 
-void TDBConvertFormManager::ShowTargetTableData(const QString& statement, const QString& prefix) {
-  ShowNotAvailableYet(nullptr, prefix + " " + statement);
+TSqlForm* TDBConvertFormManager::OpenSourceSqlFile(const QString& fileName, const QString& prefix) {
+  return OpenSqlFile(source_, fileName, prefix);
+}
+
+TSqlForm* TDBConvertFormManager::OpenTargetSqlFile(const QString& fileName, const QString& prefix) {
+  return OpenSqlFile(target_, fileName, prefix);
+}
+
+TSqlForm* TDBConvertFormManager::ShowSourceTableData(const QString& statement,
+                                                     const QString& prefix) {
+  return ShowTableData(source_, statement, prefix);
+}
+
+TSqlForm* TDBConvertFormManager::ShowTargetTableData(const QString& statement,
+                                                     const QString& prefix) {
+  return ShowTableData(target_, statement, prefix);
 }
 
 }  // namespace ferrox

@@ -9,6 +9,7 @@ namespace ferrox {
 
 class TDBObjectFactory;
 class TMDIPager;
+class TSqlForm;
 
 /// What the main window's commands ask of its child windows.
 class TFormManager {
@@ -40,19 +41,31 @@ class TConvertFormManager : public TMDIFormManager {
   void ShowLogViewer(QWidget* parent);
 };
 
-/// Adds the child windows of a converter between two databases, each tied to one side.
+/// Adds the child windows of a converter between two databases, each tied to one side: SQL
+/// windows, SQL files and table data.
 class TDBConvertFormManager : public TConvertFormManager {
  public:
-  using TConvertFormManager::TConvertFormManager;
-  void NewSourceSqlWindow(const QString& prefix);
-  void NewTargetSqlWindow(const QString& prefix);
-  void OpenSourceSqlFile(const QString& fileName, const QString& prefix);
-  void OpenTargetSqlFile(const QString& fileName, const QString& prefix);
-  void ShowSourceTableData(const QString& statement, const QString& prefix);
-  void ShowTargetTableData(const QString& statement, const QString& prefix);
+  TDBConvertFormManager(TMDIPager& pager, TDBObjectFactory* source, TDBObjectFactory* target)
+      : TConvertFormManager(pager), source_(source), target_(target) {}
+
+  TSqlForm* NewSourceSqlWindow(const QString& prefix);
+  TSqlForm* NewTargetSqlWindow(const QString& prefix);
+  TSqlForm* OpenSourceSqlFile(const QString& fileName, const QString& prefix);
+  TSqlForm* OpenTargetSqlFile(const QString& fileName, const QString& prefix);
+  TSqlForm* ShowSourceTableData(const QString& statement, const QString& prefix);
+  TSqlForm* ShowTargetTableData(const QString& statement, const QString& prefix);
 
   /// The tab caption of a file opened in a new SQL window: prefix, a blank, the file's name.
   static QString FileTabCaption(const QString& fileName, const QString& prefix);
+
+ private:
+  /// A new SQL window of the side under a tab of that caption; null when it could not be made.
+  TSqlForm* AddSqlWindow(TDBObjectFactory* side, const QString& caption);
+  TSqlForm* OpenSqlFile(TDBObjectFactory* side, const QString& fileName, const QString& prefix);
+  TSqlForm* ShowTableData(TDBObjectFactory* side, const QString& statement, const QString& prefix);
+
+  TDBObjectFactory* source_;
+  TDBObjectFactory* target_;
 };
 
 /// Tells the user that a window of a later version is not part of this one yet.

@@ -29,6 +29,7 @@
 #include "options/task_session.h"
 #include "platform/settings_store.h"
 #include "ui/background_task.h"
+#include "ui/db_info_dlg.h"
 #include "ui/db_object_view.h"
 #include "ui/desktop.h"
 #include "ui/dialog_factory.h"
@@ -193,8 +194,7 @@ void TMainForm::CreateMenus() {
   database->addAction(Action("actLogon"));
   database->addAction(Action("actLogoff"));
   database->addSeparator();
-  database->addAction("Database Information", this,
-                      [this] { ShowNotAvailableYet(this, "Database Information"); });
+  database->addAction("Database Information", this, [this] { ShowDBInfo(this); });
 
   QMenu* tools = bar->addMenu("&Tools");
   tools->setObjectName("mnuTools");
@@ -355,7 +355,7 @@ void TMainForm::CreateObjects() {
   sourceFacade_.SetFactory(source);
   targetFacade_.SetFactory(target);
   pager_ = new TMDIPager(*mdiClient_, *pgcChild_, this);
-  formManager_ = std::make_unique<TDBConvertFormManager>(*pager_);
+  formManager_ = std::make_unique<TDBConvertFormManager>(*pager_, source, target);
   sourceView_ = new TDBObjectView(
       *trees_[0], *schemaLabels_[0], *schemaBoxes_[0], *pmSourceDBTree_,
       [this] { ViewSourceTableData(); }, this);

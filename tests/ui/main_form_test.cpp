@@ -33,6 +33,7 @@
 #include "ui/dialog_factory.h"
 #include "ui/mdi_pager.h"
 #include "ui/source_target_logon_form.h"
+#include "ui/sql_form.h"
 #include "ui/start_task_dlg.h"
 #include "ui/support/gui_test_support.h"
 
@@ -261,16 +262,39 @@ TEST_F(MainFormTest, TableCommandsFollowTheSelection) {
   EXPECT_FALSE(TreeItem(true, "Drop Table")->isEnabled());
   EXPECT_FALSE(TreeItem(true, "View Table Struct")->isEnabled());
   EXPECT_TRUE(TreeItem(true, "View Table Data")->isEnabled());
+  // A view's data opens like a table's: an SQL window of the side running its select.
+  source_.Connection().ExecSQL("INSERT INTO t1 VALUES (1), (2)");
   form_->ViewSourceTableData();
-  // The data window joins later; the request names the statement it would run.
-  EXPECT_TRUE(messages.Texts().last().contains("select * from"))
-      << messages.Texts().last().toStdString();
-  EXPECT_TRUE(messages.Texts().last().contains("v1"));
+  ASSERT_EQ(form_->Pager().GetChildCount(), 1);
+  QString caption = form_->findChild<QTabBar*>("pgcChild")->tabText(0);
+  EXPECT_TRUE(caption.startsWith("Source MySQL: select * from")) << caption.toStdString();
+  EXPECT_TRUE(caption.contains("v1"));
+  auto* window = static_cast<TSqlForm*>(form_->Pager().ChildOfTab(0));
+  ASSERT_TRUE(WaitFor([&] { return !window->Running(); }));
+  EXPECT_TRUE(window->StatusText().startsWith("2 record(s)")) << window->StatusText().toStdString();
 
   Select(true, 0, "t2");
   EXPECT_EQ(form_->SourceView().GetSelectedTable(), "t2");
   EXPECT_TRUE(TreeItem(true, "Drop Table")->isEnabled());
   EXPECT_TRUE(TreeItem(true, "View Table Struct")->isEnabled());
+}
+
+TEST_F(MainFormTest, QueryActionsOpenOneSqlWindowPerSideUnderTheSidesCaption) {
+  LogOnBoth();
+  form_->Action("actQuerySource")->trigger();
+  form_->Action("actQueryTarget")->trigger();
+  auto* tabs = form_->findChild<QTabBar*>("pgcChild");
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0), "Source MySQL: Query");
+  EXPECT_EQ(tabs->tabText(1), "Target MySQL: Query");
+  // Each window works on its own side: the target's sees only the target's table.
+  auto* target = static_cast<TSqlForm*>(form_->Pager().ChildOfTab(1));
+  target->SetSqlText("select * from u1");
+  target->actRunSqlExecute();
+  ASSERT_TRUE(WaitFor([&] { return !target->Running(); }));
+  EXPECT_TRUE(target->StatusText().startsWith("0 record(s)")) << target->StatusText().toStdString();
+  ASSERT_TRUE(form_->LogoffFlow());
+  EXPECT_EQ(tabs->count(), 0);
 }
 
 TEST_F(MainFormTest, DropTableAsksFirstAndCancelLeavesTheTable) {
