@@ -1,7 +1,9 @@
 #!/bin/bash
-# Renders the main window after a logon, the logon dialogs, the start dialog and the error report
-# under Xvfb into PNG files (build-shots/screenshots/ unless a folder is given), against a
-# throwaway MariaDB server holding the demo shop. Look at them after changing a form.
+# Renders the main window after a logon, the logon dialogs, the start dialog, the error report, an
+# SQL window with a result, the table structure and create-table dialogs, the data view and the
+# database information under Xvfb into PNG files (build-shots/screenshots/ unless a folder is
+# given), against a throwaway MariaDB server holding the demo shop. Look at them after changing a
+# form.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-shots/screenshots}

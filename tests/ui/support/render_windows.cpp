@@ -1,7 +1,8 @@
-// Renders the windows a user meets first into PNG files, for a person to look at after a form
+// Renders the main windows and dialogs into PNG files, for a person to look at after a form
 // changes: ui_render_windows OUTPUT_FOLDER. Logs on to the server named by FERROX_TEST_DB_HOST,
 // _PORT, _USER and _PASSWORD (scripts/screenshots.sh starts one with the demo shop) and works
 // in a HOME of its own, so nothing of the user's settings shows or changes.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,14 +26,18 @@
 #include "platform/mru_list.h"
 #include "platform/settings_store.h"
 #include "ui/background_task.h"
+#include "ui/db_info_dlg.h"
 #include "ui/db_logon_form.h"
 #include "ui/db_object_view.h"
 #include "ui/exception_report_dlg.h"
+#include "ui/form_manager.h"
 #include "ui/gui_runner.h"
 #include "ui/main_form.h"
 #include "ui/register_gui_classes.h"
 #include "ui/source_target_logon_form.h"
+#include "ui/sql_form.h"
 #include "ui/start_task_dlg.h"
+#include "ui/view_data_form.h"
 
 namespace ferrox {
 namespace {
@@ -61,6 +66,29 @@ void Save(QWidget& widget, const QString& name) {
     std::exit(1);
   }
   std::cout << file.toStdString() << '\n';
+}
+
+// Saves the next modal window that opens (once its content had time to arrive), then closes it.
+void SaveNextModal(const QString& name) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(50);
+  QObject::connect(timer, &QTimer::timeout, [timer, name] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    Settle(1000);
+    Save(*modal, name);
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  timer->start();
+}
+
+QAction* TreeCommand(TDBObjectView& view, const QString& caption) {
+  for (QAction* item : view.MenuItems()) {
+    if (item->text() == caption) return item;
+  }
+  return nullptr;
 }
 
 TDBObjectFactory& Side(bool source) {
@@ -112,6 +140,36 @@ void RenderMainWindow(TMainForm& form) {
   Save(form, "main_window");
 }
 
+void RenderDatabaseTools(TMainForm& form) {
+  TSqlForm* window = form.FormManager().ShowSourceTableData(
+      "select * from ferrox_demo_src.customers", form.SidePrefix(true));
+  QElapsedTimer timer;
+  timer.start();
+  while (window && window->Running() && timer.elapsed() < 20000) Settle(50);
+  Save(form, "sql_window");
+
+  auto* tree = form.findChild<QTreeWidget*>("tvSourceDB");
+  QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0);
+  for (int index = 0; index < tables->childCount(); ++index) {
+    if (tables->child(index)->text(0) == "orders") tree->setCurrentItem(tables->child(index));
+  }
+  SaveNextModal("table_struct");
+  TreeCommand(form.SourceView(), "View Table Struct")->trigger();
+  Settle();
+  SaveNextModal("create_table");
+  TreeCommand(form.SourceView(), "Create Table")->trigger();
+  Settle();
+
+  TViewDataForm viewData(&form);
+  viewData.BindToSide(Side(true));
+  SaveNextModal("view_data");
+  viewData.ShowStatement("select * from ferrox_demo_src.orders");
+  Settle();
+  SaveNextModal("database_information");
+  ShowDBInfo(&form);
+  Settle();
+}
+
 void RenderStartDialog(QWidget& parent) {
   TSettingsStore store;
   TMruList recent(store, std::string(kProductRegistryKey) + "\\TableSessions");
@@ -157,6 +215,7 @@ int main(int argc, char** argv) {
     {
       TMainForm form;
       RenderMainWindow(form);
+      RenderDatabaseTools(form);
       RenderStartDialog(form);
       RenderExceptionReport(form);
       WaitForBackgroundWork();
