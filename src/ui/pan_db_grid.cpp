@@ -117,4 +117,12 @@ void TPanDBGrid::CopySelection() {
   }
 }
 
+void TPanDBGrid::CommitEdit() {
+  if (state() != EditingState) return;
+  QWidget* editor = indexWidget(currentIndex());
+  if (!editor) return;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 }  // namespace ferrox

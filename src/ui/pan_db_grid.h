@@ -40,6 +40,9 @@ class TPanDBGrid : public QTableView {
   void CopySelection();
   /// Caps every column wider than maxWidth pixels at maxWidth.
   void CapColumnWidths(int maxWidth = 200);
+  /// Hands the text of a cell editor that is still open to the model and closes the editor (a
+  /// button that takes no focus would otherwise act before the edit is in the model).
+  void CommitEdit();
 
  signals:
   /// The clipboard holds the chosen part.
