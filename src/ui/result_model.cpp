@@ -123,6 +123,8 @@ bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int 
   if (!value.isNull()) newValue = value.toString().toStdString();
   if (newValue == current[column]) return true;
   if (row == newRow_) {
+    // The row is on its way to the server as it was when posted.
+    if (Writing()) return false;
     // Written with the whole row on PostRow; a cell left empty is left out of the INSERT.
     if (newValue && newValue->empty()) newValue.reset();
     rows_[row][column] = newValue;

@@ -116,6 +116,11 @@ TSqlForm::TSqlForm(QWidget* parent)
 }
 
 TSqlForm::~TSqlForm() {
+  // An edit left open is dropped, as a data set closed in edit state drops it: a write started
+  // now could no longer show a refusal. Nothing the model reports may reach the half-destroyed
+  // window either.
+  sqlGrid_->DiscardEdit();
+  disconnect(model_, nullptr, this, nullptr);
   if (running_ && session_) {
     try {
       session_->Cancel();

@@ -23,6 +23,7 @@
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "support/test_env.h"
+#include "ui/background_task.h"
 #include "ui/pan_db_grid.h"
 #include "ui/result_model.h"
 #include "ui/sql_mru_list.h"
@@ -200,6 +201,17 @@ TEST_F(SqlFormTest, EditedCellOfAKeyedTableIsWrittenAndARefusedOneKeepsTheServer
   EXPECT_EQ(db_.Connection().QueryScalar("SELECT COUNT(*) FROM t WHERE id = 1"), "1");
 }
 
+TEST_F(SqlFormTest, ClosingTheWindowDropsACellEditStillOpen) {
+  Run("select id, name from t order by id");
+  Grid()->edit(Model()->index(0, 1));
+  ASSERT_NE(Grid()->indexWidget(Model()->index(0, 1)), nullptr);
+  QTest::keyClicks(Grid()->indexWidget(Model()->index(0, 1)), "typed");
+  delete form_;
+  form_ = nullptr;
+  WaitForBackgroundWork();
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT name FROM t WHERE id = 1"), "a");
+}
+
 TEST_F(SqlFormTest, JoinResultIsReadOnlyAndTheStatusBarAndTheNavigatorSayWhy) {
   Run("select a.id, b.name from t a join t b on a.id = b.id");
   ASSERT_EQ(Model()->rowCount(), 3);
@@ -223,7 +235,10 @@ TEST_F(SqlFormTest, InsertedRowIsWrittenOnPostAndItsEmptyCellsTakeTheTableDefaul
   ASSERT_EQ(Model()->rowCount(), 2);
   EXPECT_TRUE(Button("nbPost")->isEnabled());
   EXPECT_FALSE(Button("nbInsert")->isEnabled());
-  Model()->setData(Model()->index(1, 1), "new");
+  // Typed into a cell editor that is still open when Post is clicked.
+  Grid()->edit(Model()->index(1, 1));
+  ASSERT_NE(Grid()->indexWidget(Model()->index(1, 1)), nullptr);
+  QTest::keyClicks(Grid()->indexWidget(Model()->index(1, 1)), "new");
   QSignalSpy posted(Model(), &TResultModel::RowPosted);
   Button("nbPost")->click();
   ASSERT_TRUE(WaitFor([&] { return posted.count() == 1; })) << Info().toStdString();
