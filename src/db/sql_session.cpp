@@ -11,6 +11,13 @@ namespace ferrox {
 using parsing_text::LowerAscii;
 using parsing_text::Trim;
 
+namespace {
+
+// The server's AUTO_INCREMENT_FLAG of a result column.
+constexpr unsigned kAutoIncrementFlag = 512;
+
+}  // namespace
+
 TSqlSession::TSqlSession(TConnectionParams params) : params_(std::move(params)) {}
 
 TSqlSession::~TSqlSession() {
@@ -216,14 +223,10 @@ std::string TSqlSession::KeyCondition(TConnection& connection, const TEditTarget
   return condition;
 }
 
-void TSqlSession::WriteOne(TConnection& connection, const std::string& sql) {
+void TSqlSession::InTransaction(TConnection& connection, const std::function<void()>& work) {
   connection.StartTransaction();
   try {
-    const auto result = connection.ExecSQL(sql);
-    if (result.MatchedRows != 1) {
-      throw Error("The row was not written: its key finds " + std::to_string(result.MatchedRows) +
-                  " rows on the server.");
-    }
+    work();
     connection.Commit();
   } catch (...) {
     try {
@@ -233,6 +236,16 @@ void TSqlSession::WriteOne(TConnection& connection, const std::string& sql) {
     }
     throw;
   }
+}
+
+void TSqlSession::WriteOne(TConnection& connection, const std::string& sql) {
+  InTransaction(connection, [&] {
+    const auto result = connection.ExecSQL(sql);
+    if (result.MatchedRows != 1) {
+      throw Error("The row was not written: its key finds " + std::to_string(result.MatchedRows) +
+                  " rows on the server.");
+    }
+  });
 }
 
 void TSqlSession::UpdateValue(const TEditTarget& target, const std::vector<TFieldDef>& fields,
@@ -245,13 +258,16 @@ void TSqlSession::UpdateValue(const TEditTarget& target, const std::vector<TFiel
                            KeyCondition(connection, target, fields, row));
 }
 
-void TSqlSession::InsertRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,
-                            const TResultRow& row) {
+TResultRow TSqlSession::InsertRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,
+                                  const TResultRow& row) {
   std::lock_guard lock(editMutex_);
   auto& connection = EditConnection();
-  std::string names, values;
-  for (size_t i = 0; i < fields.size() && i < row.size(); ++i) {
-    if (!row[i]) continue;
+  const std::string table = QuoteName(target.Schema) + "." + QuoteName(target.Table);
+  std::string names, values, columns;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!columns.empty()) columns += ", ";
+    columns += QuoteName(fields[i].OrgName);
+    if (i >= row.size() || !row[i]) continue;
     if (!names.empty()) {
       names += ", ";
       values += ", ";
@@ -259,8 +275,28 @@ void TSqlSession::InsertRow(const TEditTarget& target, const std::vector<TFieldD
     names += QuoteName(fields[i].OrgName);
     values += Literal(connection, row[i]);
   }
-  WriteOne(connection, "INSERT INTO " + QuoteName(target.Schema) + "." + QuoteName(target.Table) +
-                           " (" + names + ") VALUES (" + values + ")");
+  TResultRow stored = row;
+  stored.resize(fields.size());
+  InTransaction(connection, [&] {
+    const auto result =
+        connection.ExecSQL("INSERT INTO " + table + " (" + names + ") VALUES (" + values + ")");
+    TResultRow key = stored;
+    for (int column : target.KeyColumns) {
+      if (key[column]) continue;
+      if (!(fields[column].Flags & kAutoIncrementFlag) || result.InsertId == 0) return;
+      key[column] = std::to_string(result.InsertId);
+    }
+    TQuery query(connection);
+    query.Open("SELECT " + columns + " FROM " + table + " WHERE " +
+               KeyCondition(connection, target, fields, key));
+    if (!query.Next()) return;
+    for (size_t c = 0; c < fields.size(); ++c) {
+      stored[c] = query.IsNull(static_cast<int>(c))
+                      ? TResultValue()
+                      : TResultValue(std::string(query.Value(static_cast<int>(c))));
+    }
+  });
+  return stored;
 }
 
 void TSqlSession::DeleteRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,

@@ -71,9 +71,12 @@ class TSqlSession {
   /// when the server refuses or the key does not find exactly that one row.
   void UpdateValue(const TEditTarget& target, const std::vector<TFieldDef>& fields,
                    const TResultRow& row, int column, const TResultValue& value);
-  /// Inserts a row with the given column values (the columns without a value are left out).
-  void InsertRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,
-                 const TResultRow& row);
+  /// Inserts a row with the given column values in a transaction (the columns without a value
+  /// are left out, so their defaults apply). Returns the row as the server stored it, defaults
+  /// and an AUTO_INCREMENT key included, when its key can be told (given, or generated);
+  /// otherwise the given row. Throws when the server refuses.
+  TResultRow InsertRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,
+                       const TResultRow& row);
   /// Deletes the row its key values find (exactly one, or nothing is deleted).
   void DeleteRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,
                  const TResultRow& row);
@@ -89,6 +92,9 @@ class TSqlSession {
   std::string Literal(TConnection& connection, const TResultValue& value) const;
   std::string KeyCondition(TConnection& connection, const TEditTarget& target,
                            const std::vector<TFieldDef>& fields, const TResultRow& row) const;
+  /// Runs the work in a transaction that is committed when it returns and rolled back when it
+  /// throws.
+  void InTransaction(TConnection& connection, const std::function<void()>& work);
   /// Runs the statement in a transaction that is kept only when it met exactly one row.
   void WriteOne(TConnection& connection, const std::string& sql);
 

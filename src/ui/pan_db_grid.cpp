@@ -117,4 +117,19 @@ void TPanDBGrid::CopySelection() {
   }
 }
 
+void TPanDBGrid::CommitEdit() { CloseEditors(true); }
+
+void TPanDBGrid::DiscardEdit() { CloseEditors(false); }
+
+void TPanDBGrid::CloseEditors(bool commit) {
+  if (state() != EditingState) return;
+  // The editor need not be on the current cell; editors are the viewport's children.
+  for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QModelIndex cell = indexAt(child->geometry().center());
+    if (!child->isVisible() || indexWidget(cell) != child) continue;
+    if (commit) commitData(child);
+    closeEditor(child, QAbstractItemDelegate::NoHint);
+  }
+}
+
 }  // namespace ferrox

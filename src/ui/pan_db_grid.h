@@ -40,6 +40,11 @@ class TPanDBGrid : public QTableView {
   void CopySelection();
   /// Caps every column wider than maxWidth pixels at maxWidth.
   void CapColumnWidths(int maxWidth = 200);
+  /// Hands the text of a cell editor that is still open to the model and closes the editor (a
+  /// button that takes no focus would otherwise act before the edit is in the model).
+  void CommitEdit();
+  /// Closes a cell editor that is still open without handing its text to the model.
+  void DiscardEdit();
 
  signals:
   /// The clipboard holds the chosen part.
@@ -51,6 +56,7 @@ class TPanDBGrid : public QTableView {
   void ChooseCell(const QModelIndex& index);
   void ChooseAll();
   QString ValueText(int row, int column) const;
+  void CloseEditors(bool commit);
 
   TResultModel* model_ = nullptr;
   TDBGridSelectOptions options_;

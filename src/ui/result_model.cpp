@@ -49,7 +49,10 @@ void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultR
   afterFetch_.clear();
   editTarget_ = TEditTarget{};
   editTarget_.Refusal = "Read-only.";
+  newRow_ = -1;
+  writes_ = 0;
   endResetModel();
+  emit EditStateChanged();
 }
 
 void TResultModel::Clear() { SetResult({}, {}, true, 0); }
@@ -59,6 +62,7 @@ void TResultModel::SetEditTarget(TEditTarget target) {
   if (rowCount() > 0 && columnCount() > 0) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
   }
+  emit EditStateChanged();
 }
 
 int TResultModel::rowCount(const QModelIndex& parent) const {
@@ -75,6 +79,8 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const {
   const auto& field = fields_[index.column()];
   switch (role) {
     case Qt::DisplayRole:
+      // An empty cell of a new row is not NULL: the table's default fills it.
+      if (!value && index.row() == newRow_) return QString();
       return CellText(field, value);
     case Qt::EditRole:
       return value ? QString::fromStdString(*value) : QString();
@@ -97,6 +103,7 @@ QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int 
     if (section < 0 || section >= columnCount()) return {};
     return QString::fromStdString(fields_[section].Name);
   }
+  if (section == newRow_) return QStringLiteral("*");
   return section + 1;
 }
 
@@ -115,16 +122,27 @@ bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int 
   TResultValue newValue;
   if (!value.isNull()) newValue = value.toString().toStdString();
   if (newValue == current[column]) return true;
+  if (row == newRow_) {
+    // The row is on its way to the server as it was when posted.
+    if (Writing()) return false;
+    // Written with the whole row on PostRow; a cell left empty is left out of the INSERT.
+    if (newValue && newValue->empty()) newValue.reset();
+    rows_[row][column] = newValue;
+    emit dataChanged(index, index);
+    return true;
+  }
   const int generation = generation_;
   auto session = session_;
   auto target = editTarget_;
   auto fields = fields_;
+  CountWrite(1);
   RunInBackground(
       this,
       [session, target, fields, current, column, newValue] {
         session->UpdateValue(target, fields, current, column, newValue);
       },
       [this, generation, row, column, newValue](const std::string& error) {
+        if (generation == generation_) CountWrite(-1);
         if (!error.empty()) {
           emit WriteFailed(QString::fromStdString(error));
           return;
@@ -194,6 +212,104 @@ void TResultModel::Append(std::vector<TResultRow> rows, bool atEnd) {
   rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
                std::make_move_iterator(rows.end()));
   endInsertRows();
+}
+
+int TResultModel::AppendNewRow() {
+  if (!editTarget_.Editable() || columnCount() == 0 || newRow_ >= 0 || Writing()) return -1;
+  const int row = rowCount();
+  beginInsertRows({}, row, row);
+  rows_.emplace_back(fields_.size());
+  newRow_ = row;
+  endInsertRows();
+  emit EditStateChanged();
+  return row;
+}
+
+void TResultModel::CancelRow() {
+  if (newRow_ < 0 || Writing()) return;
+  const int row = newRow_;
+  newRow_ = -1;
+  RemoveRow(row);
+  emit EditStateChanged();
+}
+
+void TResultModel::PostRow() {
+  if (newRow_ < 0 || Writing()) return;
+  const int generation = generation_;
+  const int row = newRow_;
+  auto stored = std::make_shared<TResultRow>();
+  auto session = session_;
+  auto target = editTarget_;
+  auto fields = fields_;
+  const TResultRow values = rows_[row];
+  CountWrite(1);
+  RunInBackground(
+      this,
+      [session, target, fields, values, stored] {
+        *stored = session->InsertRow(target, fields, values);
+      },
+      [this, generation, row, stored](const std::string& error) {
+        if (generation != generation_) {
+          if (!error.empty()) emit WriteFailed(QString::fromStdString(error));
+          return;
+        }
+        newRow_ = -1;
+        if (error.empty()) {
+          rows_[row] = std::move(*stored);
+          emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+          emit headerDataChanged(Qt::Vertical, row, row);
+        } else {
+          RemoveRow(row);
+        }
+        CountWrite(-1);
+        if (error.empty()) {
+          emit RowPosted(row);
+        } else {
+          emit WriteFailed(QString::fromStdString(error));
+        }
+      });
+}
+
+void TResultModel::DeleteRow(int row) {
+  if (row < 0 || row >= rowCount() || !editTarget_.Editable() || Writing()) return;
+  if (row == newRow_) {
+    CancelRow();
+    return;
+  }
+  const int generation = generation_;
+  auto session = session_;
+  auto target = editTarget_;
+  auto fields = fields_;
+  const TResultRow values = rows_[row];
+  CountWrite(1);
+  RunInBackground(
+      this, [session, target, fields, values] { session->DeleteRow(target, fields, values); },
+      [this, generation, row](const std::string& error) {
+        if (generation == generation_) {
+          if (error.empty()) {
+            if (newRow_ > row) --newRow_;
+            RemoveRow(row);
+          }
+          CountWrite(-1);
+        }
+        if (!error.empty()) {
+          emit WriteFailed(QString::fromStdString(error));
+        } else if (generation == generation_) {
+          emit RowDeleted();
+        }
+      });
+}
+
+void TResultModel::RemoveRow(int row) {
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+}
+
+void TResultModel::CountWrite(int change) {
+  const bool was = Writing();
+  writes_ += change;
+  if (was != Writing()) emit EditStateChanged();
 }
 
 }  // namespace ferrox

@@ -15,7 +15,8 @@ namespace ferrox {
 /// for more (canFetchMore/fetchMore), so a result of a million rows costs what was scrolled
 /// through. Values keep NULL apart from the empty text; binary values stay bytes (BytesRole).
 /// When the result can be written back (an edit target), edited values go to the server and
-/// the cell changes only when the server took them.
+/// the cell changes only when the server took them; a new row is filled in the grid and goes
+/// to the server when posted; a deleted row leaves the grid when the server deleted it.
 class TResultModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -46,6 +47,23 @@ class TResultModel : public QAbstractTableModel {
   /// Reads every row still left off the UI thread, then calls done (at once when none are).
   void FetchRest(std::function<void()> done);
 
+  /// Adds an empty row after the rows read so far, filled in the grid and written by PostRow;
+  /// its row number, or -1 when the result is read-only, a write is under way or a new row
+  /// waits already.
+  int AppendNewRow();
+  /// The row added by AppendNewRow and not written yet; -1 when there is none.
+  int NewRow() const { return newRow_; }
+  /// Writes the new row (its empty cells are left out, so the table's defaults apply); then
+  /// RowPosted, or WriteFailed with the row dropped, since the server does not have it.
+  void PostRow();
+  /// Drops the new row unwritten.
+  void CancelRow();
+  /// Deletes the row on the server by its key (a new row is only dropped); then RowDeleted, or
+  /// WriteFailed with the row kept.
+  void DeleteRow(int row);
+  /// True while a written value, a new row or a delete is on its way to the server.
+  bool Writing() const { return writes_ > 0; }
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -63,10 +81,19 @@ class TResultModel : public QAbstractTableModel {
   void WriteFailed(const QString& message);
   /// An edited value is on the server.
   void ValueWritten(int row, int column);
+  /// The new row is on the server and the grid shows it as the server stored it.
+  void RowPosted(int row);
+  /// The row is gone from the server and from the grid.
+  void RowDeleted();
+  /// Whether rows can be added, posted or deleted may have changed.
+  void EditStateChanged();
 
  private:
   void StartFetch(size_t maxRows, std::function<void()> done);
   void Append(std::vector<TResultRow> rows, bool atEnd);
+  void RemoveRow(int row);
+  /// Counts a write that starts or ends.
+  void CountWrite(int change);
 
   std::shared_ptr<TSqlSession> session_;
   std::vector<TFieldDef> fields_;
@@ -77,6 +104,10 @@ class TResultModel : public QAbstractTableModel {
   /// Counts results shown, so a batch that arrives for an earlier one is dropped.
   int generation_ = 0;
   uint64_t resultId_ = 0;
+  int newRow_ = -1;
+  /// Writes on their way to the server; rows are not added or removed meanwhile, so the row
+  /// numbers the writes will report back stay right.
+  int writes_ = 0;
   /// What waits for the batch in flight.
   std::vector<std::function<void()>> afterFetch_;
 };

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
@@ -63,6 +66,25 @@ QString AskMacroValue(QWidget* parent, const QString& name) {
   return value;
 }
 
+TSqlFileChooser& FileChooser() {
+  static TSqlFileChooser chooser;
+  return chooser;
+}
+
+QString ChooseWithDialog(QWidget* parent, bool save) {
+  const QString filter = "Sql file (*.sql)";
+  if (!save) return QFileDialog::getOpenFileName(parent, "Open Sql File", {}, filter);
+  QFileDialog dialog(parent, "Save Sql", {}, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("sql");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString ChooseSqlFile(QWidget* parent, bool save) {
+  return FileChooser() ? FileChooser()(parent, save) : ChooseWithDialog(parent, save);
+}
+
 // Statements whose rows go to the grid.
 bool ReturnsRows(const std::string& sql, bool* countable) {
   const std::string lower = LowerAscii(Trim(sql));
@@ -81,6 +103,8 @@ constexpr const char* kStoppedText = "Stopped: the statement was cancelled by th
 
 void SetMacroPrompt(TMacroPrompt prompt) { MacroPrompt() = std::move(prompt); }
 
+void SetSqlFileChooser(TSqlFileChooser chooser) { FileChooser() = std::move(chooser); }
+
 TSqlForm::TSqlForm(QWidget* parent)
     : QWidget(parent),
       mruList_(std::make_unique<TSqlMruList>()),
@@ -92,6 +116,11 @@ TSqlForm::TSqlForm(QWidget* parent)
 }
 
 TSqlForm::~TSqlForm() {
+  // An edit left open is dropped, as a data set closed in edit state drops it: a write started
+  // now could no longer show a refusal. Nothing the model reports may reach the half-destroyed
+  // window either.
+  sqlGrid_->DiscardEdit();
+  disconnect(model_, nullptr, this, nullptr);
   if (running_ && session_) {
     try {
       session_->Cancel();
@@ -148,13 +177,29 @@ void TSqlForm::BuildControls() {
   edtSql_->setLineWrapMode(QPlainTextEdit::NoWrap);
   new TSqlHighlighter(edtSql_->document());
 
-  model_ = new TResultModel(nullptr, this);
   pnlGrid_ = new QWidget(this);
   pnlGrid_->setObjectName("pnlGrid");
+  auto* navigator = new QWidget(pnlGrid_);
+  navigator->setObjectName("dbnvgr1");
+  auto* navigatorLayout = new QHBoxLayout(navigator);
+  navigatorLayout->setContentsMargins(0, 0, 0, 0);
+  auto addNavigatorButton = [&](const char* text, const char* name) {
+    auto* button = new QToolButton(navigator);
+    button->setObjectName(name);
+    button->setText(text);
+    // Taking the focus closes a cell editor, so its text is in the row before the button acts.
+    button->setFocusPolicy(Qt::StrongFocus);
+    navigatorLayout->addWidget(button);
+    return button;
+  };
+  nbInsert_ = addNavigatorButton("Insert", "nbInsert");
+  nbDelete_ = addNavigatorButton("Delete", "nbDelete");
+  nbPost_ = addNavigatorButton("Post", "nbPost");
+  nbCancel_ = addNavigatorButton("Cancel", "nbCancel");
+  navigatorLayout->addStretch(1);
   sqlGrid_ = new TPanDBGrid(pnlGrid_);
   sqlGrid_->setObjectName("SqlGrid");
   sqlGrid_->setAccessibleName("Result");
-  sqlGrid_->SetResultModel(model_);
   sqlGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* font = new QAction("Font", sqlGrid_);
   connect(font, &QAction::triggered, this, &TSqlForm::ChooseGridFont);
@@ -167,6 +212,7 @@ void TSqlForm::BuildControls() {
   sqlGrid_->addActions({font, actCopyGrid_, actPasteGrid_});
   auto* gridLayout = new QVBoxLayout(pnlGrid_);
   gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->addWidget(navigator);
   gridLayout->addWidget(sqlGrid_);
 
   pnlInfo_ = new QWidget(this);
@@ -226,12 +272,14 @@ void TSqlForm::BuildControls() {
   });
   connect(actPasteGrid_, &QAction::triggered, this, &TSqlForm::PasteToGrid);
   connect(sqlGrid_, &QAbstractItemView::clicked, this, &TSqlForm::CellClicked);
+  connect(nbInsert_, &QToolButton::clicked, this, &TSqlForm::InsertClicked);
+  connect(nbDelete_, &QToolButton::clicked, this, &TSqlForm::DeleteClicked);
+  connect(nbPost_, &QToolButton::clicked, this, &TSqlForm::PostClicked);
+  connect(nbCancel_, &QToolButton::clicked, this, [this] { model_->CancelRow(); });
+  BindModel(new TResultModel(nullptr, this));
 }
 
-void TSqlForm::BindToSide(TDBObjectFactory& factory) {
-  factory_ = &factory;
-  session_ = std::make_shared<TSqlSession>(factory.GetConnection().Params());
-  auto* model = new TResultModel(session_, this);
+void TSqlForm::BindModel(TResultModel* model) {
   sqlGrid_->SetResultModel(model);
   delete model_;
   model_ = model;
@@ -241,6 +289,14 @@ void TSqlForm::BindToSide(TDBObjectFactory& factory) {
   });
   connect(model_, &TResultModel::FetchFailed, this,
           [this](const QString& message) { AppendError(message); });
+  connect(model_, &TResultModel::EditStateChanged, this, &TSqlForm::UpdateNavigator);
+  UpdateNavigator();
+}
+
+void TSqlForm::BindToSide(TDBObjectFactory& factory) {
+  factory_ = &factory;
+  session_ = std::make_shared<TSqlSession>(factory.GetConnection().Params());
+  BindModel(new TResultModel(session_, this));
 }
 
 void TSqlForm::SetSqlText(const QString& text) { edtSql_->setPlainText(text); }
@@ -261,6 +317,12 @@ QString TSqlForm::StatusText() const { return statusPanel_->text(); }
 void TSqlForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   edtSql_->setFocus();
+}
+
+void TSqlForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A spontaneous hide is the window system minimizing the window, not closing it.
+  if (modalLoop_ && !event->spontaneous()) modalLoop_->quit();
 }
 
 double TSqlForm::ElapsedSeconds() const {
@@ -461,18 +523,15 @@ void TSqlForm::ChooseGridFont() {
 }
 
 void TSqlForm::LoadClicked() {
-  const QString file = QFileDialog::getOpenFileName(this, "Open Sql File", {}, "Sql file (*.sql)");
+  const QString file = ChooseSqlFile(this, false);
   if (file.isEmpty() || !LoadSqlFile(file)) return;
   mruList_->AddFile(file.toStdString());
 }
 
 void TSqlForm::SaveClicked() {
   if (edtSql_->toPlainText().isEmpty()) return;
-  QFileDialog dialog(this, "Save Sql", {}, "Sql file (*.sql)");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("sql");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString file = dialog.selectedFiles().first();
+  const QString file = ChooseSqlFile(this, true);
+  if (file.isEmpty()) return;
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       out.write(edtSql_->toPlainText().toUtf8()) < 0) {
@@ -484,16 +543,67 @@ void TSqlForm::SaveClicked() {
   Messages().Information(this, kProductTitle, "Sql File \"" + file + "\" Saved");
 }
 
+void TSqlForm::UpdateNavigator() {
+  QString why;
+  if (model_->columnCount() == 0) {
+    why = "No result to edit.";
+  } else if (!model_->EditTarget().Editable()) {
+    why = QString::fromStdString(model_->EditTarget().Refusal);
+  }
+  const bool idle = why.isEmpty() && !model_->Writing();
+  const bool adding = model_->NewRow() >= 0;
+  nbInsert_->setEnabled(idle && !adding);
+  nbDelete_->setEnabled(idle && model_->rowCount() > 0);
+  nbPost_->setEnabled(idle && adding);
+  nbCancel_->setEnabled(idle && adding);
+  const std::pair<QToolButton*, const char*> hints[] = {{nbInsert_, "Insert record"},
+                                                        {nbDelete_, "Delete record"},
+                                                        {nbPost_, "Post edit"},
+                                                        {nbCancel_, "Cancel edit"}};
+  for (const auto& [button, hint] : hints) button->setToolTip(why.isEmpty() ? hint : why);
+}
+
+void TSqlForm::InsertClicked() {
+  sqlGrid_->CommitEdit();
+  const int row = model_->AppendNewRow();
+  if (row < 0) return;
+  const QModelIndex first = model_->index(row, 0);
+  sqlGrid_->setCurrentIndex(first);
+  sqlGrid_->scrollTo(first);
+  sqlGrid_->setFocus();
+}
+
+void TSqlForm::DeleteClicked() {
+  const int row = sqlGrid_->currentIndex().row();
+  if (row < 0) return;
+  if (row == model_->NewRow()) {
+    model_->CancelRow();
+    return;
+  }
+  if (!Messages().Confirm(this, kProductTitle, "Delete record?")) return;
+  model_->DeleteRow(row);
+}
+
+void TSqlForm::PostClicked() {
+  sqlGrid_->CommitEdit();
+  model_->PostRow();
+}
+
 void TSqlForm::ShowModalAndRun() {
   setParent(nullptr, Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowModality(Qt::ApplicationModal);
+  setWindowState(Qt::WindowNoState);
   resize(900, 600);
   if (auto* screen = QApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
   actRunSqlExecute();
+  QEventLoop loop;
+  modalLoop_ = &loop;
   show();
+  loop.exec(QEventLoop::DialogExec);
+  modalLoop_ = nullptr;
 }
 
 TSqlForm* NewSqlWindow(TDBObjectFactory& factory) {

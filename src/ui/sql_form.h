@@ -10,6 +10,7 @@
 #include "parsing/defined_values_parser.h"
 
 class QAction;
+class QEventLoop;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -32,6 +33,13 @@ using TMacroPrompt = std::function<bool(QWidget* parent, const QString& title,
 /// an empty function restores the input dialog.
 void SetMacroPrompt(TMacroPrompt prompt);
 
+/// Chooses the SQL file to open (save false) or to save to (save true); an empty name when the
+/// user cancelled.
+using TSqlFileChooser = std::function<QString(QWidget* parent, bool save)>;
+/// Installs the chooser "Open Sql File" and "Save Sql" ask with (tests answer through it); an
+/// empty function restores the file dialogs.
+void SetSqlFileChooser(TSqlFileChooser chooser);
+
 /// The SQL window of one database side: an editor, a result grid and a message area. Every
 /// statement runs off the UI thread on a session of the window's own, opened with the side's
 /// connection settings; "Stop Execute" stops the statement that runs.
@@ -49,7 +57,8 @@ class TSqlForm : public QWidget {
   bool LoadSqlFile(const QString& fileName);
   /// Runs the selected text, or the whole text when nothing is selected.
   void actRunSqlExecute();
-  /// Shows the window as a modal window of its own and runs its text.
+  /// Shows the window as a modal window of its own, runs its text and returns once the window
+  /// is closed (the statement runs off the UI thread meanwhile).
   void ShowModalAndRun();
   /// True while a statement runs.
   bool Running() const { return running_; }
@@ -62,6 +71,7 @@ class TSqlForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void BuildControls();
@@ -79,6 +89,13 @@ class TSqlForm : public QWidget {
   void SaveClicked();
   void PasteToGrid();
   void ChooseGridFont();
+  void BindModel(TResultModel* model);
+  /// Enables the navigator's buttons for what the result allows; a disabled button's hint says
+  /// why.
+  void UpdateNavigator();
+  void InsertClicked();
+  void DeleteClicked();
+  void PostClicked();
   double ElapsedSeconds() const;
 
   TDBObjectFactory* factory_ = nullptr;
@@ -91,6 +108,8 @@ class TSqlForm : public QWidget {
   /// Set by "Stop Execute" for the statement that runs.
   std::shared_ptr<std::atomic<bool>> stopped_;
   std::chrono::steady_clock::time_point start_;
+  /// The loop ShowModalAndRun waits in until the window is closed.
+  QEventLoop* modalLoop_ = nullptr;
 
   QAction* actClear_;
   QAction* actRunSql_;
@@ -103,6 +122,10 @@ class TSqlForm : public QWidget {
   QWidget* pnlGrid_;
   QWidget* pnlInfo_;
   TPanDBGrid* sqlGrid_;
+  QToolButton* nbInsert_;
+  QToolButton* nbDelete_;
+  QToolButton* nbPost_;
+  QToolButton* nbCancel_;
   QPlainTextEdit* memInfo_;
   QStatusBar* sqlStatusBar_;
   QLabel* statusPanel_;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -22,6 +23,7 @@
 #include "dac/query.h"
 #include "dac/test_database.h"
 #include "db/db_dictionary.h"
+#include "log/log.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/task_session.h"
@@ -374,6 +376,25 @@ TEST_F(MainFormTest, StartDialogShowsOnceWhenTheSettingAsksAndListsRecentSession
   EXPECT_EQ(openedFile, "/data/first.uld");
   EXPECT_EQ(store.ReadString(kProductRegistryKey, "NotShowLaunch").value_or(""), "-1");
   EXPECT_FALSE(factory.ShowStartDialogOnce(form_.get()));
+}
+
+TEST_F(MainFormTest, ShowLogShowsWhatTheDebugLogHolds) {
+  const std::string line = testing::UniqueName("debug_line");
+  GetLogger().Debug(line);
+  QAction* showLog = nullptr;
+  for (QAction* action : form_->findChildren<QAction*>()) {
+    if (action->text() == "Show Log") showLog = action;
+  }
+  ASSERT_NE(showLog, nullptr);
+  QString title, shown;
+  WhenModalOpens([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    shown = dialog->findChild<QPlainTextEdit*>("memLog")->toPlainText();
+    dialog->close();
+  });
+  showLog->trigger();
+  EXPECT_EQ(title, "Log");
+  EXPECT_TRUE(shown.contains(QString::fromStdString(line))) << shown.right(300).toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <chrono>
 #include <functional>
 
@@ -22,8 +23,10 @@
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "support/test_env.h"
+#include "ui/background_task.h"
 #include "ui/pan_db_grid.h"
 #include "ui/result_model.h"
+#include "ui/sql_mru_list.h"
 #include "ui/support/gui_test_support.h"
 #include "ui/text_viewer_form.h"
 #include "ui/view_data_form.h"
@@ -60,6 +63,7 @@ class SqlFormTest : public ::testing::Test {
   void TearDown() override {
     delete form_;
     SetMacroPrompt({});
+    SetSqlFileChooser({});
     Source().GetLogon().Disconnect();
   }
 
@@ -73,6 +77,7 @@ class SqlFormTest : public ::testing::Test {
     return Child<QPlainTextEdit>("memInfo")->palette().color(QPalette::Text) == QColor(Qt::red);
   }
   TPanDBGrid* Grid() const { return Child<TPanDBGrid>("SqlGrid"); }
+  QToolButton* Button(const char* name) const { return Child<QToolButton>(name); }
   TResultModel* Model() const { return Grid()->ResultModel(); }
   bool GridShown() const {
     return Child<QWidget>("pnlGrid")->isVisible() && !Child<QWidget>("pnlInfo")->isVisible();
@@ -196,27 +201,156 @@ TEST_F(SqlFormTest, EditedCellOfAKeyedTableIsWrittenAndARefusedOneKeepsTheServer
   EXPECT_EQ(db_.Connection().QueryScalar("SELECT COUNT(*) FROM t WHERE id = 1"), "1");
 }
 
-TEST_F(SqlFormTest, JoinResultIsReadOnlyAndTheStatusBarSaysWhy) {
+TEST_F(SqlFormTest, ClosingTheWindowDropsACellEditStillOpen) {
+  Run("select id, name from t order by id");
+  Grid()->edit(Model()->index(0, 1));
+  ASSERT_NE(Grid()->indexWidget(Model()->index(0, 1)), nullptr);
+  QTest::keyClicks(Grid()->indexWidget(Model()->index(0, 1)), "typed");
+  delete form_;
+  form_ = nullptr;
+  WaitForBackgroundWork();
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT name FROM t WHERE id = 1"), "a");
+}
+
+TEST_F(SqlFormTest, JoinResultIsReadOnlyAndTheStatusBarAndTheNavigatorSayWhy) {
   Run("select a.id, b.name from t a join t b on a.id = b.id");
   ASSERT_EQ(Model()->rowCount(), 3);
   EXPECT_FALSE(Model()->flags(Model()->index(0, 1)) & Qt::ItemIsEditable);
-  EXPECT_TRUE(form_->StatusText().contains("Read-only: the result comes from more than one table"))
-      << form_->StatusText().toStdString();
+  const QString why = "Read-only: the result comes from more than one table.";
+  EXPECT_TRUE(form_->StatusText().contains(why)) << form_->StatusText().toStdString();
+  for (const char* name : {"nbInsert", "nbDelete", "nbPost", "nbCancel"}) {
+    EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_EQ(Button(name)->toolTip(), why) << name;
+  }
 }
 
-TEST_F(SqlFormTest, ClickOnABinaryCellShowsItsBytesInHexadecimal) {
-  db_.Connection().ExecSQL("CREATE TABLE b (id INT PRIMARY KEY, v VARBINARY(10))");
-  db_.Connection().ExecSQL("INSERT INTO b VALUES (1, 0x01AB)");
-  Run("select id, v from b");
-  ASSERT_EQ(Model()->rowCount(), 1);
-  QString shown;
-  WhenModalOpens([&](QWidget* dialog) {
-    shown = static_cast<TTextViewerForm*>(dialog)->Text();
-    dialog->close();
+TEST_F(SqlFormTest, InsertedRowIsWrittenOnPostAndItsEmptyCellsTakeTheTableDefaults) {
+  db_.Connection().ExecSQL(
+      "CREATE TABLE d (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), "
+      "kind VARCHAR(10) NOT NULL DEFAULT 'plain')");
+  db_.Connection().ExecSQL("INSERT INTO d (id, name) VALUES (41, 'old')");
+  Run("select id, name, kind from d");
+  ASSERT_TRUE(Button("nbInsert")->isEnabled()) << Button("nbInsert")->toolTip().toStdString();
+  Button("nbInsert")->click();
+  ASSERT_EQ(Model()->rowCount(), 2);
+  EXPECT_TRUE(Button("nbPost")->isEnabled());
+  EXPECT_FALSE(Button("nbInsert")->isEnabled());
+  // Typed into a cell editor that is still open when Post is clicked.
+  Grid()->edit(Model()->index(1, 1));
+  ASSERT_NE(Grid()->indexWidget(Model()->index(1, 1)), nullptr);
+  QTest::keyClicks(Grid()->indexWidget(Model()->index(1, 1)), "new");
+  QSignalSpy posted(Model(), &TResultModel::RowPosted);
+  Button("nbPost")->click();
+  ASSERT_TRUE(WaitFor([&] { return posted.count() == 1; })) << Info().toStdString();
+  EXPECT_EQ(
+      db_.Connection().QueryScalar("SELECT CONCAT_WS(',', id, name, kind) FROM d WHERE id > 41"),
+      "42,new,plain");
+  // The grid shows the row as the server stored it: the generated key and the default.
+  EXPECT_EQ(Model()->data(Model()->index(1, 0)).toString(), "42");
+  EXPECT_EQ(Model()->data(Model()->index(1, 2)).toString(), "plain");
+  EXPECT_FALSE(Button("nbPost")->isEnabled());
+  EXPECT_TRUE(Button("nbInsert")->isEnabled());
+}
+
+TEST_F(SqlFormTest, RefusedInsertLeavesTheServerAndTheGridAsTheyWereAndShowsTheErrorInRed) {
+  Run("select id, name from t order by id");
+  Button("nbInsert")->click();
+  Model()->setData(Model()->index(3, 0), "2");  // the key of another row
+  Model()->setData(Model()->index(3, 1), "dup");
+  QSignalSpy failed(Model(), &TResultModel::WriteFailed);
+  Button("nbPost")->click();
+  ASSERT_TRUE(WaitFor([&] { return failed.count() == 1; }));
+  EXPECT_TRUE(Info().contains("Duplicate")) << Info().toStdString();
+  EXPECT_TRUE(InfoIsRed());
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT GROUP_CONCAT(name ORDER BY id) FROM t"), "a,b,c");
+  EXPECT_EQ(Model()->rowCount(), 3);
+  EXPECT_TRUE(Button("nbInsert")->isEnabled());
+}
+
+TEST_F(SqlFormTest, DeleteAsksFirstAndRemovesTheCurrentRowByItsKey) {
+  Run("select id, name from t order by id");
+  RecordingMessages messages;
+  messages.confirmAnswers = {false, true};
+  Grid()->setCurrentIndex(Model()->index(1, 1));
+  Button("nbDelete")->click();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].Kind, "confirm");
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT COUNT(*) FROM t"), "3");
+
+  QSignalSpy deleted(Model(), &TResultModel::RowDeleted);
+  Button("nbDelete")->click();
+  ASSERT_TRUE(WaitFor([&] { return deleted.count() == 1; })) << Info().toStdString();
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t"), "1,3");
+  ASSERT_EQ(Model()->rowCount(), 2);
+  EXPECT_EQ(Model()->data(Model()->index(1, 0)).toString(), "3");
+}
+
+TEST_F(SqlFormTest, ShowModalAndRunReturnsOnlyOnceTheWindowIsClosedWithTheResultShown) {
+  auto* modal = NewSqlWindow(Source());
+  modal->SetSqlText("select id from t");
+  int rows = -1;
+  bool closed = false;
+  WhenModalOpens([&](QWidget* window) {
+    EXPECT_EQ(window, modal);
+    EXPECT_TRUE(WaitFor([&] { return !modal->Running(); }));
+    rows = modal->findChild<TPanDBGrid*>("SqlGrid")->ResultModel()->rowCount();
+    closed = true;
+    window->close();
   });
-  const QRect cell = Grid()->visualRect(Model()->index(0, 1));
-  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(shown, "01AB");
+  modal->ShowModalAndRun();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(rows, 3);
+  EXPECT_FALSE(modal->isVisible());
+  delete modal;
+}
+
+TEST_F(SqlFormTest, SaveWritesTheEditorToTheChosenFileAndRecordsItFirst) {
+  testing::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("saved.sql"));
+  SetSqlFileChooser([&](QWidget*, bool save) { return save ? file : QString(); });
+  RecordingMessages messages;
+  form_->SetSqlText("select 1;\nselect 2;");
+  Button("tbSave")->click();
+  EXPECT_EQ(testing::ReadFileText(file.toStdString()), "select 1;\nselect 2;");
+  EXPECT_EQ(messages.Texts(), QStringList{"Sql File \"" + file + "\" Saved"});
+  EXPECT_EQ(TSqlMruList().Files().at(0), file.toStdString());
+}
+
+TEST_F(SqlFormTest, OpenLoadsTheChosenFileIntoTheEditorAndRecordsItFirst) {
+  testing::TempDir dir;
+  const QString file = QString::fromStdString(dir.File("opened.sql"));
+  testing::WriteFileText(file.toStdString(), "select 'from the file'");
+  SetSqlFileChooser([&](QWidget*, bool save) { return save ? QString() : file; });
+  Button("tbLoad")->click();
+  EXPECT_EQ(Child<QPlainTextEdit>("edtSql")->toPlainText(), "select 'from the file'");
+  EXPECT_EQ(TSqlMruList().Files().at(0), file.toStdString());
+}
+
+TEST_F(SqlFormTest, ClickOnABinaryOrMemoCellShowsItsWholeValueInTheTextViewer) {
+  struct Case {
+    const char* type;
+    const char* value;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"VARBINARY(10)", "0x01AB", "01AB"},
+      {"TEXT", "'first line\\nsecond line'", "first line\nsecond line"},
+  };
+  for (const auto& c : cases) {
+    db_.Connection().ExecSQL("DROP TABLE IF EXISTS b");
+    db_.Connection().ExecSQL(std::string("CREATE TABLE b (id INT PRIMARY KEY, v ") + c.type + ")");
+    db_.Connection().ExecSQL(std::string("INSERT INTO b VALUES (1, ") + c.value + ")");
+    Run("select id, v from b");
+    ASSERT_EQ(Model()->rowCount(), 1) << c.type;
+    QString shown;
+    WhenModalOpens([&](QWidget* dialog) {
+      shown = static_cast<TTextViewerForm*>(dialog)->Text();
+      dialog->close();
+    });
+    const QRect cell = Grid()->visualRect(Model()->index(0, 1));
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(shown, c.shown) << c.type;
+  }
 }
 
 TEST_F(SqlFormTest, CopySelectionTakesTheChosenColumnRowCellOrEverything) {
