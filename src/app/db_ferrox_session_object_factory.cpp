@@ -59,6 +59,16 @@ void TDBFerroxSessionObjectFactory::RegisterSessionFileSettings() {
                          "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls", "Load"});
 }
 
+std::string TDBFerroxSessionObjectFactory::WizardDialogClass(const std::string& itemType,
+                                                             const std::string& dialogType) const {
+  if (dialogType == "Source" && itemType == "Table") return "OpenTableDlg";
+  if (dialogType == "Source" && itemType == "Query") return "OpenQueryDlg";
+  if (dialogType == "SourceSet" && itemType == "TableSet") return "SelectSourceDBSchemaDlg";
+  if (dialogType == "Dest" && itemType == "Table") return "SetTableDlg";
+  if (dialogType == "DestSet" && itemType == "TableSet") return "SelectDestDBSchemaDlg";
+  return TConvertSessionObjectFactory::WizardDialogClass(itemType, dialogType);
+}
+
 // The option classes themselves are registered with the class registry by their own
 // subsystems at start; the window registers its pages, packages and controllers.
 void TDBFerroxSessionObjectFactory::RegisterClasses() {

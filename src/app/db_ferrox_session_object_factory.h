@@ -11,7 +11,10 @@ class TDBFerroxSessionObjectFactory : public TConvertSessionObjectFactory {
   TDBFerroxSessionObjectFactory();
 
   /// The field-map grid of this product hides its "NULLIF" column.
-  bool ShowsNullIfColumn() const { return false; }
+  bool ShowsNullIfColumn() const override { return false; }
+  /// The product's source and target pages, then the framework's.
+  std::string WizardDialogClass(const std::string& itemType,
+                                const std::string& dialogType) const override;
 
  protected:
   void RegisterSessionKinds() override;

@@ -123,6 +123,21 @@ std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSet
   return NewDestRoleObject<TDestSetContainOptions>(destType, "DestSetContainOptions");
 }
 
+std::string TConvertSessionObjectFactory::WizardDialogClass(const std::string& itemType,
+                                                            const std::string& dialogType) const {
+  if (dialogType == "Summary")
+    return itemType == "Table" ? "PreviewSummaryDlg" : "SimpleSummaryDlg";
+  if (dialogType == "Convert") {
+    return itemType.find("Set") != std::string::npos ? "OutputAllDlg" : "OutputDlg";
+  }
+  throw Error("Error ItemType/DlgType: " + itemType + "/" + dialogType);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDialog(
+    const std::string& itemType, const std::string& dialogType) const {
+  return TRttiUtil::CreateObject(QualifiedClassName(WizardDialogClass(itemType, dialogType)));
+}
+
 void TConvertSessionObjectFactory::RaiseKindError(const std::string& operation,
                                                   const TConvertTypeOptions& typeOptions) {
   throw Error(kFactoryName + operation + " Error ConvertTypeOptions: " + typeOptions.Describe());

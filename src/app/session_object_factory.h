@@ -80,6 +80,17 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   std::vector<std::string> Extensions() const;
   std::vector<std::string> SessionKinds() const;
 
+  /// A new wizard page of a role ("Source", "SourceSet", "Dest", "DestSet", "Summary",
+  /// "Convert") for an item type, created by its class name (the window registers the pages);
+  /// an unknown pair raises "Error ItemType/DlgType: " + item type + "/" + role.
+  std::unique_ptr<TObject> NewWizardDialog(const std::string& itemType,
+                                           const std::string& dialogType) const;
+  /// The short class name of that page.
+  virtual std::string WizardDialogClass(const std::string& itemType,
+                                        const std::string& dialogType) const;
+  /// Whether the field-map grid shows its "NULLIF" column.
+  virtual bool ShowsNullIfColumn() const { return true; }
+
   static bool IsFileType(const std::string& typeName);
   /// The word for a set's items in user messages: "tables", "collections" or "files".
   static std::string GetItemsWord(const std::string& setType);

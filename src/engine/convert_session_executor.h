@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TConvertOutputer* outputer_ = nullptr;
   TBatchOutputer* batchOutputer_ = nullptr;
   long long grandTotal_ = 0;
-  bool stopped_ = false;
+  /// Set by Stop from the UI thread while a run goes on elsewhere.
+  std::atomic<bool> stopped_{false};
   bool finishFailed_ = false;
   std::vector<std::string> failedLabels_;
   std::vector<std::string> succeededLabels_;

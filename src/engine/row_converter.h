@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +64,8 @@ class TIterativeConverter {
   void RunLoop();
   void PumpMessages();
 
-  bool stopped_ = false;
+  /// Set by Stop from the UI thread while a run goes on elsewhere.
+  std::atomic<bool> stopped_{false};
   int loggedErrors_ = 0;
   long long loopCount_ = 0;
   std::string stepName_;

@@ -1,5 +1,8 @@
 #include "ui/main_form.h"
 
+#include <exception>
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,10 +42,19 @@
 #include "ui/mdi_pager.h"
 #include "ui/message_box.h"
 #include "ui/source_target_logon_form.h"
+#include "wizard/convert_wizard.h"
 
 namespace ferrox {
-
 namespace {
+
+// A wizard that cannot be built or loaded says why; the window goes on.
+void RunGuarded(QWidget* parent, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    Messages().Error(parent, kProductTitle, QString::fromUtf8(error.what()));
+  }
+}
 
 constexpr const char* kWindowKey = "Software\\Quelvane\\MysqlFerrox\\Window";
 constexpr int kLeftPanelWidth = 233;
@@ -453,16 +465,24 @@ void TMainForm::OpenSessionFile(const std::string& convertType) {
 }
 
 void TMainForm::OpenSession(const std::string& convertType, const QString& fileName) {
-  for (const SessionKind& kind : kSessions) {
-    if (convertType == kind.convertType) ShowNotAvailableYet(this, kind.caption);
+  if (convertType == "TableToTable") {
+    RunGuarded(this, [&] { NewConvertWizard(convertType)->OpenSession(fileName.toStdString()); });
+  } else {
+    for (const SessionKind& kind : kSessions) {
+      if (convertType == kind.convertType) ShowNotAvailableYet(this, kind.caption);
+    }
   }
   raise();
   activateWindow();
 }
 
 void TMainForm::RunWizard(const std::string& convertType) {
-  for (const WizardKind& kind : kWizards) {
-    if (convertType == kind.convertType) ShowNotAvailableYet(this, kind.caption);
+  if (convertType == "TableToTable") {
+    RunGuarded(this, [&] { NewConvertWizard(convertType)->ShowWizard(); });
+  } else {
+    for (const WizardKind& kind : kWizards) {
+      if (convertType == kind.convertType) ShowNotAvailableYet(this, kind.caption);
+    }
   }
   raise();
   activateWindow();

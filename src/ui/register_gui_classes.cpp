@@ -6,6 +6,7 @@
 #include "db/create_table_dialog.h"
 #include "ui/create_table_dlg.h"
 #include "ui/mysql_logon_form.h"
+#include "wizard/register_wizard_classes.h"
 
 namespace ferrox {
 
@@ -16,6 +17,7 @@ void RegisterGuiClasses() {
   TRttiUtil::RegisterCreator(kCreateTableDialogClass, []() -> std::unique_ptr<TObject> {
     return std::make_unique<TCreateTableDlg>();
   });
+  RegisterWizardClasses();
 }
 
 }  // namespace ferrox

@@ -1,0 +1,116 @@
+#include "wizard/convert_ui_package.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "wizard/wizard_object_factory.h"
+
+namespace ferrox {
+
+void TSourceSchemaUIPackage::AttachTo(QWidget* page) {
+  lblSourceSchema = Need<QLabel>(page, "lblSourceSchema");
+  cbbSourceSchema = Need<QComboBox>(page, "cbbSourceSchema");
+  chkShowViews = Need<QCheckBox>(page, "chkShowViews");
+}
+
+void TSourceTableUIPackage::AttachTo(QWidget* page) {
+  lblSourceTable = Need<QLabel>(page, "lblSourceTable");
+  cbbSourceTable = Need<QComboBox>(page, "cbbSourceTable");
+}
+
+void TTableSourceUIPackage::AttachTo(QWidget* page) {
+  SchemaPart.AttachTo(page);
+  TablePart.AttachTo(page);
+}
+
+TShowDataSourceUIPackage::TShowDataSourceUIPackage(const std::string& originType)
+    : inner_(TWizardObjectFactory().NewSourceUIPackage(originType)) {}
+
+TShowDataSourceUIPackage::~TShowDataSourceUIPackage() = default;
+
+void TShowDataSourceUIPackage::AttachTo(QWidget* page) {
+  inner_->AttachTo(page);
+  grdData = May<QTableWidget>(page, "grdData");
+}
+
+void TDestSchemaUIPackage::AttachTo(QWidget* page) {
+  lblDestSchema = Need<QLabel>(page, "lblDestSchema");
+  cbbDestSchema = Need<QComboBox>(page, "cbbDestSchema");
+  grdTableList = May<QTableWidget>(page, "grdTableList");
+}
+
+void TDestTableUIPackage::AttachTo(QWidget* page) {
+  cbbDestTable = Need<QComboBox>(page, "cbbDestTable");
+  btnNewTable = Need<QPushButton>(page, "btnNewTable");
+  btnRefreshTables = Need<QPushButton>(page, "btnRefreshTables");
+  cbbLoadType = Need<QComboBox>(page, "cbbLoadType");
+  lblUpdateKey = Need<QLabel>(page, "lblUpdateKey");
+  cbbUpdateKey = Need<QComboBox>(page, "cbbUpdateKey");
+}
+
+void TTableDestUIPackage::AttachTo(QWidget* page) {
+  SchemaPart.AttachTo(page);
+  TablePart.AttachTo(page);
+}
+
+void TFieldMapUIPackage::AttachTo(QWidget* page) {
+  grdFields = Need<QTableWidget>(page, "grdFields");
+  btnSelectAll = Need<QPushButton>(page, "btnSelectAll");
+  btnSelectNone = Need<QPushButton>(page, "btnSelectNone");
+}
+
+void TGridPreviewUIPackage::AttachTo(QWidget* page) {
+  grdPreview = Need<QTableWidget>(page, "grdPreview");
+}
+
+void TConvertRowsSelectUIPackage::AttachTo(QWidget* page) {
+  cbbConvertRows = Need<QComboBox>(page, "cbbConvertRows");
+  edtConvertRows = Need<QSpinBox>(page, "edtConvertRows");
+  edtSkipRows = Need<QSpinBox>(page, "edtSkipRows");
+  lblSkipRows = Need<QLabel>(page, "lblSkipRows");
+}
+
+void TConvertMiscUIPackage::AttachTo(QWidget* page) {
+  edtErrorsToAllow = Need<QSpinBox>(page, "edtErrorsToAllow");
+  edtLogFile = Need<QLineEdit>(page, "edtLogFile");
+}
+
+void TConvertExecuteUIPackage::AttachTo(QWidget* page) {
+  pbConvert = Need<QProgressBar>(page, "pbConvert");
+  lblMessage = Need<QLabel>(page, "lblMessage");
+  lblNotify = Need<QLabel>(page, "lblNotify");
+  lblPercent = Need<QLabel>(page, "lblPercent");
+  memOutput = Need<QPlainTextEdit>(page, "memOutput");
+  btnView = Need<QPushButton>(page, "btnView");
+}
+
+TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& typeOptions) {
+  TWizardObjectFactory factory;
+  source_ = factory.NewSourceAreaUIPackage(typeOptions);
+  dest_ = factory.NewDestAreaUIPackage(typeOptions);
+  itemMap_ = factory.NewItemMapUIPackage(typeOptions);
+  fieldMap_ = factory.NewFieldMapUIPackage(typeOptions);
+  preview_ = factory.NewPreviewUIPackage(typeOptions);
+  rowsSelect_ = std::make_unique<TConvertRowsSelectUIPackage>();
+  execute_ = factory.NewExecuteUIPackage(typeOptions);
+  misc_ = std::make_unique<TConvertMiscUIPackage>();
+}
+
+TConvertUIPackage::~TConvertUIPackage() = default;
+
+void TConvertUIPackage::AttachTo(QWidget* page) {
+  for (TPartUIPackage* area : {source_.get(), dest_.get(), itemMap_.get(), fieldMap_.get(),
+                               preview_.get(), static_cast<TPartUIPackage*>(rowsSelect_.get()),
+                               execute_.get(), static_cast<TPartUIPackage*>(misc_.get())}) {
+    area->AttachTo(page);
+  }
+}
+
+}  // namespace ferrox

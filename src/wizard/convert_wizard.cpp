@@ -1,0 +1,193 @@
+#include "wizard/convert_wizard.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include "app/session_object_factory.h"
+#include "base/global_store.h"
+#include "engine/convert_session.h"
+#include "log/log.h"
+#include "wizard/convert_ui_package.h"
+#include "wizard/data_convert_controller.h"
+#include "wizard/execute_controller.h"
+#include "wizard/field_map_controller.h"
+#include "wizard/session_view_configuration.h"
+#include "wizard/summary_controllers.h"
+#include "wizard/wizard_object_factory.h"
+
+namespace ferrox {
+
+TConvertWizard::TConvertWizard(const TConvertTypeOptions& typeOptions)
+    : typeOptions_(typeOptions) {}
+
+TConvertWizard::~TConvertWizard() {
+  // A stopped run may still be ending: it uses the session until then.
+  if (viewConfiguration_) viewConfiguration_->ExecuteController().WaitUntilIdle();
+  closing_ = true;
+  viewConfiguration_.reset();
+  package_.reset();
+  pageList_.clear();
+  pages_.clear();
+  session_.reset();
+}
+
+TWizardDlg* TConvertWizard::AddPage(const std::string& itemType, const std::string& dialogType) {
+  pages_.push_back(TWizardObjectFactory().NewWizardDialog(itemType, dialogType));
+  pageList_.push_back(pages_.back().get());
+  return pageList_.back();
+}
+
+void TConvertWizard::Construct() {
+  TConvertSessionObjectFactory& factory = GlobalStore().RequireSessionObjectFactory();
+  CreateSourceDlgs();
+  destDlg_ = AddPage(typeOptions_.DestType, typeOptions_.IsNToN() ? "DestSet" : "Dest");
+  CreateItemMapDlg();
+  summaryDlg_ = &dynamic_cast<TSummaryDlg&>(*AddPage(typeOptions_.DestType, "Summary"));
+  convertDlg_ = &dynamic_cast<TConvertDlg&>(*AddPage(typeOptions_.SourceType, "Convert"));
+  destDlg_->OnWizardNext = [this] { DestNext(); };
+  summaryDlg_->OnWizardNext = [this] { Run(); };
+  for (TWizardDlg* page : pageList_) {
+    page->OnWizardBack = [this, page] { Back(*page); };
+    page->OnWizardClose = [this, page] { CloseAll(*page); };
+  }
+
+  package_ = std::make_unique<TConvertUIPackage>(typeOptions_);
+  AdjustUIPackage();
+  InstallUIPackages();
+
+  session_ = factory.NewSession(typeOptions_);
+  AdjustSession();
+
+  viewConfiguration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *package_);
+  TConvertSessionViewConfiguration& configuration = *viewConfiguration_;
+  convertDlg_->OnStop = [&configuration] { configuration.ExecuteController().StopSession(); };
+  convertDlg_->OnSaveSession = [&configuration] { configuration.Agent().SaveSession(); };
+  convertDlg_->OnCanClose = [&configuration] { return configuration.Agent().CanClose(); };
+  convertDlg_->OnViewResult = [&configuration] { configuration.ViewResult(); };
+
+  InitStepCaptions();
+  for (int index = 0; index < static_cast<int>(pageList_.size()); ++index) {
+    pageList_[index]->SetSteps(steps_, index);
+  }
+}
+
+void TConvertWizard::ShowPage(TWizardDlg& page, TWizardDlg& current) {
+  page.show();
+  page.raise();
+  page.activateWindow();
+  if (&page != &current) current.hide();
+}
+
+void TConvertWizard::Back(TWizardDlg& page) {
+  for (size_t index = 1; index < pageList_.size(); ++index) {
+    if (pageList_[index] == &page) ShowPage(*pageList_[index - 1], page);
+  }
+}
+
+void TConvertWizard::CloseAll(TWizardDlg& page) {
+  if (closing_) return;
+  closing_ = true;
+  for (TWizardDlg* other : pageList_) {
+    if (other != &page) other->close();
+  }
+  closing_ = false;
+  ended_ = true;
+}
+
+void TConvertWizard::Run() {
+  ShowPage(*convertDlg_, *summaryDlg_);
+  auto finish = [this] {
+    convertDlg_->SetIdle();
+    viewConfiguration_->ItemMapController().AfterExecute();
+  };
+  try {
+    viewConfiguration_->FormMapper().SaveAll();
+    convertDlg_->SetRunning();
+    viewConfiguration_->ExecuteController().ExecuteSession([finish](bool) { finish(); });
+  } catch (...) {
+    // The page returns to idle; the error goes on to be shown.
+    finish();
+    throw;
+  }
+}
+
+void TConvertWizard::ShowSummaryModal() {
+  summaryDlg_->ShowSessionSummary(*session_);
+  summaryDlg_->show();
+  summaryDlg_->raise();
+}
+
+void TConvertWizard::Start() { sourceDlg_->show(); }
+
+void TConvertWizard::StartWithSession(const std::string& fileName) {
+  GetLogger().Debug("Load session file: " + fileName);
+  viewConfiguration_->Agent().LoadSession(fileName);
+  ShowSummaryModal();
+}
+
+void TConvertWizard::WaitUntilEnded() {
+  QEventLoop loop;
+  while (!ended_) {
+    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+}
+
+void TConvertWizard::ShowWizard() {
+  Start();
+  WaitUntilEnded();
+}
+
+void TConvertWizard::OpenSession(const std::string& fileName) {
+  StartWithSession(fileName);
+  WaitUntilEnded();
+}
+
+T1To1Wizard::T1To1Wizard(const TConvertTypeOptions& typeOptions) : TConvertWizard(typeOptions) {
+  Construct();
+}
+
+void T1To1Wizard::CreateSourceDlgs() {
+  sourceDlg_ = AddPage(typeOptions_.SourceType, "Source");
+  sourceDlg_->HideBack();
+  sourceDlg_->OnWizardNext = [this] { SourceNext(); };
+}
+
+void T1To1Wizard::InitStepCaptions() {
+  steps_ = {{"Source", "Open Source"},
+            {"Target", "Set Target"},
+            {"Summary", "Summary"},
+            {"Convert", "Convert Data"}};
+}
+
+void T1To1Wizard::InstallUIPackages() {
+  package_->SourceArea().AttachTo(sourceDlg_);
+  package_->DestArea().AttachTo(destDlg_);
+  package_->FieldMapArea().AttachTo(destDlg_);
+  package_->PreviewArea().AttachTo(summaryDlg_);
+  package_->RowsSelectArea().AttachTo(summaryDlg_);
+  package_->MiscArea().AttachTo(summaryDlg_);
+  package_->ExecuteArea().AttachTo(convertDlg_);
+}
+
+void T1To1Wizard::SourceNext() {
+  if (viewConfiguration_->SourceSetController().ValidateAll()) ShowPage(*destDlg_, *sourceDlg_);
+}
+
+void T1To1Wizard::DestNext() {
+  TConvertSessionViewConfiguration& configuration = *viewConfiguration_;
+  if (!configuration.DestSetController().ValidateAll()) return;
+  if (!configuration.FieldMapController().ValidateAll()) return;
+  configuration.FieldMapController().SaveAndNotify();
+  summaryDlg_->ShowSessionSummary(*session_);
+  ShowPage(*summaryDlg_, *destDlg_);
+}
+
+std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType) {
+  const TConvertTypeOptions typeOptions(convertType);
+  // The query page is not built yet.
+  if (convertType == "TableToTable") return std::make_unique<T1To1Wizard>(typeOptions);
+  throw Error("The wizard of " + convertType + " sessions is not available yet");
+}
+
+}  // namespace ferrox

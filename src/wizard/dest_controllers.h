@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "wizard/data_convert_controller.h"
+
+namespace ferrox {
+
+class TDBDictionary;
+class TDestSchemaUIPackage;
+class TDestTableCreator;
+class TDestTableUIPackage;
+class TSourceOptions;
+class TTableDestOptions;
+
+/// Base of the controllers that fill a target option object.
+class TDestController : public TDataConvertController {
+ public:
+  /// The source of the copy changed: follow its name.
+  virtual void SourceChanged() {}
+  /// Shows the rows of the target after a run.
+  virtual void ViewResult() {}
+  /// The current source of the copy (not owned; for New Table and for following its name).
+  void SetSourceOptions(TSourceOptions* source) { source_ = source; }
+  TSourceOptions* SourceOptions() const { return source_; }
+
+ protected:
+  TSourceOptions* source_ = nullptr;
+};
+
+/// The target schema drop-down (and the schema page's table list).
+class TDestSchemaView : public TDataConvertView {
+ public:
+  TDestSchemaView(TDestSchemaUIPackage& area, TDBDictionary& dictionary);
+  /// Selects name; a name not listed selects the first schema instead.
+  void SelectSchema(const std::string& name);
+  std::string Schema() const;
+
+ private:
+  TDestSchemaUIPackage& area_;
+  TDBDictionary& dictionary_;
+};
+
+/// The target table, its load type and update key.
+class TDestTableView : public TDataConvertView {
+ public:
+  TDestTableView(TDestTableUIPackage& area, TDBDictionary& dictionary);
+  ~TDestTableView() override;
+  /// A different schema refills the table list, keeping the selected name when listed.
+  void SetSchema(const std::string& schema);
+  /// Selects the table (nothing when absent) and rebuilds the update-key list.
+  void SelectTable(const std::string& name);
+  void SelectLoadType(const std::string& loadType);
+  void SelectUpdateKey(const std::string& key);
+  void RefreshTables();
+  std::string Table() const;
+  std::string LoadType() const;
+  std::string UpdateKey() const;
+  const std::string& Schema() const { return schema_; }
+  bool ValidateView() override;
+  /// Runs the create-table dialog for the source; a created table is listed and selected.
+  void NewTable(TSourceOptions* source);
+
+ private:
+  void RefillTables();
+  void RebuildUpdateKeys();
+  void ShowUpdateKey();
+
+  TDestTableUIPackage& area_;
+  TDBDictionary& dictionary_;
+  std::string schema_;
+};
+
+class TDestSchemaController : public TDataConvertController {
+ public:
+  void InitUI() override;
+  void DoLoadSessionOptions() override;
+  void DoSaveSessionOptions() override;
+  TDestSchemaView* SchemaView() const;
+};
+
+class TDestTableController : public TDataConvertController {
+ public:
+  /// owner gives the source of the copy.
+  explicit TDestTableController(const TDestController& owner) : owner_(owner) {}
+  void InitUI() override;
+  void DoLoadSessionOptions() override;
+  void DoSaveSessionOptions() override;
+  TDestTableView* TableView() const;
+
+ private:
+  const TDestController& owner_;
+};
+
+/// A target table: the schema part and the table part, kept in step.
+class TTableDestController : public TDestController {
+ public:
+  TTableDestController();
+  void SetOptions(TDataConvertModel* options) override;
+  void InitUIForSubControllers() override;
+  void SourceChanged() override;
+  void ViewResult() override;
+
+ protected:
+  /// The target's structure follows the chosen table.
+  void RefreshOptions() override;
+
+ private:
+  TTableDestOptions& TableOptions() const;
+
+  TDestSchemaController schema_;
+  TDestTableController table_;
+};
+
+/// The target side of a one-item session: hands the item's options, the current source and
+/// the whole area to the controller of the target type.
+class T1ItemDestSetController : public TDataConvertController {
+ public:
+  explicit T1ItemDestSetController(const std::string& destType);
+  ~T1ItemDestSetController() override;
+  void SetOptions(TDataConvertModel* options) override;
+  void InitUIForSubControllers() override;
+  /// The session's source set; its current item is the source the target follows.
+  void SetSourceSetOptions(TDataConvertModel* sourceSet);
+  void SourceChanged();
+  void ViewResult();
+
+ private:
+  std::unique_ptr<TDestController> inner_;
+};
+
+}  // namespace ferrox

@@ -1,0 +1,100 @@
+#include "wizard/execute_controller.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
+
+#include "app/db_object_factory.h"
+#include "base/global_store.h"
+#include "engine/convert_session.h"
+#include "engine/convert_session_executor.h"
+#include "engine/outputer.h"
+#include "logon/db_logon.h"
+#include "options/convert_rows_select_options.h"
+#include "ui/background_task.h"
+#include "ui/message_box.h"
+#include "wizard/controller_casts.h"
+#include "wizard/convert_ui_package.h"
+#include "wizard/qt_progress_controls.h"
+
+namespace ferrox {
+namespace {
+
+// Reconnects a side that lost its connection; false (after a message) when that fails.
+bool EnsureConnected(TDBObjectFactory* side) {
+  if (!side) return true;
+  std::string failure;
+  if (side->GetLogon().EnsureConnected(&failure)) return true;
+  if (!failure.empty()) {
+    Messages().Error(nullptr, kProductTitle, QString::fromStdString(failure));
+  }
+  return false;
+}
+
+}  // namespace
+
+TConvertSessionExecuteController::TConvertSessionExecuteController()
+    : outputer_(std::make_unique<TProgressConvertOutputer>()),
+      executor_(std::make_unique<TConvertSessionExecutor>()),
+      context_(std::make_unique<QObject>()) {
+  executor_->SetOutputer(outputer_.get());
+}
+
+TConvertSessionExecuteController::~TConvertSessionExecuteController() { WaitUntilIdle(); }
+
+void TConvertSessionExecuteController::InitUI() {
+  auto& area = AreaAs<TConvertExecuteUIPackage>(area_);
+  progressBar_ = std::make_unique<TQtProgressBarControl>(area.pbConvert);
+  message_ = std::make_unique<TQtLabelControl>(area.lblMessage);
+  notify_ = std::make_unique<TQtLabelControl>(area.lblNotify);
+  percent_ = std::make_unique<TQtLabelControl>(area.lblPercent);
+  output_ = std::make_unique<TQtMemoControl>(area.memOutput);
+  outputer_->SetControls(progressBar_.get(), message_.get(), output_.get(), percent_.get(),
+                         notify_.get());
+}
+
+void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
+  session_ = session;
+  executor_->SetSession(session);
+}
+
+bool TConvertSessionExecuteController::ExecuteSession(std::function<void(bool executed)> done) {
+  if (running_ || !session_) return false;
+  TGlobalStore& store = GlobalStore();
+  if (!EnsureConnected(store.SourceDBObjectFactory) ||
+      !EnsureConnected(store.DestDBObjectFactory)) {
+    done(false);
+    return false;
+  }
+  outputer_->SetLogFile(session_->MiscOptions().LogFile);
+  outputer_->Init();
+  outputer_->Output("Converting...");
+  running_ = true;
+  store.CurrentConvertTypeOptions = &session_->TypeOptions();
+  auto executed = std::make_shared<bool>(false);
+  RunInBackground(
+      context_.get(), [this, executed] { *executed = executor_->Execute(); },
+      [this, executed, done = std::move(done)](const std::string& error) {
+        running_ = false;
+        GlobalStore().CurrentConvertTypeOptions = nullptr;
+        if (!error.empty()) output_->AddLine(error);
+        done(*executed && error.empty());
+      });
+  return true;
+}
+
+void TConvertSessionExecuteController::StopSession() {
+  executor_->Stop();
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    app->setApplicationDisplayName("MysqlFerroxConvert Stop");
+  }
+}
+
+void TConvertSessionExecuteController::WaitUntilIdle() {
+  while (running_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+}
+
+}  // namespace ferrox

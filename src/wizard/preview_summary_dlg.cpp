@@ -1,0 +1,68 @@
+#include "wizard/preview_summary_dlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace ferrox {
+namespace {
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, QLabel* label) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(name);
+  spin->setRange(0, std::numeric_limits<int>::max());
+  if (label) label->setBuddy(spin);
+  return spin;
+}
+
+}  // namespace
+
+TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
+  setObjectName("PreviewSummaryDlg");
+  auto* lblPreview = new QLabel("Preview", this);
+  auto* grdPreview = new QTableWidget(this);
+  grdPreview->setObjectName("grdPreview");
+  grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lblPreview->setBuddy(grdPreview);
+  WorkLayout()->addWidget(lblPreview);
+  WorkLayout()->addWidget(grdPreview, 1);
+
+  auto* grid = new QGridLayout();
+  auto* lblConvertRows = new QLabel("Convert Rows ", this);
+  auto* cbbConvertRows = new QComboBox(this);
+  cbbConvertRows->setObjectName("cbbConvertRows");
+  cbbConvertRows->addItems({"All", "Part"});
+  lblConvertRows->setBuddy(cbbConvertRows);
+  grid->addWidget(lblConvertRows, 0, 0);
+  grid->addWidget(cbbConvertRows, 0, 1);
+  QSpinBox* edtConvertRows = NewSpin(this, "edtConvertRows", nullptr);
+  edtConvertRows->setAccessibleName("Rows to convert");
+  grid->addWidget(edtConvertRows, 0, 2);
+  auto* lblSkipRows = new QLabel("Skip Rows", this);
+  lblSkipRows->setObjectName("lblSkipRows");
+  grid->addWidget(lblSkipRows, 0, 3);
+  grid->addWidget(NewSpin(this, "edtSkipRows", lblSkipRows), 0, 4);
+
+  auto* lblErrorsToAllow = new QLabel("Errors to allow", this);
+  lblErrorsToAllow->setObjectName("lblErrorsToAllow");
+  QSpinBox* edtErrorsToAllow = NewSpin(this, "edtErrorsToAllow", lblErrorsToAllow);
+  edtErrorsToAllow->setValue(50);
+  grid->addWidget(lblErrorsToAllow, 1, 0);
+  grid->addWidget(edtErrorsToAllow, 1, 1);
+
+  auto* lblLogFile = new QLabel("Log File", this);
+  auto* edtLogFile = new QLineEdit(this);
+  edtLogFile->setObjectName("edtLogFile");
+  lblLogFile->setBuddy(edtLogFile);
+  grid->addWidget(lblLogFile, 2, 0);
+  grid->addWidget(edtLogFile, 2, 1, 1, 4);
+  grid->setColumnStretch(1, 1);
+  WorkLayout()->addLayout(grid);
+}
+
+}  // namespace ferrox

@@ -1,0 +1,25 @@
+#include "wizard/register_wizard_classes.h"
+
+#include "base/rtti_util.h"
+#include "wizard/convert_ui_package.h"
+#include "wizard/dest_controllers.h"
+#include "wizard/open_table_dlg.h"
+#include "wizard/output_dlg.h"
+#include "wizard/preview_summary_dlg.h"
+#include "wizard/set_table_dlg.h"
+#include "wizard/source_controllers.h"
+
+namespace ferrox {
+
+void RegisterWizardClasses() {
+  TRttiUtil::RegisterClass<TOpenTableDlg>();
+  TRttiUtil::RegisterClass<TSetTableDlg>();
+  TRttiUtil::RegisterClass<TPreviewSummaryDlg>();
+  TRttiUtil::RegisterClass<TOutputDlg>();
+  TRttiUtil::RegisterClass<TTableSourceUIPackage>();
+  TRttiUtil::RegisterClass<TTableSourceController>();
+  TRttiUtil::RegisterClass<TTableDestUIPackage>();
+  TRttiUtil::RegisterClass<TTableDestController>();
+}
+
+}  // namespace ferrox

@@ -1,0 +1,307 @@
+#include "wizard/source_controllers.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "app/db_object_factory.h"
+#include "base/global_store.h"
+#include "db/db_dictionary.h"
+#include "options/one_item_set_options.h"
+#include "options/table_options.h"
+#include "options/table_source_options.h"
+#include "ui/message_box.h"
+#include "wizard/controller_casts.h"
+#include "wizard/convert_ui_package.h"
+#include "wizard/wizard_object_factory.h"
+
+namespace ferrox {
+namespace {
+
+TDBDictionary& SourceDictionary() {
+  TDBObjectFactory* side = GlobalStore().SourceDBObjectFactory;
+  if (!side) throw Error("No source database");
+  return side->GetDictionary();
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void FillCombo(QComboBox& box, const std::vector<std::string>& names) {
+  box.clear();
+  for (const auto& name : names) box.addItem(Q(name));
+}
+
+}  // namespace
+
+void TSourceController::RefreshOptions() {
+  auto* source = dynamic_cast<TSourceOptions*>(options_);
+  if (!source) return;
+  if (source->GetItemName().empty()) {
+    source->ColumnNames.clear();
+    source->PreviewRows.clear();
+    return;
+  }
+  source->RefreshColumns();
+}
+
+TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& area, TDBDictionary& dictionary)
+    : area_(area) {
+  FillCombo(*area.cbbSourceSchema, dictionary.GetDatabases());
+  SelectSchema(dictionary.SelectedSchema.empty() ? dictionary.GetCurrentDatabase()
+                                                 : dictionary.SelectedSchema);
+  Bind(area.cbbSourceSchema, &QComboBox::currentIndexChanged, "OnChange", [this] { DoChange(); });
+  Bind(area.chkShowViews, &QCheckBox::clicked, "OnClick", [this] { DoChange(); });
+  RegisterEvent(area.cbbSourceSchema, "OnChange");
+  RegisterEvent(area.chkShowViews, "OnClick");
+}
+
+void TSourceSchemaView::SelectSchema(const std::string& name) {
+  const int index = area_.cbbSourceSchema->findText(Q(name));
+  area_.cbbSourceSchema->setCurrentIndex(index);
+  if (index < 0) {
+    Messages().Warning(area_.cbbSourceSchema->window(), kProductTitle,
+                       Q("Source DB Schema: \"" + name + "\" not exists."));
+  }
+}
+
+std::string TSourceSchemaView::Schema() const {
+  return area_.cbbSourceSchema->currentText().toStdString();
+}
+bool TSourceSchemaView::ShowViews() const { return area_.chkShowViews->isChecked(); }
+void TSourceSchemaView::SetShowViews(bool showViews) { area_.chkShowViews->setChecked(showViews); }
+
+bool TSourceSchemaView::ValidateView() {
+  if (area_.cbbSourceSchema->count() > 0 && area_.cbbSourceSchema->currentText().isEmpty()) {
+    Messages().Warning(area_.cbbSourceSchema->window(), kProductTitle,
+                       "choice or input schema name");
+    area_.cbbSourceSchema->setFocus();
+    return false;
+  }
+  return true;
+}
+
+TSourceTableView::TSourceTableView(TSourceTableUIPackage& area, TDBDictionary& dictionary)
+    : area_(area), dictionary_(dictionary) {
+  Refill();
+  Bind(area.cbbSourceTable, &QComboBox::currentIndexChanged, "OnChange", [this] { DoChange(); });
+  RegisterEvent(area.cbbSourceTable, "OnChange");
+}
+
+void TSourceTableView::Refill() {
+  std::string schema = schema_;
+  if (schema.empty()) {
+    schema = dictionary_.SelectedSchema.empty() ? dictionary_.GetCurrentDatabase()
+                                                : dictionary_.SelectedSchema;
+  }
+  const QString selected = area_.cbbSourceTable->currentText();
+  std::vector<std::string> names = dictionary_.GetTableNames(schema);
+  if (showViews_) {
+    for (auto& view : dictionary_.GetViewNames(schema)) names.push_back(std::move(view));
+  }
+  {
+    // The list is rebuilt; only the final selection is a change.
+    QSignalBlocker blocker(area_.cbbSourceTable);
+    FillCombo(*area_.cbbSourceTable, names);
+    area_.cbbSourceTable->setCurrentIndex(-1);
+  }
+  area_.cbbSourceTable->setCurrentIndex(area_.cbbSourceTable->findText(selected));
+}
+
+void TSourceTableView::SetSchema(const std::string& schema) {
+  if (schema == schema_) return;
+  schema_ = schema;
+  Refill();
+}
+
+void TSourceTableView::SetShowViews(bool showViews) {
+  if (showViews == showViews_) return;
+  showViews_ = showViews;
+  Refill();
+}
+
+bool TSourceTableView::SelectTable(const std::string& name) {
+  const int index = area_.cbbSourceTable->findText(Q(name));
+  area_.cbbSourceTable->setCurrentIndex(index);
+  return index >= 0;
+}
+
+std::string TSourceTableView::Table() const {
+  return area_.cbbSourceTable->currentText().toStdString();
+}
+
+bool TSourceTableView::ValidateView() {
+  if (area_.cbbSourceTable->currentText().trimmed().isEmpty()) {
+    Messages().Warning(area_.cbbSourceTable->window(), kProductTitle, "choice or input table name");
+    area_.cbbSourceTable->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TSourceSchemaController::InitUI() {
+  view_ = std::make_unique<TSourceSchemaView>(AreaAs<TSourceSchemaUIPackage>(area_),
+                                              SourceDictionary());
+}
+
+TSourceSchemaView* TSourceSchemaController::SchemaView() const {
+  return static_cast<TSourceSchemaView*>(view_.get());
+}
+
+void TSourceSchemaController::DoLoadSessionOptions() {
+  auto& options = OptionsAs<TTableSourceOptions>(options_);
+  TSuspendedEvents suspended(view_.get());
+  SchemaView()->SelectSchema(options.Schema());
+  SchemaView()->SetShowViews(options.SchemaOptions().ShowViews);
+}
+
+void TSourceSchemaController::DoSaveSessionOptions() {
+  auto& options = OptionsAs<TTableSourceOptions>(options_);
+  options.SetSchema(SchemaView()->Schema());
+  options.SchemaOptions().ShowViews = SchemaView()->ShowViews();
+}
+
+void TSourceTableController::InitUI() {
+  view_ =
+      std::make_unique<TSourceTableView>(AreaAs<TSourceTableUIPackage>(area_), SourceDictionary());
+}
+
+TSourceTableView* TSourceTableController::TableView() const {
+  return static_cast<TSourceTableView*>(view_.get());
+}
+
+void TSourceTableController::DoLoadSessionOptions() {
+  auto& options = OptionsAs<TTableSourceOptions>(options_);
+  TSuspendedEvents suspended(view_.get());
+  TableView()->SetSchema(options.Schema());
+  TableView()->SetShowViews(options.SchemaOptions().ShowViews);
+  if (!TableView()->SelectTable(options.TableName())) {
+    Messages().Warning(nullptr, kProductTitle,
+                       Q("Source DB Table: \"" + options.TableName() + "\" not exists."));
+  }
+}
+
+void TSourceTableController::DoSaveSessionOptions() {
+  auto& options = OptionsAs<TTableSourceOptions>(options_);
+  options.SetTableName(TableView()->Table());
+}
+
+TTableSourceController::TTableSourceController() {
+  subControllers_ = {&schema_, &table_};
+  // A new schema or show-views state goes to the table part; its list follows.
+  schema_.OnChange = [this](TObject*) {
+    table_.TableView()->SetSchema(TableOptions()->Schema());
+    table_.TableView()->SetShowViews(TableOptions()->SchemaOptions().ShowViews);
+  };
+  // A new table is the source's new item.
+  table_.OnChange = [this](TObject* sender) {
+    TableOptions()->SetItemName(TableOptions()->TableName());
+    DoChange(sender);
+  };
+}
+
+TTableSourceOptions* TTableSourceController::TableOptions() const {
+  return &OptionsAs<TTableSourceOptions>(options_);
+}
+
+void TTableSourceController::SetOptions(TDataConvertModel* options) {
+  OptionsAs<TTableSourceOptions>(options);
+  TSourceController::SetOptions(options);
+  schema_.SetOptions(options);
+  table_.SetOptions(options);
+}
+
+void TTableSourceController::InitUIForSubControllers() {
+  auto& area = AreaAs<TTableSourceUIPackage>(area_);
+  schema_.SetUIPackage(&area.SchemaPart);
+  table_.SetUIPackage(&area.TablePart);
+  // The table list starts from the schema the page shows.
+  TSuspendedEvents suspended(table_.View());
+  table_.TableView()->SetSchema(schema_.SchemaView()->Schema());
+  schema_.DoSaveSessionOptions();
+}
+
+TShowDataSourceController::TShowDataSourceController(const std::string& originType)
+    : inner_(TWizardObjectFactory().NewSourceController(originType)) {
+  subControllers_ = {inner_.get()};
+  inner_->OnChange = [this](TObject* sender) {
+    FillGrid();
+    ViewChanged(sender);
+  };
+}
+
+TShowDataSourceController::~TShowDataSourceController() = default;
+
+void TShowDataSourceController::SetOptions(TDataConvertModel* options) {
+  TSourceController::SetOptions(options);
+  inner_->SetOptions(options);
+}
+
+void TShowDataSourceController::InitUIForSubControllers() {
+  auto& area = AreaAs<TShowDataSourceUIPackage>(area_);
+  grid_ = area.grdData;
+  inner_->SetUIPackage(&area.Inner());
+}
+
+void TShowDataSourceController::FillGrid() {
+  auto* source = dynamic_cast<TSourceOptions*>(options_);
+  if (grid_ && source) FillSourceDataGrid(*grid_, *source);
+}
+
+T1ItemSourceSetController::T1ItemSourceSetController(const std::string& sourceType)
+    : inner_(TWizardObjectFactory().NewSourceController(sourceType)) {
+  AddSubController(*inner_);
+}
+
+T1ItemSourceSetController::~T1ItemSourceSetController() = default;
+
+void T1ItemSourceSetController::SetOptions(TDataConvertModel* options) {
+  auto& set = OptionsAs<T1ItemSourceSetOptions>(options);
+  TDataConvertController::SetOptions(options);
+  inner_->SetOptions(set.SourceOptions());
+}
+
+void T1ItemSourceSetController::InitUIForSubControllers() { inner_->SetUIPackage(area_); }
+
+TSourceOptions* T1ItemSourceSetController::CurrentSourceOptions() const {
+  return OptionsAs<T1ItemSourceSetOptions>(options_).SourceOptions();
+}
+
+void FillSourceDataGrid(QTableWidget& grid, const TSourceOptions& options) {
+  const int columns = static_cast<int>(options.ColumnNames.size());
+  const int rows = static_cast<int>(options.PreviewRows.size());
+  grid.clear();
+  grid.setColumnCount(columns == 0 ? 2 : columns + 1);
+  grid.setRowCount(rows == 0 ? 2 : rows + 1);
+  const QFontMetrics metrics(grid.font());
+  auto fit = [&](int column, const QString& text) {
+    const int wanted = metrics.horizontalAdvance(text) + 12;
+    const int width = grid.columnWidth(column);
+    if (width > 200) {
+      grid.setColumnWidth(column, 200);
+    } else if (width < wanted) {
+      grid.setColumnWidth(column, std::min(wanted, 200));
+    }
+  };
+  for (int column = 0; column < columns; ++column) {
+    const QString name = Q(options.ColumnNames[column]);
+    grid.setItem(0, column + 1, new QTableWidgetItem(name));
+    grid.setColumnWidth(column + 1, 0);
+    fit(column + 1, name);
+  }
+  for (int row = 0; row < rows; ++row) {
+    grid.setItem(row + 1, 0, new QTableWidgetItem(QString::number(row + 1)));
+    const auto& values = options.PreviewRows[row];
+    for (int column = 0; column < static_cast<int>(values.size()); ++column) {
+      const QString value = Q(values[column]);
+      grid.setItem(row + 1, column + 1, new QTableWidgetItem(value));
+      fit(column + 1, value);
+    }
+  }
+}
+
+}  // namespace ferrox
