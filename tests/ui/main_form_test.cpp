@@ -63,23 +63,8 @@ const char* const kLoggedOnActions[] = {"actLogoff",
                                         "actCreateBatchFile"};
 const char* const kLoggedOnButtons[] = {"btnWizard", "btnSession", "btnTaskList", "btnQuery"};
 
-TDBObjectFactory& Side(bool source) {
-  auto& app = TDBConvertApp::Instance();
-  return source ? *app.SourceDBObjectFactory() : *app.DestDBObjectFactory();
-}
-
-// Logs a side on the way the logon dialog does, with the options as the dialog fills them.
-void LogOn(TDBObjectFactory& side, const std::string& database) {
-  const auto server = testing::GetTestServer();
-  auto& options = dynamic_cast<TMysqlDBLogonOption&>(side.GetLogon().GetLogonOption());
-  options.Server = server.Host;
-  options.Port = std::to_string(server.Port);
-  options.Username = server.User;
-  options.Password = server.Password;
-  options.Database = database;
-  options.UseSSH = false;
-  ASSERT_TRUE(side.GetLogon().LogonFromOptions(""));
-}
+using testing::LogOn;
+using testing::Side;
 
 QStringList ChildTexts(QTreeWidgetItem* item) {
   QStringList texts;

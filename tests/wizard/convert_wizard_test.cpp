@@ -31,22 +31,8 @@ using testing::RecordingMessages;
 using testing::TestDatabase;
 using testing::WaitFor;
 
-TDBObjectFactory& Side(bool source) {
-  auto& app = TDBConvertApp::Instance();
-  return source ? *app.SourceDBObjectFactory() : *app.DestDBObjectFactory();
-}
-
-void LogOn(TDBObjectFactory& side, const std::string& database) {
-  const auto server = testing::GetTestServer();
-  auto& options = dynamic_cast<TMysqlDBLogonOption&>(side.GetLogon().GetLogonOption());
-  options.Server = server.Host;
-  options.Port = std::to_string(server.Port);
-  options.Username = server.User;
-  options.Password = server.Password;
-  options.Database = database;
-  options.UseSSH = false;
-  ASSERT_TRUE(side.GetLogon().LogonFromOptions(""));
-}
+using testing::LogOn;
+using testing::Side;
 
 class ConvertWizardTest : public ::testing::Test {
  protected:

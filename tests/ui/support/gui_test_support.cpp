@@ -1,11 +1,35 @@
 #include "ui/support/gui_test_support.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 
+#include "app/app.h"
+#include "app/db_object_factory.h"
+#include "logon/db_logon.h"
+#include "logon/mysql_db_logon_option.h"
+#include "support/test_env.h"
+
 namespace ferrox::testing {
+
+TDBObjectFactory& Side(bool source) {
+  auto& app = TDBConvertApp::Instance();
+  return source ? *app.SourceDBObjectFactory() : *app.DestDBObjectFactory();
+}
+
+void LogOn(TDBObjectFactory& side, const std::string& database) {
+  const auto server = GetTestServer();
+  auto& options = dynamic_cast<TMysqlDBLogonOption&>(side.GetLogon().GetLogonOption());
+  options.Server = server.Host;
+  options.Port = std::to_string(server.Port);
+  options.Username = server.User;
+  options.Password = server.Password;
+  options.Database = database;
+  options.UseSSH = false;
+  ASSERT_TRUE(side.GetLogon().LogonFromOptions(""));
+}
 
 RecordingMessages::RecordingMessages() { SetMessages(this); }
 

@@ -11,7 +11,18 @@
 
 class QWidget;
 
+namespace ferrox {
+class TDBObjectFactory;
+}
+
 namespace ferrox::testing {
+
+/// The application's source (true) or target (false) database side.
+TDBObjectFactory& Side(bool source);
+
+/// Logs a side on to the test server's schema the way the logon dialog does, with the options
+/// as the dialog fills them; fails the calling test when the logon fails.
+void LogOn(TDBObjectFactory& side, const std::string& database);
 
 /// Message boxes that record what they were asked and answer confirmations from a queue
 /// (OK when the queue is empty); installed for the lifetime of the object.
