@@ -68,6 +68,14 @@ class TDestOptions : public TDataConvertModel {
   virtual std::vector<std::string> TargetColumnNames() const { return {}; }
   /// Whether the target column takes a date format (a date, time or timestamp column).
   virtual bool IsDateField(const std::string& fieldName) const { return false; }
+  /// The date formats a field of the target may be given; none when the target reads no dates.
+  virtual std::vector<std::string> OfferedDateFormats() { return {}; }
+  /// The format of the dates in column of the sample, for a date field of the target; empty
+  /// for any other field.
+  virtual std::string DetectDateFormat(const std::string& fieldName, size_t column,
+                                       const std::vector<std::vector<std::string>>& sample) {
+    return {};
+  }
 
   /// The writer rows go to (a derived class may choose among several).
   virtual TDataWriter* Writer() const { return writer_.get(); }

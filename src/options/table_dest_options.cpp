@@ -1,5 +1,7 @@
 #include "options/table_dest_options.h"
 
+#include "parsing/date_format_matcher.h"
+
 #include "app/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_table_struct.h"
@@ -166,6 +168,35 @@ std::vector<std::string> TTableDestOptions::TargetColumnNames() const {
 
 bool TTableDestOptions::IsDateField(const std::string& fieldName) const {
   return tableStruct_->IsDateTimeField(fieldName);
+}
+
+namespace {
+
+// The target table as the date format matcher sees it.
+class TTargetDateStructure : public TDateFormatStructure {
+ public:
+  explicit TTargetDateStructure(TTableDestOptions& target) : target_(target) {}
+  TDateFormatParser* DateFormatParser() override { return &target_.TableStruct().DateParser(); }
+  bool IsDateField(std::string_view fieldName) const override {
+    return target_.IsDateField(std::string(fieldName));
+  }
+
+ private:
+  TTableDestOptions& target_;
+};
+
+}  // namespace
+
+std::vector<std::string> TTableDestOptions::OfferedDateFormats() {
+  TTargetDateStructure structure(*this);
+  return TTableDateFormatMatcher(structure).OfferedFormats();
+}
+
+std::string TTableDestOptions::DetectDateFormat(
+    const std::string& fieldName, size_t column,
+    const std::vector<std::vector<std::string>>& sample) {
+  TTargetDateStructure structure(*this);
+  return TTableDateFormatMatcher(structure).SuggestFormat(fieldName, column, sample);
 }
 
 void TTableDestOptions::SetSchema(const std::string& schema) {

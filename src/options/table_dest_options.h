@@ -38,6 +38,9 @@ class TTableDestOptions : public TDestOptions {
   /// Every column of the target table, invisible ones included.
   std::vector<std::string> TargetColumnNames() const override;
   bool IsDateField(const std::string& fieldName) const override;
+  std::vector<std::string> OfferedDateFormats() override;
+  std::string DetectDateFormat(const std::string& fieldName, size_t column,
+                               const std::vector<std::vector<std::string>>& sample) override;
 
   void SetSchema(const std::string& schema);
   void SetTableName(const std::string& table);

@@ -277,7 +277,8 @@ std::string TDateFormatParser::DetectFromSample(const TSampleRows& rows, size_t 
   for (const auto& row : rows) {
     if (row.size() <= column) continue;
     const std::string& text = row[column];
-    if (text.empty() || UpperAscii(text) == "N/A") continue;
+    // A NULL reaches the sample as the text "null": like an empty value it says nothing.
+    if (text.empty() || UpperAscii(text) == "N/A" || UpperAscii(text) == "NULL") continue;
     result = DetectFormat(text);
   }
   if (EqualsIgnoringCase(result, TDateFormatDetector::kCannotDetect)) result = defaultFormat;

@@ -58,7 +58,8 @@ class TDateFormatParser : public TObject {
   /// Reads the text with the format's expression. A text that does not match gives 1900-01-01;
   /// throws Error when the parts do not form a real date and time.
   TDateTimeValue ReadDateValue(std::string_view text, std::string_view format);
-  /// The format of a source column in database notation: the last usable sample value decides;
+  /// The format of a source column in database notation: the last usable sample value (not
+  /// empty, "N/A" or a NULL's "null") decides;
   /// the default format when there is none or it cannot be detected.
   std::string DetectFromSample(const TSampleRows& rows, size_t column);
   /// The format of a source column in the internal notation for file destinations, or

@@ -465,7 +465,7 @@ void TMainForm::OpenSessionFile(const std::string& convertType) {
 }
 
 void TMainForm::OpenSession(const std::string& convertType, const QString& fileName) {
-  if (convertType == "TableToTable") {
+  if (HasConvertWizard(convertType)) {
     RunGuarded(this, [&] { NewConvertWizard(convertType)->OpenSession(fileName.toStdString()); });
   } else {
     for (const SessionKind& kind : kSessions) {
@@ -477,7 +477,7 @@ void TMainForm::OpenSession(const std::string& convertType, const QString& fileN
 }
 
 void TMainForm::RunWizard(const std::string& convertType) {
-  if (convertType == "TableToTable") {
+  if (HasConvertWizard(convertType)) {
     RunGuarded(this, [&] { NewConvertWizard(convertType)->ShowWizard(); });
   } else {
     for (const WizardKind& kind : kWizards) {

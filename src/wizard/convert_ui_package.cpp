@@ -30,6 +30,13 @@ void TTableSourceUIPackage::AttachTo(QWidget* page) {
   TablePart.AttachTo(page);
 }
 
+void TSourceQueryUIPackage::AttachTo(QWidget* page) {
+  edtSql = Need<QPlainTextEdit>(page, "edtSql");
+  btnGetFields = Need<QPushButton>(page, "btnGetFields");
+}
+
+void TQuerySourceUIPackage::AttachTo(QWidget* page) { QueryPart.AttachTo(page); }
+
 TShowDataSourceUIPackage::TShowDataSourceUIPackage(const std::string& originType)
     : inner_(TWizardObjectFactory().NewSourceUIPackage(originType)) {}
 
@@ -80,6 +87,7 @@ void TConvertRowsSelectUIPackage::AttachTo(QWidget* page) {
 void TConvertMiscUIPackage::AttachTo(QWidget* page) {
   edtErrorsToAllow = Need<QSpinBox>(page, "edtErrorsToAllow");
   edtLogFile = Need<QLineEdit>(page, "edtLogFile");
+  btnLogFile = May<QAbstractButton>(page, "btnLogFile");
 }
 
 void TConvertExecuteUIPackage::AttachTo(QWidget* page) {

@@ -47,6 +47,21 @@ class TTableSourceUIPackage : public TSourceUIPackage {
   TSourceTableUIPackage TablePart;
 };
 
+/// The SQL editor of a query source and its "Show Data" button.
+class TSourceQueryUIPackage : public TPartUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  QPlainTextEdit* edtSql = nullptr;
+  QPushButton* btnGetFields = nullptr;
+};
+
+/// A query source: its query part.
+class TQuerySourceUIPackage : public TSourceUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  TSourceQueryUIPackage QueryPart;
+};
+
 /// A plain source area (built by name for type + "_Origin") with the grid that previews the
 /// source's first rows.
 class TShowDataSourceUIPackage : public TSourceUIPackage {
@@ -126,6 +141,7 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   void AttachTo(QWidget* page) override;
   QSpinBox* edtErrorsToAllow = nullptr;
   QLineEdit* edtLogFile = nullptr;
+  QAbstractButton* btnLogFile = nullptr;  ///< optional: chooses the log file
 };
 
 /// The execution page's progress, messages and View button.

@@ -183,10 +183,13 @@ void T1To1Wizard::DestNext() {
   ShowPage(*summaryDlg_, *destDlg_);
 }
 
+bool HasConvertWizard(const std::string& convertType) {
+  return convertType == "TableToTable" || convertType == "QueryToTable";
+}
+
 std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType) {
   const TConvertTypeOptions typeOptions(convertType);
-  // The query page is not built yet.
-  if (convertType == "TableToTable") return std::make_unique<T1To1Wizard>(typeOptions);
+  if (HasConvertWizard(convertType)) return std::make_unique<T1To1Wizard>(typeOptions);
   throw Error("The wizard of " + convertType + " sessions is not available yet");
 }
 

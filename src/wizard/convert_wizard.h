@@ -98,6 +98,8 @@ class T1To1Wizard : public TConvertWizard {
   void SourceNext();
 };
 
+/// Whether NewConvertWizard builds a wizard for the session kind.
+bool HasConvertWizard(const std::string& convertType);
 /// The wizard of a session kind ("TableToTable", ...); raises for a kind without one yet.
 std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType);
 

@@ -56,6 +56,31 @@ class TDestFieldDelegate : public QStyledItemDelegate {
   const TFieldMapView& view_;
 };
 
+/// Edits the format cell with the offered formats; any other text may be typed.
+class TFormatDelegate : public QStyledItemDelegate {
+ public:
+  TFormatDelegate(const TFieldMapView& view, QObject* parent)
+      : QStyledItemDelegate(parent), view_(view) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->addItems(view_.FormatChoices());
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+  }
+
+ private:
+  const TFieldMapView& view_;
+};
+
 }  // namespace
 
 TFieldMapView::TFieldMapView(TFieldMapUIPackage& area, bool showNullIf) : grid_(*area.grdFields) {
@@ -63,6 +88,7 @@ TFieldMapView::TFieldMapView(TFieldMapUIPackage& area, bool showNullIf) : grid_(
   grid_.setHorizontalHeaderLabels(
       {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"});
   grid_.setItemDelegateForColumn(kDest, new TDestFieldDelegate(*this, &grid_));
+  grid_.setItemDelegateForColumn(kFormat, new TFormatDelegate(*this, &grid_));
   grid_.setColumnHidden(kNullIf, !showNullIf);
   grid_.horizontalHeader()->setSectionResizeMode(kSource, QHeaderView::Stretch);
   grid_.horizontalHeader()->setSectionResizeMode(kDest, QHeaderView::Stretch);
@@ -73,6 +99,12 @@ TFieldMapView::TFieldMapView(TFieldMapUIPackage& area, bool showNullIf) : grid_(
   Bind(area.btnSelectNone, &QPushButton::clicked, "OnClick", [this] {
     SelectAll(false);
     DoChange();
+  });
+  // Connected before the change handler: the row's format is set before the map is saved.
+  QObject::connect(&grid_, &QTableWidget::itemChanged, &grid_, [this](QTableWidgetItem* item) {
+    if (item->column() == kDest && !Suspended() && OnDestFieldChosen) {
+      OnDestFieldChosen(item->row());
+    }
   });
   Bind(&grid_, &QTableWidget::itemChanged, "OnChange", [this] { DoChange(); });
   RegisterEvent(&grid_, "OnChange");
@@ -130,6 +162,8 @@ void TFieldMapView::SetDestChoices(const std::vector<std::string>& names) {
 }
 
 void TFieldMapView::SetFormatChoices(const std::vector<std::string>& formats) {
+  formatChoices_.clear();
+  for (const auto& format : formats) formatChoices_ << Q(format);
   grid_.setColumnHidden(kFormat, formats.empty());
 }
 
@@ -169,8 +203,19 @@ void TTableFieldMapController::InitUI() {
   auto& area = AreaAs<TFieldMapUIPackage>(area_);
   view_ = std::make_unique<TFieldMapView>(
       area, GlobalStore().RequireSessionObjectFactory().ShowsNullIfColumn());
-  // Value formats are not offered yet: the column stays hidden until it has choices.
-  FieldMapView()->SetFormatChoices({});
+  FieldMapView()->OnDestFieldChosen = [this](int row) {
+    FieldMapView()->SetFormat(row, DetectFormat(FieldMapView()->DestField(row), row));
+  };
+  FillFormatChoices();
+}
+
+void TTableFieldMapController::FillFormatChoices() {
+  if (FieldMapView() && dest_) FieldMapView()->SetFormatChoices(dest_->OfferedDateFormats());
+}
+
+std::string TTableFieldMapController::DetectFormat(const std::string& field, int row) {
+  if (field.empty() || !source_ || !dest_) return "";
+  return dest_->DetectDateFormat(field, static_cast<size_t>(row), source_->SampleRows());
 }
 
 TFieldMapView* TTableFieldMapController::FieldMapView() const {
@@ -204,7 +249,7 @@ void TTableFieldMapController::AutoMap() {
   const std::vector<int> pairs = AutoMapFields(names, targets);
   for (int row = 0; row < rows; ++row) {
     view->SetDestField(row, pairs[row] >= 0 ? targets[pairs[row]] : std::string());
-    view->SetFormat(row, "");
+    view->SetFormat(row, DetectFormat(view->DestField(row), row));
     view->SetNullIf(row, "NULL");
   }
 }
@@ -217,6 +262,7 @@ void TTableFieldMapController::SourceChanged() {
 void TTableFieldMapController::DestChanged() {
   FillSourceColumns();
   FillDestFields();
+  FillFormatChoices();
   AutoMap();
 }
 
@@ -239,6 +285,12 @@ void TTableFieldMapController::DoLoadSessionOptions() {
   TSuspendedEvents suspended(view);
   FillSourceColumns();
   FillDestFields();
+  // A session written without a field map (by hand, for the command line) is mapped by name,
+  // as the command line maps it.
+  if (dest_->GetFieldCount() == 0) {
+    AutoMap();
+    return;
+  }
   const auto& selected = source_->SelectedColumns;
   int k = 0;
   for (int row = 0; row < view->RowCount(); ++row) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class TFieldMapView : public TDataConvertView {
   const QStringList& DestChoices() const { return choices_; }
   /// An empty list hides the format column.
   void SetFormatChoices(const std::vector<std::string>& formats);
+  const QStringList& FormatChoices() const { return formatChoices_; }
+  /// A target field was chosen in a row by the user (not while loading).
+  std::function<void(int row)> OnDestFieldChosen;
   void SelectAll(bool include);
   bool ValidateView() override;
 
@@ -53,6 +57,7 @@ class TFieldMapView : public TDataConvertView {
 
   QTableWidget& grid_;
   QStringList choices_;
+  QStringList formatChoices_;
 };
 
 /// Base of the field-map controllers: the source and target options of one copy item.
@@ -81,6 +86,10 @@ class TTableFieldMapController : public TFieldMapController {
 
   void FillSourceColumns();
   void FillDestFields();
+  /// The format column offers the target's date formats; hidden when it has none.
+  void FillFormatChoices();
+  /// The format of a row's source values for a date field of the target; empty otherwise.
+  std::string DetectFormat(const std::string& field, int row);
   /// Pairs every row with a target field by name (see AutoMapFields).
   void AutoMap();
   TFieldMapView* FieldMapView() const;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -59,8 +60,13 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   auto* edtLogFile = new QLineEdit(this);
   edtLogFile->setObjectName("edtLogFile");
   lblLogFile->setBuddy(edtLogFile);
+  auto* btnLogFile = new QToolButton(this);
+  btnLogFile->setObjectName("btnLogFile");
+  btnLogFile->setText("...");
+  btnLogFile->setToolTip("Choose the log file");
   grid->addWidget(lblLogFile, 2, 0);
   grid->addWidget(edtLogFile, 2, 1, 1, 4);
+  grid->addWidget(btnLogFile, 2, 5);
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
 }

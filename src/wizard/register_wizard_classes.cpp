@@ -3,6 +3,7 @@
 #include "base/rtti_util.h"
 #include "wizard/convert_ui_package.h"
 #include "wizard/dest_controllers.h"
+#include "wizard/open_query_dlg.h"
 #include "wizard/open_table_dlg.h"
 #include "wizard/output_dlg.h"
 #include "wizard/preview_summary_dlg.h"
@@ -13,11 +14,14 @@ namespace ferrox {
 
 void RegisterWizardClasses() {
   TRttiUtil::RegisterClass<TOpenTableDlg>();
+  TRttiUtil::RegisterClass<TOpenQueryDlg>();
   TRttiUtil::RegisterClass<TSetTableDlg>();
   TRttiUtil::RegisterClass<TPreviewSummaryDlg>();
   TRttiUtil::RegisterClass<TOutputDlg>();
   TRttiUtil::RegisterClass<TTableSourceUIPackage>();
   TRttiUtil::RegisterClass<TTableSourceController>();
+  TRttiUtil::RegisterClass<TQuerySourceUIPackage>();
+  TRttiUtil::RegisterClass<TQuerySourceController>();
   TRttiUtil::RegisterClass<TTableDestUIPackage>();
   TRttiUtil::RegisterClass<TTableDestController>();
 }

@@ -1,8 +1,5 @@
 #include "wizard/session_view_configuration.h"
 
-#include <QApplication>
-#include <QFileDialog>
-
 #include "engine/convert_session.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
@@ -13,6 +10,7 @@
 #include "wizard/dest_controllers.h"
 #include "wizard/execute_controller.h"
 #include "wizard/field_map_controller.h"
+#include "wizard/session_saver.h"
 #include "wizard/summary_controllers.h"
 #include "wizard/wizard_object_factory.h"
 
@@ -22,20 +20,6 @@ namespace {
 template <class T>
 std::unique_ptr<T> Typed(std::unique_ptr<TDataConvertController> controller) {
   return TRttiUtil::CastTo<T>(std::unique_ptr<TObject>(controller.release()));
-}
-
-std::string ChooseSessionFile(const TConvertSession& session) {
-  const QString filter = QString::fromStdString(session.Filter()).replace('|', ";;");
-  QFileDialog dialog(QApplication::activeWindow(), "Save Session");
-  dialog.setObjectName("dlgSaveSession");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QString::fromStdString(session.DefaultExt()));
-  dialog.setNameFilter(filter.section(";;", 0, 0).section('|', 0, 0));
-  if (!session.SessionFileName().empty()) {
-    dialog.selectFile(QString::fromStdString(session.SessionFileName()));
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
-  return dialog.selectedFiles().first().toStdString();
 }
 
 }  // namespace
@@ -57,30 +41,21 @@ bool TConvertSessionFormMapper::ValidateAll() {
 
 TConvertSessionSaveLoadAgent::TConvertSessionSaveLoadAgent(TConvertSession& session,
                                                            TConvertSessionFormMapper& mapper)
-    : session_(session), mapper_(mapper), chooseFile_(ChooseSessionFile) {}
+    : session_(session), mapper_(mapper) {}
 
-void TConvertSessionSaveLoadAgent::SaveToChosenFile() {
-  const std::string fileName = chooseFile_(session_);
-  if (!fileName.empty()) session_.SaveToFile(fileName);
-}
-
-void TConvertSessionSaveLoadAgent::SaveSession() {
-  if (!mapper_.ValidateAll()) return;
+bool TConvertSessionSaveLoadAgent::SaveSession() {
+  if (!mapper_.ValidateAll()) return false;
   mapper_.SaveAll();
-  SaveToChosenFile();
+  return TSessionManager::ForApplication().SaveAs(session_);
 }
 
 bool TConvertSessionSaveLoadAgent::CanClose() {
   try {
     mapper_.SaveAll();
-    if (session_.IsBlank() || !session_.IsChanged()) return true;
-    if (!Messages().Confirm(
-            QApplication::activeWindow(), kProductTitle,
-            QString::fromStdString("Save changed session now?\n" + session_.DescribeSession()))) {
-      return true;
-    }
+    TSessionManager manager = TSessionManager::ForApplication();
+    if (!manager.SaveIfWanted(session_)) return true;
     if (!mapper_.ValidateAll()) return false;
-    SaveToChosenFile();
+    manager.SaveAs(session_);
     return true;
   } catch (const std::exception&) {
     // Closing must always be possible: a failure to save is no reason to keep the wizard.

@@ -31,26 +31,19 @@ class TConvertSessionFormMapper {
 /// Saves and loads the wizard's session.
 class TConvertSessionSaveLoadAgent {
  public:
-  /// Asks for the file a session is saved to; empty when the user cancelled.
-  using FileChooser = std::function<std::string(const TConvertSession& session)>;
-
   TConvertSessionSaveLoadAgent(TConvertSession& session, TConvertSessionFormMapper& mapper);
 
-  /// Save Session: validated and saved controls, then the session into the chosen file.
-  void SaveSession();
+  /// Save Session: validated and saved controls, then the Save Session dialog (which may go on
+  /// to the batch file dialog). Whether the session's file exists afterwards.
+  bool SaveSession();
   /// Close: offers to save a changed session; false keeps the page open (invalid input).
   bool CanClose();
   /// The session reads the file, then every controller shows it.
   void LoadSession(const std::string& fileName);
-  /// Replaces the Save Session file dialog (tests).
-  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
  private:
-  void SaveToChosenFile();
-
   TConvertSession& session_;
   TConvertSessionFormMapper& mapper_;
-  FileChooser chooseFile_;
 };
 
 /// Builds the eight controllers of a session kind, binds them to the session's option objects

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "app/db_object_factory.h"
@@ -223,6 +225,74 @@ void TTableSourceController::InitUIForSubControllers() {
   TSuspendedEvents suspended(table_.View());
   table_.TableView()->SetSchema(schema_.SchemaView()->Schema());
   schema_.DoSaveSessionOptions();
+}
+
+TSourceQueryView::TSourceQueryView(TSourceQueryUIPackage& area) : area_(area) {
+  QObject::connect(area.edtSql, &QPlainTextEdit::textChanged, area.edtSql,
+                   [this] { edited_ = true; });
+  Bind(area.btnGetFields, &QPushButton::clicked, "OnClick", [this] {
+    edited_ = false;
+    DoChange();
+  });
+}
+
+std::string TSourceQueryView::Sql() const { return area_.edtSql->toPlainText().toStdString(); }
+
+void TSourceQueryView::SetSql(const std::string& sql) {
+  area_.edtSql->setPlainText(Q(sql));
+  edited_ = false;
+}
+
+bool TSourceQueryView::ValidateView() {
+  if (area_.edtSql->toPlainText().trimmed().isEmpty()) {
+    Messages().Warning(area_.edtSql->window(), kProductTitle, "Please input query.");
+    area_.edtSql->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TSourceQueryController::InitUI() {
+  view_ = std::make_unique<TSourceQueryView>(AreaAs<TSourceQueryUIPackage>(area_));
+}
+
+TSourceQueryView* TSourceQueryController::QueryView() const {
+  return static_cast<TSourceQueryView*>(view_.get());
+}
+
+void TSourceQueryController::DoLoadSessionOptions() {
+  QueryView()->SetSql(OptionsAs<TQuerySourceOptions>(options_).Sql());
+}
+
+void TSourceQueryController::DoSaveSessionOptions() {
+  OptionsAs<TQuerySourceOptions>(options_).SetSql(QueryView()->Sql());
+}
+
+bool TSourceQueryController::DoValidate() {
+  if (QueryView()->Edited()) ViewChanged(this);
+  return true;
+}
+
+TQuerySourceController::TQuerySourceController() {
+  subControllers_ = {&query_};
+  query_.OnChange = [this](TObject* sender) { DoChange(sender); };
+}
+
+void TQuerySourceController::SetOptions(TDataConvertModel* options) {
+  OptionsAs<TQuerySourceOptions>(options);
+  TSourceController::SetOptions(options);
+  query_.SetOptions(options);
+}
+
+void TQuerySourceController::InitUIForSubControllers() {
+  query_.SetUIPackage(&AreaAs<TQuerySourceUIPackage>(area_).QueryPart);
+}
+
+void TQuerySourceController::RefreshOptions() {
+  auto& query = OptionsAs<TQuerySourceOptions>(options_);
+  if (query.Sql().empty()) return;
+  query.RefreshColumns();
+  query.SampleRows();
 }
 
 TShowDataSourceController::TShowDataSourceController(const std::string& originType)

@@ -9,12 +9,15 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QTableWidget;
 
 namespace ferrox {
 
 class TDBDictionary;
+class TQuerySourceOptions;
 class TSourceOptions;
+class TSourceQueryUIPackage;
 class TSourceSchemaUIPackage;
 class TSourceTableUIPackage;
 class TTableSourceOptions;
@@ -92,6 +95,46 @@ class TTableSourceController : public TSourceController {
 
   TSourceSchemaController schema_;
   TSourceTableController table_;
+};
+
+/// The SQL editor of a query source; "Show Data" is its change.
+class TSourceQueryView : public TDataConvertView {
+ public:
+  explicit TSourceQueryView(TSourceQueryUIPackage& area);
+  std::string Sql() const;
+  void SetSql(const std::string& sql);
+  /// The text was typed into since it was last shown or loaded.
+  bool Edited() const { return edited_; }
+  bool ValidateView() override;
+
+ private:
+  TSourceQueryUIPackage& area_;
+  bool edited_ = false;
+};
+
+class TSourceQueryController : public TDataConvertController {
+ public:
+  void InitUI() override;
+  void DoLoadSessionOptions() override;
+  void DoSaveSessionOptions() override;
+  /// A query typed but never shown is read now, so the next page sees its columns.
+  bool DoValidate() override;
+  TSourceQueryView* QueryView() const;
+};
+
+/// A query source. "Show Data" is an explicit request to see rows, so the refresh reads the
+/// first rows too (a table's refresh reads them anyway).
+class TQuerySourceController : public TSourceController {
+ public:
+  TQuerySourceController();
+  void SetOptions(TDataConvertModel* options) override;
+  void InitUIForSubControllers() override;
+
+ protected:
+  void RefreshOptions() override;
+
+ private:
+  TSourceQueryController query_;
 };
 
 /// A plain source controller (built by name for type + "_Origin") whose every change first

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fstream>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +98,17 @@ void TConvertMiscController::InitUI() {
   area.edtLogFile->setText(Q(GetAppDataFolder("MysqlFerrox") +
                              QDate::currentDate().toString("yyyyMMdd").toStdString() + ".log"));
   CheckLogFile();
+  if (area.btnLogFile) {
+    QObject::connect(area.btnLogFile, &QAbstractButton::clicked, area.btnLogFile, [this] {
+      auto& area = AreaAs<TConvertMiscUIPackage>(area_);
+      const QString chosen =
+          QFileDialog::getSaveFileName(area.edtLogFile->window(), "Log File",
+                                       area.edtLogFile->text(), "Log files (*.log);;All files (*)");
+      if (chosen.isEmpty()) return;
+      area.edtLogFile->setText(chosen);
+      CheckLogFile();
+    });
+  }
 }
 
 void TConvertMiscController::CheckLogFile() {

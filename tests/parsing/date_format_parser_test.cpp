@@ -224,6 +224,9 @@ TEST(DateFormatParser, SampleDetectionTakesTheLastUsableValue) {
   EXPECT_EQ(parser.DetectFromSample(rows, 1), "%Y-%m-%d");
   rows.push_back({"v", "n/a"});
   EXPECT_EQ(parser.DetectFromSample(rows, 1), "%Y-%m-%d");
+  // A NULL in the sample arrives as the text "null" and is passed over too.
+  rows.push_back({"u", "null"});
+  EXPECT_EQ(parser.DetectFromSample(rows, 1), "%Y-%m-%d");
 }
 
 TEST(DateFormatParser, SampleWhoseLastValueCannotBeDetectedGivesTheDefault) {

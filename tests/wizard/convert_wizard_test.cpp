@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "app/app.h"
@@ -23,18 +28,14 @@
 #include "wizard/execute_controller.h"
 #include "wizard/session_view_configuration.h"
 #include "wizard/wizard_object_factory.h"
+#include "wizard_fixture.h"
 
 namespace ferrox {
 namespace {
 
-using testing::RecordingMessages;
-using testing::TestDatabase;
 using testing::WaitFor;
 
-using testing::LogOn;
-using testing::Side;
-
-class ConvertWizardTest : public ::testing::Test {
+class ConvertWizardTest : public testing::WizardTest {
  protected:
   void SetUp() override {
     source_.Connection().ExecSQL(
@@ -44,36 +45,7 @@ class ConvertWizardTest : public ::testing::Test {
     target_.Connection().ExecSQL(
         "CREATE TABLE people (ID INT PRIMARY KEY, name VARCHAR(20), a_b INT)");
     target_.Connection().ExecSQL("CREATE TABLE other (x INT)");
-    LogOn(Side(true), source_.Schema());
-    LogOn(Side(false), target_.Schema());
-    wizard_ = NewConvertWizard("TableToTable");
-    wizard_->Start();
-  }
-
-  void TearDown() override {
-    wizard_.reset();
-    Side(true).GetLogon().Disconnect();
-    Side(false).GetLogon().Disconnect();
-  }
-
-  template <class T>
-  static T& Find(QWidget& page, const char* name) {
-    T* control = page.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return *control;
-  }
-
-  static void Choose(QWidget& page, const char* box, const QString& text) {
-    auto& combo = Find<QComboBox>(page, box);
-    const int index = combo.findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo.setCurrentIndex(index);
-  }
-
-  static void Click(QWidget& page, const char* button) { Find<QPushButton>(page, button).click(); }
-
-  QString LastMessage() const {
-    return messages_.shown.empty() ? QString() : messages_.shown.back().Text;
+    Start("TableToTable");
   }
 
   // Source table "people", then on to the target page.
@@ -83,11 +55,19 @@ class ConvertWizardTest : public ::testing::Test {
     ASSERT_TRUE(wizard_->DestDlg().isVisible());
   }
 
-  testing::ScopedHome home_;
-  RecordingMessages messages_;
-  TestDatabase source_{"wz_src"};
-  TestDatabase target_{"wz_dst"};
-  std::unique_ptr<TConvertWizard> wizard_;
+  // Source "people" into target "people" with a load type, on to the summary page.
+  void ToSummaryPage(const QString& loadType) {
+    ToTargetPage();
+    Choose(wizard_->DestDlg(), "cbbLoadType", loadType);
+    Click(wizard_->DestDlg(), "btnNext");
+    ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
+  }
+
+  std::string TargetRows() {
+    return target_.Connection().QueryScalar(
+        "SELECT GROUP_CONCAT(CONCAT_WS(':', ID, name, IFNULL(a_b, 'null')) ORDER BY ID) "
+        "FROM people");
+  }
 };
 
 TEST_F(ConvertWizardTest, PagesCarryTheStepListAndTheFirstPageHasNoBack) {
@@ -200,6 +180,120 @@ TEST_F(ConvertWizardTest, CopiesATableIntoATableDrivenThroughThePages) {
   EXPECT_EQ(target_.Connection().QueryScalar("SELECT a_b FROM people WHERE ID = 3"), "30");
   EXPECT_EQ(target_.Connection().QueryScalar("SELECT COUNT(*) FROM people WHERE a_b IS NULL"), "1");
   EXPECT_TRUE(Find<QPlainTextEdit>(convert, "memOutput").toPlainText().contains("Converting..."));
+}
+
+TEST_F(ConvertWizardTest, UpsertOnTheKeyUpdatesKnownRowsAndAddsTheOthers) {
+  target_.Connection().ExecSQL("INSERT INTO people VALUES (1, 'Old', 99), (7, 'Keep', 7)");
+  ToTargetPage();
+  Choose(wizard_->DestDlg(), "cbbLoadType", "Upsert");
+  Choose(wizard_->DestDlg(), "cbbUpdateKey", "ID");
+  Click(wizard_->DestDlg(), "btnNext");
+  RunFromSummary();
+  EXPECT_EQ(TargetRows(), "1:Ann:10,2:Bob:null,3:Cy:30,7:Keep:7");
+}
+
+TEST_F(ConvertWizardTest, APartOfTheRowsSkipsAndCountsAsChosenOnTheSummaryPage) {
+  ToSummaryPage("Append");
+  QWidget& summary = wizard_->SummaryDlg();
+  EXPECT_FALSE(Find<QSpinBox>(summary, "edtSkipRows").isVisibleTo(&summary));
+  Choose(summary, "cbbConvertRows", "Part");
+  EXPECT_TRUE(Find<QSpinBox>(summary, "edtSkipRows").isVisibleTo(&summary));
+  Find<QSpinBox>(summary, "edtConvertRows").setValue(1);
+  Find<QSpinBox>(summary, "edtSkipRows").setValue(1);
+  RunFromSummary();
+  EXPECT_EQ(TargetRows(), "2:Bob:null");
+}
+
+TEST_F(ConvertWizardTest, ASavedSessionReopensOnTheSummaryPageWithEveryPageFilled) {
+  ToSummaryPage("Replace");
+  QWidget& summary = wizard_->SummaryDlg();
+  Choose(summary, "cbbConvertRows", "Part");
+  Find<QSpinBox>(summary, "edtConvertRows").setValue(2);
+  Find<QSpinBox>(summary, "edtErrorsToAllow").setValue(7);
+  RunFromSummary();
+  const std::string file = dir_.File("people.uld");
+  SaveSessionAs(file);
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  Open("TableToTable", file);
+  ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
+  EXPECT_TRUE(Find<QPlainTextEdit>(wizard_->SummaryDlg(), "memSummary")
+                  .toPlainText()
+                  .contains(QString::fromStdString(file)));
+  EXPECT_EQ(Find<QComboBox>(wizard_->SourceDlg(), "cbbSourceTable").currentText(), "people");
+  EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbDestTable").currentText(), "people");
+  EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbLoadType").currentText(), "Replace");
+  auto& fields = Find<QTableWidget>(wizard_->DestDlg(), "grdFields");
+  ASSERT_EQ(fields.rowCount(), 3);
+  EXPECT_EQ(fields.item(2, 2)->text(), "a_b");
+  EXPECT_EQ(Find<QComboBox>(wizard_->SummaryDlg(), "cbbConvertRows").currentText(), "Part");
+  EXPECT_EQ(Find<QSpinBox>(wizard_->SummaryDlg(), "edtConvertRows").value(), 2);
+  EXPECT_EQ(Find<QSpinBox>(wizard_->SummaryDlg(), "edtErrorsToAllow").value(), 7);
+
+  // Unchanged since it was loaded: closing asks nothing.
+  messages_.shown.clear();
+  Click(wizard_->SummaryDlg(), "btnCancel");
+  EXPECT_TRUE(wizard_->Ended());
+  EXPECT_TRUE(messages_.shown.empty()) << LastMessage().toStdString();
+}
+
+TEST_F(ConvertWizardTest, ClosingAnUnsavedSessionAsksAndNoClosesWithoutSaving) {
+  ToSummaryPage("Append");
+  RunFromSummary();
+  messages_.confirmAnswers = {false};
+  Click(wizard_->ConvertDlg(), "btnClose");
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown.back().Kind, "question");
+  EXPECT_TRUE(LastMessage().startsWith("Save changed session now?\nFrom : "));
+  EXPECT_TRUE(wizard_->Ended());
+}
+
+TEST_F(ConvertWizardTest, YesSavesABareNameInTheDocumentsFolderAfterRefusingAnEmptyOne) {
+  ToSummaryPage("Append");
+  RunFromSummary();
+  QString refusal;
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    Find<QLineEdit>(*dialog, "edtFileName").setText("  ");
+    Click(*dialog, "btnOK");
+    refusal = LastMessage();
+    Find<QLineEdit>(*dialog, "edtFileName").setText("nightly people");
+    Click(*dialog, "btnOK");
+  });
+  Click(wizard_->ConvertDlg(), "btnClose");
+  EXPECT_EQ(refusal, "Please choose/enter Sessoin file.");
+  EXPECT_TRUE(wizard_->Ended());
+  const auto saved = home_.Path() / "Documents" / "MysqlFerrox" / "nightly_people.uld";
+  EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
+}
+
+// Enough rows that the copy is still running when Stop is pressed.
+class StoppedWizardTest : public testing::WizardTest {
+ protected:
+  static constexpr int kRows = 400000;
+  void SetUp() override {
+    for (auto* database : {&source_, &target_}) {
+      database->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, v VARCHAR(20))");
+    }
+    source_.Connection().ExecSQL(
+        "INSERT INTO big SELECT seq, CONCAT('value ', seq) FROM seq_1_to_" + std::to_string(kRows));
+    Start("TableToTable");
+  }
+};
+
+TEST_F(StoppedWizardTest, StopEndsTheRunEarlyAndSaysSo) {
+  Choose(wizard_->SourceDlg(), "cbbSourceTable", "big");
+  Click(wizard_->SourceDlg(), "btnNext");
+  Click(wizard_->DestDlg(), "btnNext");
+  Click(wizard_->SummaryDlg(), "btnNext");
+  QWidget& convert = wizard_->ConvertDlg();
+  auto& stop = Find<QPushButton>(convert, "btnStop");
+  ASSERT_TRUE(WaitFor([&] { return Find<QProgressBar>(convert, "pbConvert").value() > 0; }));
+  ASSERT_TRUE(stop.isEnabled());
+  stop.click();
+  ASSERT_TRUE(WaitFor([&] { return Find<QPushButton>(convert, "btnClose").isEnabled(); }));
+  ASSERT_TRUE(WaitFor([&] { return !stop.isEnabled(); }));
+  EXPECT_TRUE(Find<QPlainTextEdit>(convert, "memOutput").toPlainText().contains("Stopped"));
+  EXPECT_LT(std::stoll(target_.Connection().QueryScalar("SELECT COUNT(*) FROM big")), kRows);
 }
 
 TEST_F(ConvertWizardTest, AMissingControlNamesItAndThePage) {

@@ -49,6 +49,15 @@ void RecordingMessages::Error(QWidget*, const QString& title, const QString& tex
 
 bool RecordingMessages::Confirm(QWidget*, const QString& title, const QString& text) {
   shown.push_back({"confirm", title, text});
+  return NextAnswer();
+}
+
+bool RecordingMessages::Question(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"question", title, text});
+  return NextAnswer();
+}
+
+bool RecordingMessages::NextAnswer() {
   if (confirmAnswers.empty()) return true;
   bool answer = confirmAnswers.front();
   confirmAnswers.pop_front();

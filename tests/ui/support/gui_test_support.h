@@ -24,8 +24,8 @@ TDBObjectFactory& Side(bool source);
 /// as the dialog fills them; fails the calling test when the logon fails.
 void LogOn(TDBObjectFactory& side, const std::string& database);
 
-/// Message boxes that record what they were asked and answer confirmations from a queue
-/// (OK when the queue is empty); installed for the lifetime of the object.
+/// Message boxes that record what they were asked and answer confirmations and questions
+/// from a queue (OK or Yes when the queue is empty); installed for the lifetime of the object.
 class RecordingMessages : public TMessageBoxes {
  public:
   struct Shown {
@@ -41,11 +41,16 @@ class RecordingMessages : public TMessageBoxes {
   void Warning(QWidget*, const QString& title, const QString& text) override;
   void Error(QWidget*, const QString& title, const QString& text) override;
   bool Confirm(QWidget*, const QString& title, const QString& text) override;
+  /// Recorded as "question"; answered from the same queue as Confirm.
+  bool Question(QWidget*, const QString& title, const QString& text) override;
 
   std::vector<Shown> shown;
   std::deque<bool> confirmAnswers;
   /// Texts of everything shown, in order.
   QStringList Texts() const;
+
+ private:
+  bool NextAnswer();
 };
 
 /// Processes events until the condition holds or the time-out passes; returns the condition.
