@@ -1,6 +1,9 @@
 #include "ui/background_task.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 #include <atomic>
@@ -60,6 +63,33 @@ void WaitForBackgroundWork() {
 int RunningBackgroundWork() {
   std::lock_guard lock(runningMutex);
   return runningCount;
+}
+
+void RunWhileResponsive(const std::function<void()>& work) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() != application->thread()) {
+    work();
+    return;
+  }
+  std::exception_ptr failure;
+  QEventLoop loop;
+  QThread* thread = QThread::create([&work, &failure] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+  ChangeRunning(+1);
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  thread->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  thread->wait();
+  delete thread;
+  QGuiApplication::restoreOverrideCursor();
+  ChangeRunning(-1);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void CallOnUiThread(const std::function<void()>& call) {

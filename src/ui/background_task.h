@@ -20,6 +20,12 @@ void WaitForBackgroundWork();
 /// How many works are running now.
 int RunningBackgroundWork();
 
+/// Runs work on a thread of its own and returns when it has ended, rethrowing what it threw.
+/// Meanwhile the UI thread goes on painting and serving queued calls (user input waits, under a
+/// busy cursor): for reads a form needs before it can go on, such as a preview, so the window
+/// does not freeze on a slow server. The work must not touch widgets.
+void RunWhileResponsive(const std::function<void()>& work);
+
 /// Runs call on the UI thread and waits for it: for a question a worker must put to the user
 /// (an SSH server key). Called on the UI thread itself, it simply runs call.
 void CallOnUiThread(const std::function<void()>& call);

@@ -13,6 +13,7 @@
 #include "options/one_item_set_options.h"
 #include "options/source_options.h"
 #include "options/table_dest_options.h"
+#include "ui/background_task.h"
 #include "ui/message_box.h"
 #include "ui/sql_form.h"
 #include "wizard/controller_casts.h"
@@ -259,7 +260,10 @@ void TTableDestController::InitUIForSubControllers() {
   table_.DoSaveSessionOptions();
 }
 
-void TTableDestController::RefreshOptions() { TableOptions().AfterLoad(); }
+void TTableDestController::RefreshOptions() {
+  TTableDestOptions& options = TableOptions();
+  RunWhileResponsive([&options] { options.AfterLoad(); });
+}
 
 void TTableDestController::SourceChanged() {
   if (!source_ || !table_.TableView()) return;

@@ -5,6 +5,7 @@
 #include "options/dest_options.h"
 #include "options/item_map_options.h"
 #include "options/source_options.h"
+#include "ui/background_task.h"
 #include "ui/message_box.h"
 #include "wizard/convert_ui_package.h"
 #include "wizard/dest_controllers.h"
@@ -64,7 +65,8 @@ bool TConvertSessionSaveLoadAgent::CanClose() {
 }
 
 void TConvertSessionSaveLoadAgent::LoadSession(const std::string& fileName) {
-  session_.LoadFromFile(fileName);
+  // Loading reads the source's first rows and the target's structure from both servers.
+  RunWhileResponsive([this, &fileName] { session_.LoadFromFile(fileName); });
   mapper_.LoadAll();
 }
 

@@ -17,6 +17,7 @@
 #include "options/one_item_set_options.h"
 #include "options/table_options.h"
 #include "options/table_source_options.h"
+#include "ui/background_task.h"
 #include "ui/message_box.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
@@ -48,7 +49,7 @@ void TSourceController::RefreshOptions() {
     source->PreviewRows.clear();
     return;
   }
-  source->RefreshColumns();
+  RunWhileResponsive([source] { source->RefreshColumns(); });
 }
 
 TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& area, TDBDictionary& dictionary)
@@ -291,8 +292,10 @@ void TQuerySourceController::InitUIForSubControllers() {
 void TQuerySourceController::RefreshOptions() {
   auto& query = OptionsAs<TQuerySourceOptions>(options_);
   if (query.Sql().empty()) return;
-  query.RefreshColumns();
-  query.SampleRows();
+  RunWhileResponsive([&query] {
+    query.RefreshColumns();
+    query.SampleRows();
+  });
 }
 
 TShowDataSourceController::TShowDataSourceController(const std::string& originType)

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,6 +22,7 @@
 #include "app/app.h"
 #include "app/db_object_factory.h"
 #include "app/startup.h"
+#include "engine/convert_session.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/task_session.h"
@@ -38,6 +41,9 @@
 #include "ui/sql_form.h"
 #include "ui/start_task_dlg.h"
 #include "ui/view_data_form.h"
+#include "wizard/convert_wizard.h"
+#include "wizard/session_saver.h"
+#include "wizard/wizard_dlg.h"
 
 namespace ferrox {
 namespace {
@@ -170,6 +176,66 @@ void RenderDatabaseTools(TMainForm& form) {
   Settle();
 }
 
+template <class T>
+T& Control(QWidget& page, const char* name) {
+  T* control = page.findChild<T*>(name);
+  if (!control) {
+    std::cerr << "render_windows: no " << name << " on " << page.objectName().toStdString() << '\n';
+    std::exit(1);
+  }
+  return *control;
+}
+
+void Click(QWidget& page, const char* button) { Control<QPushButton>(page, button).click(); }
+
+void ChooseText(QWidget& page, const char* box, const QString& text) {
+  auto& combo = Control<QComboBox>(page, box);
+  combo.setCurrentIndex(combo.findText(text));
+}
+
+// The table-to-table wizard page by page, up to the end of its run, and the Save Session dialog.
+void RenderTableWizard() {
+  std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("TableToTable");
+  wizard->Start();
+  ChooseText(wizard->SourceDlg(), "cbbSourceTable", "customers");
+  Save(wizard->SourceDlg(), "wizard_source_table");
+  Click(wizard->SourceDlg(), "btnNext");
+  ChooseText(wizard->DestDlg(), "cbbLoadType", "Upsert");
+  Save(wizard->DestDlg(), "wizard_target");
+  ChooseText(wizard->DestDlg(), "cbbLoadType", "Replace");
+  Click(wizard->DestDlg(), "btnNext");
+  Save(wizard->SummaryDlg(), "wizard_summary");
+  Click(wizard->SummaryDlg(), "btnNext");
+  QElapsedTimer timer;
+  timer.start();
+  auto& close = Control<QPushButton>(wizard->ConvertDlg(), "btnClose");
+  while (!close.isEnabled() && timer.elapsed() < 60000) Settle(50);
+  Save(wizard->ConvertDlg(), "wizard_convert");
+  TSessionSaveDlg saveDialog(wizard->Session(), &wizard->ConvertDlg());
+  Save(saveDialog, "session_save_dialog");
+  saveDialog.reject();
+  for (TWizardDlg* page : wizard->Pages()) page->hide();
+}
+
+// The query page with a query whose dates are text, and the target page detecting them.
+void RenderQueryWizard() {
+  std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("QueryToTable");
+  wizard->Start();
+  Control<QPlainTextEdit>(wizard->SourceDlg(), "edtSql")
+      .setPlainText(
+          "SELECT id, name, email, country,\n"
+          "       DATE_FORMAT(born, '%d/%m/%Y') AS born\n"
+          "FROM ferrox_demo_src.customers\n"
+          "WHERE born IS NOT NULL\n"
+          "ORDER BY id");
+  Click(wizard->SourceDlg(), "btnGetFields");
+  Save(wizard->SourceDlg(), "wizard_source_query");
+  Click(wizard->SourceDlg(), "btnNext");
+  ChooseText(wizard->DestDlg(), "cbbDestTable", "customers");
+  Save(wizard->DestDlg(), "wizard_target_query");
+  for (TWizardDlg* page : wizard->Pages()) page->hide();
+}
+
 void RenderStartDialog(QWidget& parent) {
   TSettingsStore store;
   TMruList recent(store, std::string(kProductRegistryKey) + "\\TableSessions");
@@ -216,6 +282,8 @@ int main(int argc, char** argv) {
       TMainForm form;
       RenderMainWindow(form);
       RenderDatabaseTools(form);
+      RenderTableWizard();
+      RenderQueryWizard();
       RenderStartDialog(form);
       RenderExceptionReport(form);
       WaitForBackgroundWork();
