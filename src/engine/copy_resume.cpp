@@ -29,8 +29,7 @@ std::vector<std::string> TargetKeyNames(const TSourceOptions& source, const TDes
   std::vector<std::string> names;
   for (const auto& key : sourceKey) {
     std::string target;
-    for (std::size_t i = 0; i < source.SelectedColumns.size() && i < dest.FieldNames.size();
-         ++i) {
+    for (std::size_t i = 0; i < source.SelectedColumns.size() && i < dest.FieldNames.size(); ++i) {
       const auto position = static_cast<std::size_t>(StrToInt(source.SelectedColumns[i]));
       if (position < source.ColumnNames.size() && SameText(source.ColumnNames[position], key)) {
         target = dest.FieldNames[i];
@@ -38,8 +37,9 @@ std::vector<std::string> TargetKeyNames(const TSourceOptions& source, const TDes
       }
     }
     if (target.empty()) {
-      Refuse(source, "its key column `" + key + "` is not copied, so the target's keys cannot "
-                                                "tell which rows arrived.");
+      Refuse(source, "its key column `" + key +
+                         "` is not copied, so the target's keys cannot "
+                         "tell which rows arrived.");
     }
     names.push_back(target);
   }
@@ -52,8 +52,9 @@ void CheckMode(const TSourceOptions& source, const TDestOptions& dest,
     Refuse(source, "a query source has no key to continue after.");
   }
   if (rows && rows->IsPart()) {
-    Refuse(source, "it copies a row range (LoadRowsType Part), which is counted by position, "
-                   "not by key.");
+    Refuse(source,
+           "it copies a row range (LoadRowsType Part), which is counted by position, "
+           "not by key.");
   }
   const auto* writer = dynamic_cast<const TDBWriter*>(dest.Writer());
   if (!writer || !dest.WriteTable()) Refuse(source, "its rows go to a file, not a table.");
@@ -62,8 +63,9 @@ void CheckMode(const TSourceOptions& source, const TDestOptions& dest,
                        " mode; only Append leaves the rows of the earlier run in place.");
   }
   if (dest.SeveralItems) {
-    Refuse(source, "several source tables go into one target, so the target's highest key "
-                   "need not be this table's.");
+    Refuse(source,
+           "several source tables go into one target, so the target's highest key "
+           "need not be this table's.");
   }
 }
 
@@ -77,9 +79,9 @@ std::string TCopyResume::Apply(TSourceOptions& source, TDestOptions& dest,
   const std::vector<std::string> sourceKey =
       PrimaryKeyColumns(*from.Connection, from.Schema, Trim(from.Table));
   if (sourceKey.empty()) Refuse(source, "the table has no primary key.");
-  const std::vector<TFieldDef> keyFields = DescribeColumns(
-      *from.Connection, "SELECT " + KeyOrder(sourceKey) + " FROM " +
-                            QualifiedSqlName(Trim(from.Schema), Trim(from.Table)));
+  const std::vector<TFieldDef> keyFields =
+      DescribeColumns(*from.Connection, "SELECT " + KeyOrder(sourceKey) + " FROM " +
+                                            QualifiedSqlName(Trim(from.Schema), Trim(from.Table)));
   for (const auto& field : keyFields) {
     if (!ComparesExactly(field)) {
       Refuse(source, "its key column `" + field.Name +
@@ -100,8 +102,8 @@ std::string TCopyResume::Apply(TSourceOptions& source, TDestOptions& dest,
                TQueryProtocol::Text);
     if (query.Next()) {
       for (int i = 0; i < query.FieldCount(); ++i) {
-        literals.push_back(SqlLiteral(*from.Connection, keyFields[static_cast<std::size_t>(i)],
-                                      query.Value(i)));
+        literals.push_back(
+            SqlLiteral(*from.Connection, keyFields[static_cast<std::size_t>(i)], query.Value(i)));
       }
     }
     query.Close();
@@ -112,8 +114,7 @@ std::string TCopyResume::Apply(TSourceOptions& source, TDestOptions& dest,
   reader.SetSQL(sql + " ORDER BY " + KeyOrder(sourceKey));
   if (literals.empty()) {
     return "Resume " + source.GetSourceDescription() + ": the target " + target +
-           " holds no rows; copying every row in the order of the key " + KeyTuple(sourceKey) +
-           ".";
+           " holds no rows; copying every row in the order of the key " + KeyTuple(sourceKey) + ".";
   }
   std::string keyText = literals.size() == 1 ? literals.front() : "(";
   if (literals.size() > 1) {

@@ -100,8 +100,8 @@ std::string RowHash(const TSide& side, const std::vector<bool>& checksummed) {
 
 TTally Tally(const TSide& side, const std::string& hash, const TRange& range) {
   TQuery query(*side.Connection);
-  query.Open("SELECT COUNT(*)" + (hash.empty() ? std::string() : ", SUM(" + hash + ")") +
-                 " FROM " + side.From + Where(side, range),
+  query.Open("SELECT COUNT(*)" + (hash.empty() ? std::string() : ", SUM(" + hash + ")") + " FROM " +
+                 side.From + Where(side, range),
              TQueryProtocol::Text);
   TTally tally;
   if (query.Next()) {
@@ -124,8 +124,9 @@ std::string BoundText(const std::vector<std::string>& literals) {
 }
 
 std::string RangeText(const std::vector<std::string>& key, const TRange& range) {
-  const std::string low = range.Low.empty() ? "the first key"
-                                            : BoundText(range.Low) + (range.LowInclusive ? "" : " (excluded)");
+  const std::string low = range.Low.empty()
+                              ? "the first key"
+                              : BoundText(range.Low) + (range.LowInclusive ? "" : " (excluded)");
   const std::string high = range.High.empty()
                                ? "the last key"
                                : (range.HighInclusive ? "" : "before ") + BoundText(range.High);
@@ -160,8 +161,8 @@ class TComparer {
       result.Target = Tally(target_, targetHash_, range);
       return result;
     }
-    auto source = std::async(std::launch::async,
-                             [&] { return Tally(source_, sourceHash_, range); });
+    auto source =
+        std::async(std::launch::async, [&] { return Tally(source_, sourceHash_, range); });
     try {
       result.Target = Tally(target_, targetHash_, range);
     } catch (...) {
@@ -182,16 +183,14 @@ class TComparer {
 /// The source row at that position of the range in key order, as literals.
 std::vector<std::string> KeyAt(const TSide& source, const TRange& range, long long offset,
                                bool descending = false) {
-  return FirstRowLiterals(*source.Connection,
-                          "SELECT " + SelectList(source.Key) + " FROM " + source.From +
-                              Where(source, range) + " ORDER BY " +
-                              KeyOrder(source.Key, descending) + " LIMIT 1 OFFSET " +
-                              std::to_string(offset));
+  return FirstRowLiterals(*source.Connection, "SELECT " + SelectList(source.Key) + " FROM " +
+                                                  source.From + Where(source, range) +
+                                                  " ORDER BY " + KeyOrder(source.Key, descending) +
+                                                  " LIMIT 1 OFFSET " + std::to_string(offset));
 }
 
 /// Halves the differing range while one half still differs: the first such half each time.
-TRange NarrowDown(const TSide& source, const TComparer& comparer, TRange range,
-                  TComparison found) {
+TRange NarrowDown(const TSide& source, const TComparer& comparer, TRange range, TComparison found) {
   for (int split = 0; split < kMaxSplits && found.Source.Count > 1; ++split) {
     const std::vector<std::string> middle = KeyAt(source, range, found.Source.Count / 2);
     if (middle.empty()) break;
@@ -258,16 +257,15 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
   TUtcSession targetZone(*to.Connection);
 
   // Checksummed: the columns whose values have the same text on both sides.
-  const auto sourceFields =
-      DescribeColumns(*from.Connection, "SELECT " + SelectList(from.Columns) + " FROM " + from.From);
+  const auto sourceFields = DescribeColumns(
+      *from.Connection, "SELECT " + SelectList(from.Columns) + " FROM " + from.From);
   const auto targetFields =
       DescribeColumns(*to.Connection, "SELECT " + SelectList(to.Columns) + " FROM " + to.From);
   std::vector<bool> checksummed(from.Columns.size(), false);
   std::vector<std::string> summed, countOnly;
   for (std::size_t i = 0; i < from.Columns.size(); ++i) {
-    const bool converted =
-        !Trim(dest.GetFieldFormat(static_cast<int>(i))).empty() ||
-        !dest.GetFieldNullIf(static_cast<int>(i)).empty();
+    const bool converted = !Trim(dest.GetFieldFormat(static_cast<int>(i))).empty() ||
+                           !dest.GetFieldNullIf(static_cast<int>(i)).empty();
     if (converted) {
       countOnly.push_back(to.Columns[i] + " (converted)");
     } else if (i >= sourceFields.size() || i >= targetFields.size() ||
@@ -316,12 +314,12 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
     range.High = KeyAt(from, range, 0, true);
   }
   const TComparer comparer(from, to, checksummed);
-  const TComparison whole = (wholeTarget || !range.Low.empty()) ? comparer.Compare(range)
-                                                                 : TComparison{};
+  const TComparison whole =
+      (wholeTarget || !range.Low.empty()) ? comparer.Compare(range) : TComparison{};
   std::string difference;
   if (whole.Source.Count != whole.Target.Count) {
-    difference = "row counts differ (source " + std::to_string(whole.Source.Count) +
-                 ", target " + std::to_string(whole.Target.Count) + ")";
+    difference = "row counts differ (source " + std::to_string(whole.Source.Count) + ", target " +
+                 std::to_string(whole.Target.Count) + ")";
   } else if (whole.Source.Sum != whole.Target.Sum) {
     difference = "checksums differ (" + std::to_string(whole.Source.Count) + " rows each)";
   }
@@ -338,14 +336,15 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
                               std::to_string(summed.size()) + " of " +
                               std::to_string(from.Columns.size()) + " columns checksummed)"
                         : "NOT verified: " + difference;
-  outcome.Detail = "Verify " + dest.GetDestDescription() + ": compared " +
-                   (wholeTarget ? std::string("the whole target")
-                                : "the target rows with keys " + RangeText(to.Key, range)) +
-                   ", " + std::to_string(whole.Source.Count) + " source rows, " +
-                   std::to_string(whole.Target.Count) + " target rows; checksummed columns: " +
-                   (summed.empty() ? "none" : JoinNames(summed)) + "; by count only: " +
-                   (countOnly.empty() ? "none" : JoinNames(countOnly)) + "; took " +
-                   std::to_string(took) + " ms.";
+  outcome.Detail =
+      "Verify " + dest.GetDestDescription() + ": compared " +
+      (wholeTarget ? std::string("the whole target")
+                   : "the target rows with keys " + RangeText(to.Key, range)) +
+      ", " + std::to_string(whole.Source.Count) + " source rows, " +
+      std::to_string(whole.Target.Count) +
+      " target rows; checksummed columns: " + (summed.empty() ? "none" : JoinNames(summed)) +
+      "; by count only: " + (countOnly.empty() ? "none" : JoinNames(countOnly)) + "; took " +
+      std::to_string(took) + " ms.";
   return outcome;
 }
 

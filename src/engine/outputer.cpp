@@ -150,8 +150,8 @@ void TProgressConvertOutputer::OnConvertEnd(TConvertStatus& status) {
   const std::string text = EndLine(status);
   monitor_.SetStatusText(text);
   Output(text);
-  std::string notice = status.LastError.empty() && !status.VerifyFailed ? ""
-                                                                         : "Error, please see log.    ";
+  std::string notice =
+      status.LastError.empty() && !status.VerifyFailed ? "" : "Error, please see log.    ";
   notice += status.StopMessage;
   if (!notice.empty()) monitor_.SetErrorText(notice);
 }

@@ -69,8 +69,8 @@ int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
 bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TConvertMiscOptions>(other);
   return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
-         WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad &&
-         Verify == that.Verify && Resume == that.Resume;
+         WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad && Verify == that.Verify &&
+         Resume == that.Resume;
 }
 
 }  // namespace ferrox

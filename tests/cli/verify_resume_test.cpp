@@ -58,10 +58,11 @@ TEST_F(VerifyResume, ASetOfTwelveCreatedTablesIsVerifiedTableByTable) {
     maps += (i > 1 ? "|" : "") + std::string("-1;") + table + ";To Be Created";
   }
   const std::string session = WriteSession(
-      "set.ula", "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                 "SourceSchema=" + source_.Schema() + "\nSelectedItems=" + items +
-                     "\nDestSchema=" + target_.Schema() + "\nLoadType=Replace\nTableMaps=" +
-                     maps + "\nVerify=1");
+      "set.ula",
+      "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+      "SourceSchema=" +
+          source_.Schema() + "\nSelectedItems=" + items + "\nDestSchema=" + target_.Schema() +
+          "\nLoadType=Replace\nTableMaps=" + maps + "\nVerify=1");
   const ProgramRun run = RunWith(session, {});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 0) << log;
@@ -133,7 +134,8 @@ TEST_F(VerifyResume, ACopyKilledMidwayIsResumedToAnExactCopy) {
   }
   source_.Connection().ExecSQL(
       "INSERT INTO big SELECT seq, CONCAT('row ', seq), REPEAT(CHAR(seq % 256), 500) "
-      "FROM seq_1_to_" + std::to_string(kRows));
+      "FROM seq_1_to_" +
+      std::to_string(kRows));
   const std::string session = WriteSession("big.uld", TableKeys("big"));
   const StartedProgram started =
       StartProgram(FerroxExecutable(), {"session=" + session, "logfile=" + LogFile(), "resume=1"},
@@ -183,8 +185,10 @@ TEST_P(ResumeRefused, NamesTheItemAndWhyAndLeavesTheTargetAsItWas) {
   target_.Connection().ExecSQL("INSERT INTO t (id) VALUES (1), (2), (3)");
   std::string keys;
   if (std::string(c.SourceTable) == "query") {
-    keys = "ConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nSql=select * from t\n"
-           "DestSchema=" + target_.Schema() + "\nDestTable=t\nLoadType=0";
+    keys =
+        "ConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nSql=select * from t\n"
+        "DestSchema=" +
+        target_.Schema() + "\nDestTable=t\nLoadType=0";
   } else {
     keys = TableKeys(c.SourceTable, c.LoadType, "t") + "\n" + c.Keys;
   }
