@@ -87,15 +87,16 @@ void TConvertItem::Prepare() {
   CheckNotItsOwnTarget();
   CheckTargetIsNoView();
   resumeNote_.clear();
+  if (VerifyWanted()) {
+    Step("TCopyVerifier.BeforeCopy");
+    verifier_->BeforeCopy(*source_, *dest_);
+  }
   if (misc_ && misc_->Resume) {
     Step("TCopyResume.Apply");
     resumeNote_ = TCopyResume::Apply(*source_, *dest_, rows_);
     GetLogger("Global").Debug(resumeNote_);
   }
-  if (VerifyWanted()) {
-    Step("TCopyVerifier.BeforeCopy");
-    verifier_->BeforeCopy(*dest_, !resumeNote_.empty());
-  }
+  if (VerifyWanted()) verifier_->SetResumed(!resumeNote_.empty());
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowSelection();
   if (writer_->NeedInitBySourceTableStruct()) {

@@ -215,9 +215,11 @@ TRange NarrowDown(const TSide& source, const TComparer& comparer, TRange range, 
 
 }  // namespace
 
-void TCopyVerifier::BeforeCopy(TDestOptions& dest, bool resumed) {
-  resumed_ = resumed;
+void TCopyVerifier::BeforeCopy(TSourceOptions& source, TDestOptions& dest) {
+  resumed_ = false;
   targetHadRows_ = false;
+  const auto* reader = dynamic_cast<const TDBReader*>(source.DataReader.get());
+  sourceSql_ = reader ? reader->SQL() : std::string();
   const auto target = dest.WriteTable();
   if (!target || !target->Connection) return;
   targetHadRows_ = target->Connection->QueryScalar(
@@ -239,7 +241,7 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
   // The source rows are those the copy's own statement read.
   TSide from;
   from.Connection = reader->Connection();
-  std::string sql = reader->SQL();
+  std::string sql = resumed_ ? sourceSql_ : reader->SQL();
   if (rows && rows->IsPart()) {
     sql += " LIMIT " + std::to_string(rows->SkipRows) + ", " + std::to_string(rows->LoadRows);
   }

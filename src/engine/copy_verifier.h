@@ -32,13 +32,18 @@ struct TVerifyOutcome {
 /// is split in halves, again and again, down to the first differing key range.
 class TCopyVerifier {
  public:
-  /// Before the copy writes anything: notes whether the target already holds rows.
-  void BeforeCopy(TDestOptions& dest, bool resumed);
+  /// Before the copy writes anything (and before a resume narrows the source's statement):
+  /// notes the statement that reads the whole source and whether the target holds rows.
+  void BeforeCopy(TSourceOptions& source, TDestOptions& dest);
+  /// The copy resumed after rows an earlier run wrote: the whole source is compared with the
+  /// whole target.
+  void SetResumed(bool resumed) { resumed_ = resumed; }
   /// Compares source and target over the copied rows.
   TVerifyOutcome Verify(TSourceOptions& source, TDestOptions& dest,
                         const TConvertRowsSelectOptions* rows) const;
 
  private:
+  std::string sourceSql_;
   bool targetHadRows_ = false;
   bool resumed_ = false;
 };

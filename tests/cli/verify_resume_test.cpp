@@ -100,7 +100,9 @@ TEST_P(TargetChangedBehindTheProgram, IsReportedWithItsKeyRangeAndExitStatus1) {
   CreateSourceTable("t", 1000);
   CreateTargetTable("t");
   const std::string session = WriteSession("t.uld", TableKeys("t"));
-  if (c.CopyFirst) ASSERT_EQ(RunWith(session, {}).ExitStatus, 0) << LogText();
+  if (c.CopyFirst) {
+    ASSERT_EQ(RunWith(session, {}).ExitStatus, 0) << LogText();
+  }
   target_.Connection().ExecSQL(c.TargetChange);
   const ProgramRun run = RunWith(session, {"verify=1", "resume=1"});
   const std::string log = LogText();
