@@ -67,7 +67,9 @@ TEST_F(VerifyResume, ASetOfTwelveCreatedTablesIsVerifiedTableByTable) {
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 0) << log;
   EXPECT_TRUE(HasOutputLine(log, "Verified 12 tables")) << log;
-  EXPECT_TRUE(Has(log, "verified (240 rows, 7 of 7 columns checksummed)")) << log;
+  // A created table's date columns carry the detected date format: compared by count only.
+  EXPECT_TRUE(Has(log, "verified (240 rows, 6 of 7 columns checksummed)")) << log;
+  EXPECT_TRUE(Has(log, "by count only: created (converted)")) << log;
   EXPECT_FALSE(Has(log, "NOT verified")) << log;
 }
 
