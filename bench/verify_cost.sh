@@ -38,7 +38,7 @@ for round in $(seq 1 "$rounds"); do
   took=$(sed -n 's/.*; took \([0-9]*\) ms\..*/\1/p' "$work/copy.log" | tail -1)
   checks+=("$(calc "$took / 1000")")
   printf 'round %d: copy %.2f s, copy with verify %.2f s (verification %.2f s)\n' "$round" \
-    "$ours_seconds" "${verified[-1]}" "${checks[-1]}"
+    "${plain[-1]}" "${verified[-1]}" "${checks[-1]}"
 done
 plain_median=$(printf '%s\n' "${plain[@]}" | median)
 verified_median=$(printf '%s\n' "${verified[@]}" | median)
