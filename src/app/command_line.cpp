@@ -35,6 +35,7 @@ constexpr std::string_view kParameterNames[] = {
     "logfile",        "mysql_server",  "mysql_port", "mysql_database", "mysql_username",
     "mysql_password", "mysql_unicode", "server",     "port",           "database",
     "username",       "password",      "unicode",    "threads",        "bulk",
+    "verify",         "resume",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -185,6 +186,14 @@ std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
     }
     bulk_ = text == "1" ? 1 : 0;
   }
+  for (auto [name, value] : {std::pair{"verify", &verify_}, {"resume", &resume_}}) {
+    if (!Params().Has(name)) continue;
+    const std::string text = Params().Value(name);
+    if (text != "0" && text != "1") {
+      return std::string(name) + "=" + text + ": give 1 (on) or 0 (off).";
+    }
+    *value = text == "1" ? 1 : 0;
+  }
   return "";
 }
 
@@ -312,6 +321,7 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
   }
   TConvertSessionCmdHandler handler(sessionObjectFactory_);
   handler.OverrideWriteSettings(threads_, bulk_);
+  handler.OverrideChecks(verify_, resume_);
   handler.SetProgress(Progress());
   try {
     if (handler.Run(sessionFile, logFileName_)) return kExitSuccess;
@@ -359,6 +369,8 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     TConvertMiscOptions& misc = convert->MiscOptions();
     if (threads_ > 0) misc.WriteThreads = threads_;
     if (bulk_ >= 0) misc.BulkLoad = bulk_ == 1;
+    if (verify_ >= 0) misc.Verify = verify_ == 1;
+    if (resume_ >= 0) misc.Resume = resume_ == 1;
   }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   // The store must not point at this session once it is gone, however the run ends.
@@ -399,6 +411,12 @@ std::string UsageText() {
          "                      the session's WriteThreads, else 1)\n"
          "  bulk=0|1            1: LOAD DATA LOCAL where it stores exactly what INSERTs would\n"
          "                      (the session's BulkLoad, else 1); 0: INSERT statements only\n"
+         "  verify=0|1          1: after each item compare source and target (row counts and\n"
+         "                      a checksum of the columns copied unchanged); a difference\n"
+         "                      fails the run (the session's Verify, else 0)\n"
+         "  resume=0|1          1: copy a table (primary key, Append) only after the highest\n"
+         "                      key the target holds, in key order, to finish a run that was\n"
+         "                      cut off (the session's Resume, else 0)\n"
          "  --help, -h          print this text\n"
          "  --version           print the program's version\n"
          "\n"

@@ -113,7 +113,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int RunSession(const std::string& sessionFile);
   int RunWorkspace(const std::string& workspaceFile);
   int RunSqlFile(const std::string& sqlFile, const std::string& mode);
-  /// Reads threads= and bulk=; what is wrong with them, empty when they are usable.
+  /// Reads threads=, bulk=, verify= and resume=; what is wrong with them, empty when they are
+  /// usable.
   std::string ReadWriteOverrides();
   /// Logs the message, shows it and the usage text on standard error; the exit status.
   int UnusableArguments(const std::string& message);
@@ -124,6 +125,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   /// threads= (0: as the session says) and bulk= (-1: as the session says).
   int threads_ = 0;
   int bulk_ = -1;
+  /// verify= and resume= (-1: as the session says).
+  int verify_ = -1;
+  int resume_ = -1;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -135,6 +139,11 @@ class TConvertSessionCmdHandler {
     threads_ = threads;
     bulk_ = bulk;
   }
+  /// Verify and Resume that replace the session file's (-1 keeps them).
+  void OverrideChecks(int verify, int resume) {
+    verify_ = verify;
+    resume_ = resume;
+  }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
   /// True when every item copied completely. Without a log file the copy's messages are
@@ -145,6 +154,8 @@ class TConvertSessionCmdHandler {
   TConvertSessionObjectFactory& factory_;
   int threads_ = 0;
   int bulk_ = -1;
+  int verify_ = -1;
+  int resume_ = -1;
   TTerminalProgress* progress_ = nullptr;
 };
 

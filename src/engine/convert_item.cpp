@@ -5,6 +5,9 @@
 #include "dac/connection.h"
 #include "db/table_struct.h"
 #include "engine/bad_file_creator.h"
+#include "engine/convert_status.h"
+#include "engine/copy_resume.h"
+#include "engine/copy_verifier.h"
 #include "engine/data_reader.h"
 #include "engine/data_writer.h"
 #include "engine/db_writer.h"
@@ -25,7 +28,9 @@ void Step(const char* name) { GetLogger("Global").Debug(std::string("\"") + name
 
 }  // namespace
 
-TConvertItem::TConvertItem() : badFileCreator_(std::make_unique<TBadFileCreator>()) {}
+TConvertItem::TConvertItem()
+    : badFileCreator_(std::make_unique<TBadFileCreator>()),
+      verifier_(std::make_unique<TCopyVerifier>()) {}
 
 TConvertItem::~TConvertItem() = default;
 
@@ -81,6 +86,17 @@ void TConvertItem::Prepare() {
   Step("CheckNotItsOwnTarget");
   CheckNotItsOwnTarget();
   CheckTargetIsNoView();
+  resumeNote_.clear();
+  if (VerifyWanted()) {
+    Step("TCopyVerifier.BeforeCopy");
+    verifier_->BeforeCopy(*source_, *dest_);
+  }
+  if (misc_ && misc_->Resume) {
+    Step("TCopyResume.Apply");
+    resumeNote_ = TCopyResume::Apply(*source_, *dest_, rows_);
+    GetLogger("Global").Debug(resumeNote_);
+  }
+  if (VerifyWanted()) verifier_->SetResumed(!resumeNote_.empty());
   Step("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowSelection();
   if (writer_->NeedInitBySourceTableStruct()) {
@@ -170,6 +186,23 @@ void TConvertItem::PairColumnsByName() {
   }
   source_->SelectColumns(std::move(selection));
   dest_->PrepareConvert();
+}
+
+bool TConvertItem::VerifyWanted() const { return misc_ && misc_->Verify; }
+
+void TConvertItem::Verify(TConvertStatus& status) {
+  Step("TCopyVerifier.Verify");
+  try {
+    const TVerifyOutcome outcome = verifier_->Verify(*source_, *dest_, rows_);
+    status.VerifyText = outcome.Summary;
+    status.VerifyNote = outcome.Detail;
+    status.VerifyFailed = !outcome.Verified;
+  } catch (const std::exception& error) {
+    status.VerifyText = std::string("NOT verified: comparing failed: ") + error.what();
+    status.VerifyFailed = true;
+  }
+  // The outputer shows both with the item's end line.
+  GetLogger("Global").Debug(status.VerifyNote + " " + status.VerifyText);
 }
 
 void TConvertItem::CheckSkipRows(const TDataReader& source) const {

@@ -8,6 +8,8 @@
 namespace ferrox {
 
 class TBadFileCreator;
+class TConvertStatus;
+class TCopyVerifier;
 class TConvertMiscOptions;
 class TConvertRowsSelectOptions;
 class TDataReader;
@@ -41,6 +43,13 @@ class TConvertItem {
   TDataReader* DataReader() const { return reader_; }
   TDataWriter* DataWriter() const { return writer_; }
   TBadFileCreator& BadFileCreator() const { return *badFileCreator_; }
+
+  /// Compares the item's source and target over the copied rows (the session asked to
+  /// verify) and puts what it found into the status; a failure to compare is a difference.
+  void Verify(TConvertStatus& status);
+  bool VerifyWanted() const;
+  /// Where the item resumed (empty: it did not).
+  const std::string& ResumeNote() const { return resumeNote_; }
 
   /// A run of the session's items begins: no target has been cleared by it yet.
   void BeginRun();
@@ -78,6 +87,8 @@ class TConvertItem {
   bool fieldsPairedByName_ = false;
   std::vector<std::string> selectionBeforePairing_;
   std::set<std::string> clearedTargets_;
+  std::unique_ptr<TCopyVerifier> verifier_;
+  std::string resumeNote_;
 };
 
 }  // namespace ferrox

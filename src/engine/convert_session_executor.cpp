@@ -100,6 +100,8 @@ void TConvertSessionExecutor::RunItems() {
   grandTotal_ = 0;
   failedLabels_.clear();
   succeededLabels_.clear();
+  verifiedCount_ = 0;
+  differingItems_.clear();
   Say("Start Convert");
   convertSession_->ConvertItem().BeginRun();
   const int itemCount = convertSession_->ItemCount();
@@ -138,7 +140,15 @@ void TConvertSessionExecutor::RunItems() {
     }
     const auto& status = converter_.Status();
     grandTotal_ += status.ConvertedRows;
-    const bool partly = converter_.IsStopped() || status.ErrorRows > 0;
+    if (!status.VerifyText.empty()) {
+      if (status.VerifyFailed) {
+        differingItems_.push_back(ItemLabel(index) + ": " + status.VerifyText);
+      } else {
+        ++verifiedCount_;
+      }
+    }
+    // Target rows that differ from the source are a failed copy, however many rows arrived.
+    const bool partly = converter_.IsStopped() || status.ErrorRows > 0 || status.VerifyFailed;
     (partly ? failedLabels_ : succeededLabels_).push_back(ItemLabel(index));
     ReportItemResult(partly ? "Partly" : "Success");
   }
@@ -168,6 +178,11 @@ void TConvertSessionExecutor::SaySummary(int itemCount, int begun, const std::st
     Say("Failed (partly) " + noun + ":");
     for (const auto& label : failedLabels_) Say(label);
   }
+  if (verifiedCount_ == 0 && differingItems_.empty()) return;
+  Say("Verified " + std::to_string(verifiedCount_) + " " + noun);
+  if (differingItems_.empty()) return;
+  Say("Differ " + std::to_string(differingItems_.size()) + " " + noun + ":");
+  for (const auto& item : differingItems_) Say(item);
 }
 
 void TConvertSessionExecutor::ReportFailure(const std::string& error, const std::string& context) {

@@ -68,6 +68,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
   bool finishFailed_ = false;
   std::vector<std::string> failedLabels_;
   std::vector<std::string> succeededLabels_;
+  /// Items whose target matched their source when the session verifies, and the label and
+  /// finding of each one that did not.
+  int verifiedCount_ = 0;
+  std::vector<std::string> differingItems_;
 };
 
 }  // namespace ferrox

@@ -24,6 +24,14 @@ class TConvertStatus {
   /// Set when the run failed after writing began: how many rows were and were not written.
   std::string FailureNote;
   std::string LastError;
+  /// Set when the item resumed after rows an earlier run left: from where, how many were there.
+  std::string ResumeNote;
+  /// Set when the item was verified: "verified (...)" or what differs, for the end line.
+  std::string VerifyText;
+  /// The rows compared and the columns checksummed, for the log.
+  std::string VerifyNote;
+  /// Source and target differ after the copy, or could not be compared.
+  bool VerifyFailed = false;
   std::string SourceDescription;
   std::string DestDescription;
 

@@ -95,6 +95,7 @@ class TUniDBReader : public TDBReader {
   int FetchRows() const override { return fetchRows_; }
 
   TDBHelper* DBHelper() const { return helper_.get(); }
+  TConnection* Connection() const { return connection_; }
   /// The count statement of an SQL text.
   static std::string CountSql(const std::string& sql);
 

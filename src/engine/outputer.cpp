@@ -37,6 +37,11 @@ std::string IgnoredText(const TConvertStatus& status) {
   return text;
 }
 
+// The verification's finding ends the line, so no run that asked for it can miss it.
+std::string VerifyText(const TConvertStatus& status) {
+  return status.VerifyText.empty() ? "" : "  " + status.VerifyText;
+}
+
 bool HasDescriptions(const TConvertStatus& status) {
   return !status.SourceDescription.empty() && !status.DestDescription.empty();
 }
@@ -74,10 +79,15 @@ std::string TLogConvertOutputer::EndLine(const TConvertStatus& status) {
   if (status.ErrorRows > 0) {
     text += ".  " + std::to_string(status.ErrorRows) + " rows can not convert.";
   }
-  return text + IgnoredText(status);
+  return text + IgnoredText(status) + VerifyText(status);
+}
+
+void TLogConvertOutputer::OnConvertStart(TConvertStatus& status) {
+  if (!status.ResumeNote.empty()) Output(status.ResumeNote);
 }
 
 void TLogConvertOutputer::OnConvertEnd(TConvertStatus& status) {
+  if (!status.VerifyNote.empty()) Output(status.VerifyNote);
   if (HasDescriptions(status)) {
     Output(status.SourceDescription);
     Output(status.DestDescription);
@@ -111,6 +121,7 @@ long long TProgressConvertOutputer::StepFor(long long totalRows) {
 }
 
 void TProgressConvertOutputer::OnConvertStart(TConvertStatus& status) {
+  if (!status.ResumeNote.empty()) Output(status.ResumeNote);
   monitor_.Restart();
   monitor_.SetMax(status.TotalRows);
   monitor_.SetStep(StepFor(status.TotalRows));
@@ -129,16 +140,18 @@ std::string TProgressConvertOutputer::EndLine(const TConvertStatus& status) {
   }
   text += ".    ";
   if (status.ErrorRows > 0) text += std::to_string(status.ErrorRows) + " rows can not convert.";
-  return text + IgnoredText(status);
+  return text + IgnoredText(status) + VerifyText(status);
 }
 
 void TProgressConvertOutputer::OnConvertEnd(TConvertStatus& status) {
   monitor_.SetMax(status.TotalRows);
   monitor_.Finish(status.ConvertedRows);
+  if (!status.VerifyNote.empty()) Output(status.VerifyNote);
   const std::string text = EndLine(status);
   monitor_.SetStatusText(text);
   Output(text);
-  std::string notice = status.LastError.empty() ? "" : "Error, please see log.    ";
+  std::string notice =
+      status.LastError.empty() && !status.VerifyFailed ? "" : "Error, please see log.    ";
   notice += status.StopMessage;
   if (!notice.empty()) monitor_.SetErrorText(notice);
 }

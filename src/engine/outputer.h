@@ -56,11 +56,14 @@ class TLogConvertOutputer : public TConvertOutputer {
  public:
   void OnRowError(TConvertStatus& status) override;
   void OnStopMessage(TConvertStatus& status) override;
-  void OnConvertStart(TConvertStatus&) override {}
+  /// Says where a resumed item starts.
+  void OnConvertStart(TConvertStatus& status) override;
+  /// The verification's detail (when verified), the descriptions and the end line.
   void OnConvertEnd(TConvertStatus& status) override;
   void OnRowDone(TConvertStatus&) override {}
 
-  /// The summary line of a run: records, elapsed time, failed and skipped rows.
+  /// The summary line of a run: records, elapsed time, failed and skipped rows, and what
+  /// verifying found.
   static std::string EndLine(const TConvertStatus& status);
 };
 

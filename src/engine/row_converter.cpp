@@ -38,6 +38,10 @@ bool TIterativeConverter::Execute() {
   status_.IgnoredRows = 0;
   status_.NotMatchedRows = 0;
   status_.FailureNote.clear();
+  status_.ResumeNote.clear();
+  status_.VerifyText.clear();
+  status_.VerifyNote.clear();
+  status_.VerifyFailed = false;
   try {
     Init();
     StartConvert();
@@ -144,8 +148,12 @@ void TGridDataConverter::Init() {
   writer_->SetRejectedRowHandler(this);
   writer_->SetNullsFromSource(reader_->ProvidesNulls());
   if (const TConvertMiscOptions* misc = item_->MiscOptions()) {
-    writer_->SetWriteSettings({misc->WriteThreads, misc->BulkLoad});
+    // A resumed copy needs the rows to arrive in key order, so an interrupted run leaves no
+    // gaps below its highest key: one connection commits them in the order they are read.
+    const int threads = item_->ResumeNote().empty() ? misc->WriteThreads : 1;
+    writer_->SetWriteSettings({threads, misc->BulkLoad});
   }
+  status_.ResumeNote = item_->ResumeNote();
 }
 
 void TGridDataConverter::StartConvert() {
@@ -172,6 +180,11 @@ void TGridDataConverter::EndConvert() {
     Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
     writer_->AfterWork();
     SettleCounts();
+    if (item_->VerifyWanted() && !IsStopped()) {
+      // The reader's result must be gone before its connection can compare.
+      reader_->Close();
+      item_->Verify(status_);
+    }
     Log().Debug("TGridDataConverter.EndConvert Done");
   } catch (const std::exception& error) {
     // Rows the last statements carried are not in the target: the item failed.

@@ -39,6 +39,9 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
   // Written only when changed, so a session file of an older release reads the same.
   if (WriteThreads != 1) ini.WriteInteger(section, "WriteThreads", WriteThreads);
   if (!BulkLoad) ini.WriteInteger(section, "BulkLoad", 0);
+  // Off is written only over an earlier on, so the file never keeps a stale switch.
+  if (Verify || ini.ValueExists(section, "Verify")) ini.WriteBool(section, "Verify", Verify);
+  if (Resume || ini.ValueExists(section, "Resume")) ini.WriteBool(section, "Resume", Resume);
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -52,6 +55,8 @@ void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::s
                 " must be a number from 1 to " + std::to_string(kMaxWriteThreads));
   }
   BulkLoad = ini.ReadBool(section, "BulkLoad", true);
+  Verify = ini.ReadBool(section, "Verify", false);
+  Resume = ini.ReadBool(section, "Resume", false);
 }
 
 int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
@@ -64,7 +69,8 @@ int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
 bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TConvertMiscOptions>(other);
   return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
-         WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad;
+         WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad && Verify == that.Verify &&
+         Resume == that.Resume;
 }
 
 }  // namespace ferrox

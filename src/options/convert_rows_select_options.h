@@ -33,6 +33,12 @@ class TConvertMiscOptions : public TDataConvertModel {
   int WriteThreads = 1;
   /// LOAD DATA LOCAL where it stores exactly what INSERTs would ("BulkLoad", on by default).
   bool BulkLoad = true;
+  /// After each item, compare source and target over the copied rows ("Verify", off by
+  /// default): row counts, and a checksum of the columns copied without conversion.
+  bool Verify = false;
+  /// Copy a table only after the highest key the target already holds ("Resume", off by
+  /// default), so a run that was cut off finishes without duplicates or gaps.
+  bool Resume = false;
 
   /// The number of write threads a text gives; 0 when it is not a number from 1 to 16.
   static int ParseWriteThreads(const std::string& text);

@@ -103,5 +103,30 @@ TEST_F(RowsAndMiscOptionsTest, ErrorsToAllowDefaultsTo50) {
   }
 }
 
+// Verify and Resume are off unless a session says so; a file of an older release has neither
+// key, and turning one off again rewrites it instead of leaving it on in the file.
+TEST_F(RowsAndMiscOptionsTest, VerifyAndResumeAreWrittenOnlyOnceSwitchedOn) {
+  const std::string file = dir_.File("misc.uld");
+  TConvertMiscOptions options;
+  options.SaveToFile(file, "Load");
+  EXPECT_FALSE(TIniFile(file).ValueExists("Load", "Verify"));
+  EXPECT_FALSE(TIniFile(file).ValueExists("Load", "Resume"));
+
+  options.Verify = options.Resume = true;
+  options.SaveToFile(file, "Load");
+  TConvertMiscOptions loaded;
+  loaded.LoadFromFile(file, "Load");
+  EXPECT_TRUE(loaded.Verify);
+  EXPECT_TRUE(loaded.Resume);
+  EXPECT_TRUE(loaded.IsSame(options));
+
+  options.Verify = false;
+  options.SaveToFile(file, "Load");
+  loaded.LoadFromFile(file, "Load");
+  EXPECT_FALSE(loaded.Verify);
+  EXPECT_TRUE(loaded.Resume);
+  EXPECT_FALSE(loaded.IsSame(TConvertMiscOptions{}));
+}
+
 }  // namespace
 }  // namespace ferrox

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ferrox {
+
+class TConnection;
+class TConvertRowsSelectOptions;
+class TDestOptions;
+class TSourceOptions;
+
+/// What comparing an item's source and target found.
+struct TVerifyOutcome {
+  bool Verified = false;
+  /// For the item's end line: "verified (...)" or "NOT verified: " + what differs.
+  std::string Summary;
+  /// For the log: the rows compared, which columns were checksummed and which by count only,
+  /// and what it cost.
+  std::string Detail;
+};
+
+/// Compares what an item copied, after the copy, with the same SQL on both servers, so no row
+/// travels twice: the row count, and an order-independent checksum (the sum of a CRC32 per row)
+/// over the columns copied without conversion whose values have the same text on both sides.
+/// Columns converted by a format or a null-if text, or whose types differ, are compared by count
+/// only, and the detail says so.
+///
+/// The whole target is compared when the item filled it (Replace, an empty target, a resumed
+/// copy); otherwise (Append into rows already there, Update, Upsert) the target rows within the
+/// key range of the copied source rows. When the two differ and the rows have a key, the range
+/// is split in halves, again and again, down to the first differing key range.
+class TCopyVerifier {
+ public:
+  /// Before the copy writes anything (and before a resume narrows the source's statement):
+  /// notes the statement that reads the whole source and whether the target holds rows.
+  void BeforeCopy(TSourceOptions& source, TDestOptions& dest);
+  /// The copy resumed after rows an earlier run wrote: the whole source is compared with the
+  /// whole target.
+  void SetResumed(bool resumed) { resumed_ = resumed; }
+  /// Compares source and target over the copied rows.
+  TVerifyOutcome Verify(TSourceOptions& source, TDestOptions& dest,
+                        const TConvertRowsSelectOptions* rows) const;
+
+ private:
+  std::string sourceSql_;
+  bool targetHadRows_ = false;
+  bool resumed_ = false;
+};
+
+}  // namespace ferrox

@@ -1,0 +1,152 @@
+#include "engine/key_sql.h"
+
+#include <regex>
+
+#include "dac/connection.h"
+#include "dac/query.h"
+#include "platform/error.h"
+
+namespace ferrox {
+namespace {
+
+// Connector/C's column types and flags, as TFieldDef carries them.
+constexpr unsigned kTypeDecimal = 0;
+constexpr unsigned kTypeTiny = 1;
+constexpr unsigned kTypeShort = 2;
+constexpr unsigned kTypeLong = 3;
+constexpr unsigned kTypeFloat = 4;
+constexpr unsigned kTypeDouble = 5;
+constexpr unsigned kTypeLongLong = 8;
+constexpr unsigned kTypeInt24 = 9;
+constexpr unsigned kTypeYear = 13;
+constexpr unsigned kTypeNewDecimal = 246;
+constexpr unsigned kEnumFlag = 256;
+constexpr unsigned kSetFlag = 2048;
+
+bool IsNumberColumn(const TFieldDef& field) {
+  switch (field.MysqlType) {
+    case kTypeDecimal:
+    case kTypeTiny:
+    case kTypeShort:
+    case kTypeLong:
+    case kTypeFloat:
+    case kTypeDouble:
+    case kTypeLongLong:
+    case kTypeInt24:
+    case kTypeYear:
+    case kTypeNewDecimal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string HexLiteral(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "X'";
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text + "'";
+}
+
+}  // namespace
+
+std::string QuoteSqlName(const std::string& name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    quoted += c;
+    if (c == '`') quoted += '`';
+  }
+  return quoted + "`";
+}
+
+std::string QualifiedSqlName(const std::string& schema, const std::string& table) {
+  if (schema.find_first_not_of(" \t") == std::string::npos) return QuoteSqlName(table);
+  return QuoteSqlName(schema) + "." + QuoteSqlName(table);
+}
+
+std::string SqlLiteral(TConnection& connection, const TFieldDef& field, std::string_view value) {
+  if (field.Binary) return HexLiteral(value);
+  if (IsNumberColumn(field)) {
+    // A number goes in as written, so a BIGINT UNSIGNED is not compared through a double;
+    // the text must be a number and nothing else.
+    static const std::regex kNumber(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
+    const std::string text(value);
+    if (!std::regex_match(text, kNumber)) {
+      throw Error("The value '" + text + "' of the number column `" + field.Name +
+                  "` is no number");
+    }
+    return text;
+  }
+  return "'" + connection.EscapeString(value) + "'";
+}
+
+std::string KeyTuple(const std::vector<std::string>& names) {
+  if (names.size() == 1) return QuoteSqlName(names.front());
+  std::string text = "(";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i ? "," : "") + QuoteSqlName(names[i]);
+  }
+  return text + ")";
+}
+
+std::string KeyCompare(const std::vector<std::string>& names, const std::string& op,
+                       const std::vector<std::string>& literals) {
+  std::string right = literals.size() == 1 ? literals.front() : "(";
+  if (literals.size() != 1) {
+    for (std::size_t i = 0; i < literals.size(); ++i) right += (i ? "," : "") + literals[i];
+    right += ")";
+  }
+  return KeyTuple(names) + " " + op + " " + right;
+}
+
+std::string KeyOrder(const std::vector<std::string>& names, bool descending) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i ? "," : "") + QuoteSqlName(names[i]) + (descending ? " DESC" : "");
+  }
+  return text;
+}
+
+std::vector<std::string> PrimaryKeyColumns(TConnection& connection, const std::string& schema,
+                                           const std::string& table) {
+  const std::string sql =
+      "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA = '" +
+      connection.EscapeString(connection.SchemaOrCurrent(schema)) + "' AND TABLE_NAME = '" +
+      connection.EscapeString(table) + "' AND INDEX_NAME = 'PRIMARY' ORDER BY SEQ_IN_INDEX";
+  TQuery query(connection);
+  query.Open(sql, TQueryProtocol::Text);
+  std::vector<std::string> names;
+  while (query.Next()) names.emplace_back(query.Value(0));
+  return names;
+}
+
+std::vector<TFieldDef> DescribeColumns(TConnection& connection, const std::string& sql) {
+  TQuery query(connection);
+  query.Describe(sql);
+  return query.Fields();
+}
+
+std::vector<std::string> FirstRowLiterals(TConnection& connection, const std::string& sql) {
+  TQuery query(connection);
+  query.Open(sql, TQueryProtocol::Text);
+  std::vector<std::string> literals;
+  if (query.Next()) {
+    for (int column = 0; column < query.FieldCount(); ++column) {
+      literals.push_back(query.IsNull(column)
+                             ? "NULL"
+                             : SqlLiteral(connection, query.Fields()[column], query.Value(column)));
+    }
+  }
+  query.Close();
+  return literals;
+}
+
+bool ComparesExactly(const TFieldDef& field) {
+  if (field.MysqlType == kTypeFloat || field.MysqlType == kTypeDouble) return false;
+  return (field.Flags & (kEnumFlag | kSetFlag)) == 0;
+}
+
+}  // namespace ferrox
