@@ -88,6 +88,7 @@ void TConvertMiscUIPackage::AttachTo(QWidget* page) {
   edtErrorsToAllow = Need<QSpinBox>(page, "edtErrorsToAllow");
   edtLogFile = Need<QLineEdit>(page, "edtLogFile");
   btnLogFile = May<QAbstractButton>(page, "btnLogFile");
+  chkVerify = May<QCheckBox>(page, "chkVerify");
 }
 
 void TConvertExecuteUIPackage::AttachTo(QWidget* page) {

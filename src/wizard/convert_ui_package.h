@@ -142,6 +142,7 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   QSpinBox* edtErrorsToAllow = nullptr;
   QLineEdit* edtLogFile = nullptr;
   QAbstractButton* btnLogFile = nullptr;  ///< optional: chooses the log file
+  QCheckBox* chkVerify = nullptr;         ///< optional: verify after copy
 };
 
 /// The execution page's progress, messages and View button.

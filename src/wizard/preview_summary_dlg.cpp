@@ -1,5 +1,6 @@
 #include "wizard/preview_summary_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -64,6 +65,12 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   btnLogFile->setObjectName("btnLogFile");
   btnLogFile->setText("...");
   btnLogFile->setToolTip("Choose the log file");
+  auto* chkVerify = new QCheckBox("Verify after copy", this);
+  chkVerify->setObjectName("chkVerify");
+  chkVerify->setToolTip(
+      "After each table, compare the target with the source over the copied rows");
+  grid->addWidget(chkVerify, 1, 2, 1, 3);
+
   grid->addWidget(lblLogFile, 2, 0);
   grid->addWidget(edtLogFile, 2, 1, 1, 4);
   grid->addWidget(btnLogFile, 2, 5);

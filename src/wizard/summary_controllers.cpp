@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
@@ -131,6 +132,7 @@ void TConvertMiscController::DoSaveSessionOptions() {
   auto& area = AreaAs<TConvertMiscUIPackage>(area_);
   options.ErrorsToAllow = area.edtErrorsToAllow->value();
   options.LogFile = area.edtLogFile->text().toStdString();
+  if (area.chkVerify) options.Verify = area.chkVerify->isChecked();
 }
 
 void TConvertMiscController::DoLoadSessionOptions() {
@@ -138,6 +140,7 @@ void TConvertMiscController::DoLoadSessionOptions() {
   auto& area = AreaAs<TConvertMiscUIPackage>(area_);
   area.edtErrorsToAllow->setValue(static_cast<int>(options.ErrorsToAllow));
   area.edtLogFile->setText(Q(options.LogFile));
+  if (area.chkVerify) area.chkVerify->setChecked(options.Verify);
 }
 
 void TGridPreviewController::InitUI() { grid_ = AreaAs<TGridPreviewUIPackage>(area_).grdPreview; }

@@ -20,6 +20,8 @@
 #include "app/session_object_factory.h"
 #include "base/global_store.h"
 #include "dac/test_database.h"
+#include "engine/convert_session.h"
+#include "options/convert_rows_select_options.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "support/test_env.h"
@@ -204,12 +206,22 @@ TEST_F(ConvertWizardTest, APartOfTheRowsSkipsAndCountsAsChosenOnTheSummaryPage) 
   EXPECT_EQ(TargetRows(), "2:Bob:null");
 }
 
+TEST_F(ConvertWizardTest, VerifyAfterCopyComparesTheTargetAndSaysSoInTheOutput) {
+  ToSummaryPage("Append");
+  Find<QCheckBox>(wizard_->SummaryDlg(), "chkVerify").setChecked(true);
+  RunFromSummary();
+  const QString output = Find<QPlainTextEdit>(wizard_->ConvertDlg(), "memOutput").toPlainText();
+  EXPECT_TRUE(output.contains("verified (3 rows")) << output.toStdString();
+  EXPECT_TRUE(wizard_->Session().MiscOptions().Verify);
+}
+
 TEST_F(ConvertWizardTest, ASavedSessionReopensOnTheSummaryPageWithEveryPageFilled) {
   ToSummaryPage("Replace");
   QWidget& summary = wizard_->SummaryDlg();
   Choose(summary, "cbbConvertRows", "Part");
   Find<QSpinBox>(summary, "edtConvertRows").setValue(2);
   Find<QSpinBox>(summary, "edtErrorsToAllow").setValue(7);
+  Find<QCheckBox>(summary, "chkVerify").setChecked(true);
   RunFromSummary();
   const std::string file = dir_.File("people.uld");
   SaveSessionAs(file);
@@ -229,6 +241,7 @@ TEST_F(ConvertWizardTest, ASavedSessionReopensOnTheSummaryPageWithEveryPageFille
   EXPECT_EQ(Find<QComboBox>(wizard_->SummaryDlg(), "cbbConvertRows").currentText(), "Part");
   EXPECT_EQ(Find<QSpinBox>(wizard_->SummaryDlg(), "edtConvertRows").value(), 2);
   EXPECT_EQ(Find<QSpinBox>(wizard_->SummaryDlg(), "edtErrorsToAllow").value(), 7);
+  EXPECT_TRUE(Find<QCheckBox>(wizard_->SummaryDlg(), "chkVerify").isChecked());
 
   // Unchanged since it was loaded: closing asks nothing.
   messages_.shown.clear();
