@@ -92,6 +92,8 @@ TFieldMapView::TFieldMapView(TFieldMapUIPackage& area, bool showNullIf) : grid_(
   grid_.setColumnHidden(kNullIf, !showNullIf);
   grid_.horizontalHeader()->setSectionResizeMode(kSource, QHeaderView::Stretch);
   grid_.horizontalHeader()->setSectionResizeMode(kDest, QHeaderView::Stretch);
+  grid_.horizontalHeader()->setSectionResizeMode(kFormat, QHeaderView::ResizeToContents);
+  grid_.setWordWrap(false);
   Bind(area.btnSelectAll, &QPushButton::clicked, "OnClick", [this] {
     SelectAll(true);
     DoChange();

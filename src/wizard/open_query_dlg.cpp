@@ -11,6 +11,8 @@
 
 #include "ui/sql_highlighter.h"
 
+#include "wizard/string_grid.h"
+
 namespace ferrox {
 
 TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg(parent) {
@@ -50,6 +52,7 @@ TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg(parent) {
   grdData->setObjectName("grdData");
   grdData->setAccessibleName("Data");
   grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ShowAsStringGrid(*grdData);
   WorkLayout()->addWidget(grdData, 1);
   WorkLayout()->addWidget(new QLabel("Max show 10 records in this grid", this));
 }

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "wizard/string_grid.h"
+
 namespace ferrox {
 
 TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg(parent) {
@@ -36,6 +38,7 @@ TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg(parent) {
   grdData->setObjectName("grdData");
   grdData->setAccessibleName("Data");
   grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ShowAsStringGrid(*grdData);
   WorkLayout()->addWidget(grdData, 1);
   WorkLayout()->addWidget(new QLabel("Max show 10 records in this grid", this));
 }

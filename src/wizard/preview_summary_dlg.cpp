@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "wizard/string_grid.h"
+
 namespace ferrox {
 namespace {
 
@@ -30,6 +32,7 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   auto* grdPreview = new QTableWidget(this);
   grdPreview->setObjectName("grdPreview");
   grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ShowAsStringGrid(*grdPreview);
   lblPreview->setBuddy(grdPreview);
   WorkLayout()->addWidget(lblPreview);
   WorkLayout()->addWidget(grdPreview, 1);

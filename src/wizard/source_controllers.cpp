@@ -21,6 +21,7 @@
 #include "ui/message_box.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
+#include "wizard/string_grid.h"
 #include "wizard/wizard_object_factory.h"
 
 namespace ferrox {
@@ -362,12 +363,12 @@ void FillSourceDataGrid(QTableWidget& grid, const TSourceOptions& options) {
   };
   for (int column = 0; column < columns; ++column) {
     const QString name = Q(options.ColumnNames[column]);
-    grid.setItem(0, column + 1, new QTableWidgetItem(name));
+    grid.setItem(0, column + 1, NewFixedCell(name));
     grid.setColumnWidth(column + 1, 0);
     fit(column + 1, name);
   }
   for (int row = 0; row < rows; ++row) {
-    grid.setItem(row + 1, 0, new QTableWidgetItem(QString::number(row + 1)));
+    grid.setItem(row + 1, 0, NewFixedCell(QString::number(row + 1)));
     const auto& values = options.PreviewRows[row];
     for (int column = 0; column < static_cast<int>(values.size()); ++column) {
       const QString value = Q(values[column]);

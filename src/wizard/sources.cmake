@@ -17,6 +17,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/session_view_configuration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_table_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_controllers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/string_grid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/summary_controllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wizard_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wizard_object_factory.cpp

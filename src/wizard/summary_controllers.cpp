@@ -24,6 +24,7 @@
 #include "ui/message_box.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
+#include "wizard/string_grid.h"
 
 namespace ferrox {
 namespace {
@@ -157,7 +158,7 @@ void TGridPreviewController::FillRows() {
   for (int row = 0; row < rows; ++row) {
     grid_->setRowCount(row + 2);
     grid_->setColumnWidth(0, 20);
-    grid_->setItem(row + 1, 0, new QTableWidgetItem(QString::number(row + 1)));
+    grid_->setItem(row + 1, 0, NewFixedCell(QString::number(row + 1)));
     const auto& values = source_->PreviewRows[row];
     for (int column = 0; column < static_cast<int>(values.size()); ++column) {
       grid_->setItem(row + 1, column + 1, new QTableWidgetItem(Q(values[column])));
@@ -172,7 +173,7 @@ void TGridPreviewController::FillHeaders() {
   const int fields = dest_->GetFieldCount();
   auto header = [&](int column, const std::string& text) {
     if (column + 1 >= grid_->columnCount()) return;
-    grid_->setItem(0, column + 1, new QTableWidgetItem(Q(text)));
+    grid_->setItem(0, column + 1, NewFixedCell(Q(text)));
     if (!text.empty()) FitColumn(*grid_, column + 1, Q(text));
   };
   if (fields == columns) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace ferrox {
+
+/// A grid that carries its own header row (row 0) and row numbers (column 0), as the pages'
+/// previews do: the widget's built-in headers are hidden so nothing is shown twice.
+void ShowAsStringGrid(QTableWidget& grid);
+
+/// A cell of the header row or the row-number column, drawn like a header.
+QTableWidgetItem* NewFixedCell(const QString& text);
+
+}  // namespace ferrox
