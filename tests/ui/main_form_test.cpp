@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -361,6 +364,42 @@ TEST_F(MainFormTest, StartDialogShowsOnceWhenTheSettingAsksAndListsRecentSession
   EXPECT_EQ(openedFile, "/data/first.uld");
   EXPECT_EQ(store.ReadString(kProductRegistryKey, "NotShowLaunch").value_or(""), "-1");
   EXPECT_FALSE(factory.ShowStartDialogOnce(form_.get()));
+}
+
+TEST_F(MainFormTest, OpenSessionLoadsAQuerySessionIntoTheWizardOnItsSummaryPage) {
+  LogOnBoth();
+  const std::string file = (home_.Path() / "ids.ulq").string();
+  testing::WriteFileText(file,
+                         "[Load]\nConvertType=QueryToTable\nSourceType=Query\n"
+                         "DestType=Table\nSql=SELECT id FROM t1\nDestSchema=" +
+                             target_.Schema() + "\nDestTable=u1\nLoadType=0\n");
+  QString summaryText;
+  QString query;
+  // The wizard's pages are modal: the file dialog first, then the summary page.
+  auto* poll = new QTimer(form_.get());
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      dialog->selectFile(QString::fromStdString(file));
+      QMetaObject::invokeMethod(dialog, "accept");
+    } else if (modal && modal->objectName() == "PreviewSummaryDlg") {
+      poll->stop();
+      summaryText = modal->findChild<QPlainTextEdit*>("memSummary")->toPlainText();
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* editor = window->findChild<QPlainTextEdit*>("edtSql")) {
+          query = editor->toPlainText();
+        }
+      }
+      modal->findChild<QPushButton*>("btnCancel")->click();
+    }
+  });
+  poll->start(50);
+  form_->Action("actOpenQuerySession")->trigger();
+  EXPECT_EQ(summaryText.toStdString(), file);
+  EXPECT_EQ(query, "SELECT id FROM t1");
+  TSettingsStore store;
+  TMruList recent(store, std::string(kProductRegistryKey) + "\\QuerySessions");
+  EXPECT_EQ(recent.Items().front(), file);
 }
 
 TEST_F(MainFormTest, ShowLogShowsWhatTheDebugLogHolds) {
