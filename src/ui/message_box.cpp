@@ -26,6 +26,11 @@ bool TMessageBoxes::Confirm(QWidget* parent, const QString& title, const QString
                                QMessageBox::Ok) == QMessageBox::Ok;
 }
 
+bool TMessageBoxes::Question(QWidget* parent, const QString& title, const QString& text) {
+  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 TMessageBoxes& Messages() { return installedBoxes ? *installedBoxes : realBoxes; }
 
 void SetMessages(TMessageBoxes* boxes) { installedBoxes = boxes; }

@@ -16,6 +16,8 @@ class TMessageBoxes {
   virtual void Error(QWidget* parent, const QString& title, const QString& text);
   /// OK/Cancel question; true for OK.
   virtual bool Confirm(QWidget* parent, const QString& title, const QString& text);
+  /// Yes/No question; true for Yes.
+  virtual bool Question(QWidget* parent, const QString& title, const QString& text);
 };
 
 /// The message boxes in use: real ones unless a test installed its own.

@@ -55,6 +55,14 @@ bool RecordingMessages::Confirm(QWidget*, const QString& title, const QString& t
   return answer;
 }
 
+bool RecordingMessages::Question(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"question", title, text});
+  if (confirmAnswers.empty()) return true;
+  bool answer = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return answer;
+}
+
 QStringList RecordingMessages::Texts() const {
   QStringList texts;
   for (const auto& message : shown) texts << message.Text;

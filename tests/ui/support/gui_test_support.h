@@ -29,7 +29,7 @@ void LogOn(TDBObjectFactory& side, const std::string& database);
 class RecordingMessages : public TMessageBoxes {
  public:
   struct Shown {
-    std::string Kind;  ///< "information", "warning", "error", "confirm"
+    std::string Kind;  ///< "information", "warning", "error", "confirm", "question"
     QString Title;
     QString Text;
   };
@@ -41,6 +41,8 @@ class RecordingMessages : public TMessageBoxes {
   void Warning(QWidget*, const QString& title, const QString& text) override;
   void Error(QWidget*, const QString& title, const QString& text) override;
   bool Confirm(QWidget*, const QString& title, const QString& text) override;
+  /// Answers Yes/No questions from the same queue (Yes when it is empty).
+  bool Question(QWidget*, const QString& title, const QString& text) override;
 
   std::vector<Shown> shown;
   std::deque<bool> confirmAnswers;
