@@ -318,12 +318,16 @@ std::string TTaskSchedule::CronFields() const {
   throw Error("The schedule cannot be written as a crontab line");
 }
 
-void TScheduledTask::Validate() const {
-  if (Name.empty()) throw Error("Please enter a task name.");
-  if (HasControlChar(Name)) {
-    throw Error("The task name \"" + PercentEncode(Name) +
+void TScheduledTask::ValidateName(const std::string& name) {
+  if (name.empty()) throw Error("Please enter a task name.");
+  if (HasControlChar(name)) {
+    throw Error("The task name \"" + PercentEncode(name) +
                 "\" holds a line break or another control character");
   }
+}
+
+void TScheduledTask::Validate() const {
+  ValidateName(Name);
   const std::pair<const std::string*, const char*> paths[] = {{&Program, "program to run"},
                                                               {&RunRecordFile, "run record file"}};
   for (const auto& [path, what] : paths) {

@@ -65,6 +65,9 @@ struct TScheduledTask {
   /// Name, program and schedule must be usable in a crontab line; throws ferrox::Error saying
   /// what is wrong.
   void Validate() const;
+  /// A name must be given and hold no line break or other control character; throws
+  /// ferrox::Error saying what is wrong.
+  static void ValidateName(const std::string& name);
 };
 
 /// The comment line that marks a crontab line as this program's and keeps the task's settings:

@@ -64,11 +64,10 @@ TNewTaskWizard::TNewTaskWizard(const TTaskScheduler& scheduler, const std::strin
 }
 
 bool TNewTaskWizard::AcceptName() {
-  TScheduledTask named = task_;
-  named.Name = editor_->TaskName();
+  const std::string name = editor_->TaskName();
   try {
-    named.Validate();
-    if (!scheduler_.Exists(named.Name)) return true;
+    TScheduledTask::ValidateName(name);
+    if (!scheduler_.Exists(name)) return true;
   } catch (const std::exception& error) {
     Messages().Error(this, kWizardTitle, QString::fromUtf8(error.what()));
     return false;
@@ -76,7 +75,7 @@ bool TNewTaskWizard::AcceptName() {
   return Messages().Question(
       this, kWizardTitle,
       QString("A task with the name %1 already exists.  Do you want to replace it?")
-          .arg(QString::fromStdString(named.Name)));
+          .arg(QString::fromStdString(name)));
 }
 
 void TNewTaskWizard::accept() {

@@ -128,14 +128,15 @@ TEST_F(BatchFileDialog, OkWithoutLogFileCreatesNothingThenCreatesTheScript) {
     EXPECT_FALSE(std::filesystem::exists(File("copy.sh")));
     log->setText(logName);
     dialog->findChild<QPushButton*>("btnOK")->click();
+    if (dialog->isVisible()) qobject_cast<QDialog*>(dialog)->reject();
   });
 
   EXPECT_TRUE(creator.CreateBatchFile(session));
 
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(messages_.Texts(), QStringList({"Please enter log file name.",
-                                            QString::fromStdString("File " + File("copy.sh") +
-                                                                   " Created.")}));
+  EXPECT_EQ(messages_.Texts(),
+            QStringList({"Please enter log file name.",
+                         QString::fromStdString("File " + File("copy.sh") + " Created.")}));
   EXPECT_EQ(desktop_.opened, std::vector<std::string>{File("copy.sh")});
 }
 
@@ -157,6 +158,9 @@ TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {
       wizard->next();
       wizard->findChild<QTimeEdit*>("tmeStart")->setTime(QTime(2, 30));
       wizard->button(QWizard::FinishButton)->click();
+      // A wizard that did not finish fails the test instead of waiting for ever.
+      EXPECT_FALSE(wizard->isVisible()) << messages_.Texts().join("|").toStdString();
+      if (wizard->isVisible()) wizard->reject();
     });
     WhenModalNamed("TaskListForm", [&](QWidget* widget) {
       auto* list = static_cast<TTaskListForm*>(widget);
@@ -178,8 +182,8 @@ TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {
   ASSERT_EQ(run.ExitStatus, 0) << run.Output;
   EXPECT_TRUE(SameRows("t", "t"));
   const auto task = scheduler_.Tasks().at(0);
-  EXPECT_EQ(scheduler_.ReadCrontab(), kForeignLine + TaskMarkerLine(task) + "\n" +
-                                          TaskCronLine(task) + "\n");
+  EXPECT_EQ(scheduler_.ReadCrontab(),
+            kForeignLine + TaskMarkerLine(task) + "\n" + TaskCronLine(task) + "\n");
   EXPECT_EQ(TaskCronLine(task).rfind("30 2 * * * ", 0), 0U);
 
   // A second task, so that the list's commands see a choice of rows.
@@ -216,8 +220,8 @@ TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {
   target_.Connection().ExecSQL("DELETE FROM t");
   list.List().selectRow(0);
   runNow->trigger();
-  EXPECT_TRUE(WaitFor(
-      [&] { return Cell(list, "Nightly copy", 4) == "Ready" && !list.IsLoading(); }, 60000));
+  EXPECT_TRUE(WaitFor([&] { return Cell(list, "Nightly copy", 4) == "Ready" && !list.IsLoading(); },
+                      60000));
   EXPECT_NE(Cell(list, "Nightly copy", 3), "Never");
   EXPECT_EQ(Cell(list, "Nightly copy", 6), "Succeeded (0)");
   EXPECT_TRUE(SameRows("t", "t"));

@@ -214,12 +214,14 @@ void RenderTaskWindows(TMainForm& form) {
   WriteText(sessions + "nightly orders.lastrun",
             "start=2026-05-04 02:30:00\nend=2026-05-04 02:31:12\nstatus=0\n");
   TTaskScheduler scheduler(command);
-  TScheduledTask nightly = TTaskScheduler::NewTask("Nightly orders", sessions + "nightly orders.sh");
+  TScheduledTask nightly =
+      TTaskScheduler::NewTask("Nightly orders", sessions + "nightly orders.sh");
   nightly.RunRecordFile = sessions + "nightly orders.lastrun";
   nightly.Schedule.Hour = 2;
   nightly.Schedule.Minute = 30;
   scheduler.Save(nightly);
-  TScheduledTask weekly = TTaskScheduler::NewTask("Customers to the shop", sessions + "customers.sh");
+  TScheduledTask weekly =
+      TTaskScheduler::NewTask("Customers to the shop", sessions + "customers.sh");
   weekly.RunRecordFile = sessions + "customers.lastrun";
   weekly.Schedule.Kind = TScheduleKind::Weekly;
   weekly.Schedule.WeekDays = 1U << 1 | 1U << 4;
