@@ -3,8 +3,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,8 +161,9 @@ void TBatchFileCreateDlg::CreateAndSchedule() {
 TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget* parent) : TBatchFileCreateDlg(parent) {
   setObjectName("LogonBatchFileCreateDlg");
   auto addSide = [this](const char* panel, const char* kind, const char* params) {
-    auto* group = new QGroupBox(this);
+    auto* group = new QFrame(this);
     group->setObjectName(panel);
+    group->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(group);
     auto* kindLabel = new QLabel(group);
     kindLabel->setObjectName(kind);
@@ -175,6 +176,7 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget* parent) : TBatchFile
     paramsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(kindLabel);
     layout->addWidget(paramsLabel);
+    layout->addStretch();
     HeadLayout().addWidget(group);
     return std::pair{kindLabel, paramsLabel};
   };
@@ -188,9 +190,9 @@ void TLogonBatchFileCreateDlg::ShowOptions(TBatchOptions& options) {
   auto* logon = dynamic_cast<TLogonBatchOptions*>(&options);
   if (logon == nullptr) return;
   lblSourceKind_->setText(Text(logon->GetSourceTitle()));
-  lblSourceParams_->setText(Text(logon->GetSourceParams()));
+  lblSourceParams_->setText(Text(logon->GetSourceParams()).trimmed());
   lblTargetKind_->setText(Text(logon->GetTargetTitle()));
-  lblTargetParams_->setText(Text(logon->GetTargetParams()));
+  lblTargetParams_->setText(Text(logon->GetTargetParams()).trimmed());
 }
 
 }  // namespace ferrox

@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ferrox {
 namespace {
@@ -75,7 +76,9 @@ void TTaskEditor::BuildNamePart() {
   auto* row = new QHBoxLayout;
   row->addWidget(edtProgram_);
   row->addWidget(browse);
-  form->addRow("&Program to run:", row);
+  auto* label = new QLabel("&Program to run:", namePart_);
+  label->setBuddy(edtProgram_);
+  form->addRow(label, row);
   auto* note = new QLabel(
       "The task runs as you, from your crontab. Its last run is recorded beside the program.",
       namePart_);
@@ -85,16 +88,19 @@ void TTaskEditor::BuildNamePart() {
 
 void TTaskEditor::BuildKindPart() {
   kindPart_ = new QWidget;
-  auto* layout = new QVBoxLayout(kindPart_);
-  layout->addWidget(new QLabel("Perform this task:", kindPart_));
+  auto* grid = new QGridLayout(kindPart_);
+  grid->addWidget(new QLabel("Perform this task:", kindPart_), 0, 0, 1, 2);
+  // The kinds cron can start in the first column, the events it cannot see in the second.
+  int rows[2] = {1, 1};
   for (TScheduleKind kind : AllScheduleKinds()) {
     auto* button = new QRadioButton(Text(ScheduleKindCaption(kind)), kindPart_);
     button->setObjectName(KindObjectName(kind));
-    button->setEnabled(CronCanExpress(kind));
-    if (!CronCanExpress(kind)) button->setToolTip("cron cannot start a task at this event");
+    const int column = CronCanExpress(kind) ? 0 : 1;
+    button->setEnabled(column == 0);
+    if (column == 1) button->setToolTip("cron cannot start a task at this event");
     connect(button, &QRadioButton::toggled, this, &TTaskEditor::UpdateDetails);
     kindButtons_[kind] = button;
-    layout->addWidget(button);
+    grid->addWidget(button, rows[column]++, column);
   }
   auto* note = new QLabel(
       "Tasks are kept in your crontab. cron cannot start a task when the computer is idle, at "
@@ -102,8 +108,9 @@ void TTaskEditor::BuildKindPart() {
       kindPart_);
   note->setObjectName("lblCronNote");
   note->setWordWrap(true);
-  layout->addWidget(note);
-  layout->addStretch();
+  note->setMinimumWidth(420);
+  grid->addWidget(note, std::max(rows[0], rows[1]), 0, 1, 2);
+  grid->setRowStretch(std::max(rows[0], rows[1]) + 1, 1);
 }
 
 void TTaskEditor::BuildDetailsPart() {

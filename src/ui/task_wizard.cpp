@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWizardPage>
 #include <exception>
@@ -61,6 +60,7 @@ TNewTaskWizard::TNewTaskWizard(const TTaskScheduler& scheduler, const std::strin
                         [this] { return AcceptName(); }));
   addPage(new TPartPage("When should the task start?", editor_->KindPart()));
   addPage(new TPartPage("Details of the schedule", editor_->DetailsPart()));
+  setMinimumSize(620, 440);
 }
 
 bool TNewTaskWizard::AcceptName() {
@@ -102,9 +102,9 @@ TTaskPropertiesDlg::TTaskPropertiesDlg(const TTaskScheduler& scheduler, TSchedul
   editor_->SetTask(task_);
   editor_->SetNameReadOnly(true);
   auto* schedule = new QGroupBox("Schedule", this);
-  auto* scheduleRow = new QHBoxLayout(schedule);
-  scheduleRow->addWidget(editor_->KindPart());
-  scheduleRow->addWidget(editor_->DetailsPart(), 1);
+  auto* scheduleColumn = new QVBoxLayout(schedule);
+  scheduleColumn->addWidget(editor_->KindPart());
+  scheduleColumn->addWidget(editor_->DetailsPart());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName("btnsProperties");
   connect(buttons, &QDialogButtonBox::accepted, this, &TTaskPropertiesDlg::accept);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
