@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include "cli_fixture.h"
 #include "logon/db_logon_option.h"
 #include "ui/desktop.h"
+#include "ui/main_form.h"
 #include "ui/support/gui_test_support.h"
 #include "ui/task_list_form.h"
 
@@ -231,6 +233,25 @@ TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {
   EXPECT_EQ(messages_.Texts().last(), "Are you sure you want to delete the selected task(s)?");
   WaitForList(list, 0);
   EXPECT_EQ(scheduler_.ReadCrontab(), kForeignLine);
+}
+
+TEST_F(BatchFileDialog, ToolsMenuOpensTheBatchFileDialogAndTheTaskList) {
+  TMainForm form;  // never shown, so no logon dialog opens by itself
+  QStringList opened;
+  auto close = [&opened](QWidget* window) {
+    opened << window->objectName();
+    qobject_cast<QDialog*>(window)->reject();
+  };
+  auto* createBatchFile = form.findChild<QAction*>("actCreateBatchFile");
+  createBatchFile->setEnabled(true);  // as it is once both sides are logged on
+  WhenModalNamed("LogonBatchFileCreateDlg", close);
+  createBatchFile->trigger();
+  WhenModalNamed("TaskListForm", close);
+  for (QAction* item : form.findChild<QMenu*>("mnuTools")->actions()) {
+    if (item->text() == "Scheduled Tasks") item->trigger();
+  }
+  EXPECT_EQ(opened, QStringList({"LogonBatchFileCreateDlg", "TaskListForm"}));
+  EXPECT_TRUE(messages_.Texts().isEmpty()) << messages_.Texts().join("|").toStdString();
 }
 
 }  // namespace
