@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,6 +81,25 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, TProcess
   }
 }
 
+/// Exchange with SIGPIPE blocked in this thread only: a program that stops reading makes the
+/// write fail with EPIPE instead of ending this process, and no other thread's signal handling
+/// changes. A SIGPIPE raised meanwhile is taken off again before the mask is restored.
+void ExchangeWithoutSigpipe(Pipe& in, Pipe& out, Pipe& err, const std::string& input,
+                            TProcessResult& result) {
+  sigset_t pipeSignal, old;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+  Exchange(in, out, err, input, result);
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGPIPE) == 1) {
+    const timespec noWait{0, 0};
+    ::sigtimedwait(&pipeSignal, nullptr, &noWait);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 }  // namespace
 
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input) {
@@ -97,14 +117,8 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
   in.CloseEnd(0);
   out.CloseEnd(1);
   err.CloseEnd(1);
-  // A program that stops reading must not end this process with SIGPIPE.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &old);
   TProcessResult result;
-  Exchange(in, out, err, input, result);
-  ::sigaction(SIGPIPE, &old, nullptr);
+  ExchangeWithoutSigpipe(in, out, err, input, result);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -122,6 +136,12 @@ void StartDetached(const std::vector<std::string>& argv) {
     ::setsid();
     // The grandchild is adopted by init once the child ends, so nobody has to wait for it.
     if (::fork() == 0) {
+      // The task starts as cron would start it: no signal blocked or ignored that this
+      // program blocks or ignores for itself.
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::signal(SIGPIPE, SIG_DFL);
       const int null = ::open("/dev/null", O_RDWR);
       if (null >= 0) {
         ::dup2(null, 0);
