@@ -28,6 +28,7 @@
 #include "ui/main_form.h"
 #include "ui/support/gui_test_support.h"
 #include "ui/task_list_form.h"
+#include "ui/task_wizard.h"
 
 namespace ferrox::testing {
 namespace {
@@ -217,6 +218,20 @@ TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {
   EXPECT_EQ(TaskCronLine(scheduler_.Tasks().at(0)).rfind("45 4 * * * ", 0), 0U);
   EXPECT_EQ(Cell(list, "Nightly copy", 3), "Never");
   EXPECT_EQ(Cell(list, "Nightly copy", 4), "Has not run");
+
+  // A name in use is replaced only when the user agrees; "No" keeps the wizard on its page.
+  {
+    TNewTaskWizard wizard(scheduler_, script);
+    wizard.restart();
+    wizard.findChild<QLineEdit*>("edtTaskName")->setText("Nightly copy");
+    messages_.confirmAnswers = {false, true};
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), 0);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), 1);
+    EXPECT_EQ(messages_.Texts().last(),
+              "A task with the name Nightly copy already exists.  Do you want to replace it?");
+  }
 
   // Run now: the task copies again into the emptied target and records its run.
   target_.Connection().ExecSQL("DELETE FROM t");
