@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/error.h"
@@ -42,9 +43,14 @@ std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
   return pointers;
 }
 
+/// How long a program may take before it is stopped: crontab answers in milliseconds, and the
+/// window must not wait for ever on one that hangs.
+constexpr auto kTimeLimit = std::chrono::seconds(10);
+
 /// Writes input to the program and reads its two output streams at the same time, so that
-/// neither side blocks on a full pipe.
-void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, TProcessResult& result) {
+/// neither side blocks on a full pipe. False when the time limit passed first.
+bool Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, TProcessResult& result) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
   std::size_t written = 0;
   if (input.empty()) in.CloseEnd(1);
   char buffer[4096];
@@ -57,7 +63,10 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, TProcess
     add(out.fds[0], POLLIN);
     add(err.fds[0], POLLIN);
     add(in.fds[1], POLLOUT);
-    if (::poll(polls, count, -1) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (::poll(polls, count, static_cast<int>(left.count())) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -79,18 +88,19 @@ void Exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, TProcess
       }
     }
   }
+  return true;
 }
 
 /// Exchange with SIGPIPE blocked in this thread only: a program that stops reading makes the
 /// write fail with EPIPE instead of ending this process, and no other thread's signal handling
 /// changes. A SIGPIPE raised meanwhile is taken off again before the mask is restored.
-void ExchangeWithoutSigpipe(Pipe& in, Pipe& out, Pipe& err, const std::string& input,
+bool ExchangeWithoutSigpipe(Pipe& in, Pipe& out, Pipe& err, const std::string& input,
                             TProcessResult& result) {
   sigset_t pipeSignal, old;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-  Exchange(in, out, err, input, result);
+  const bool finished = Exchange(in, out, err, input, result);
   sigset_t pending;
   sigpending(&pending);
   if (sigismember(&pending, SIGPIPE) == 1) {
@@ -98,6 +108,7 @@ void ExchangeWithoutSigpipe(Pipe& in, Pipe& out, Pipe& err, const std::string& i
     ::sigtimedwait(&pipeSignal, nullptr, &noWait);
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return finished;
 }
 
 }  // namespace
@@ -118,9 +129,14 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
   out.CloseEnd(1);
   err.CloseEnd(1);
   TProcessResult result;
-  ExchangeWithoutSigpipe(in, out, err, input, result);
+  const bool finished = ExchangeWithoutSigpipe(in, out, err, input, result);
+  if (!finished) ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!finished) {
+    throw Error("\"" + argv[0] + "\" did not finish within " + std::to_string(kTimeLimit.count()) +
+                " seconds and was stopped");
   }
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;

@@ -14,7 +14,8 @@ struct TProcessResult {
 
 /// Runs argv[0] (looked up on PATH when it holds no "/") with argv, feeds it input on its
 /// standard input and waits for it. Throws ferrox::Error naming the program when it cannot be
-/// started; a program that starts and fails is a result with its exit code.
+/// started or does not finish within 10 seconds (it is then killed); a program that starts and
+/// fails is a result with its exit code.
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "");
 
 /// Starts argv[0] with argv in a session of its own, its standard streams on /dev/null, and
