@@ -9,7 +9,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config git clang-format dpkg-dev
   libpcre2-dev libssh-dev nettle-dev libfmt-dev \
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  openssh-server locales xdg-utils procps time"
+  openssh-server locales xdg-utils procps time cron"
 
 missing=""
 for pkg in $PACKAGES; do

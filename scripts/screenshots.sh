@@ -1,7 +1,8 @@
 #!/bin/bash
 # Renders the main window after a logon, the logon dialogs, the start dialog, the error report, an
 # SQL window with a result, the table structure and create-table dialogs, the data view and the
-# database information under Xvfb into PNG files (build-shots/screenshots/ unless a folder is
+# database information, the batch file dialog and the scheduled-task windows (on a crontab of
+# their own) under Xvfb into PNG files (build-shots/screenshots/ unless a folder is
 # given), against a throwaway MariaDB server holding the demo shop. Look at them after changing a
 # form.
 set -euo pipefail

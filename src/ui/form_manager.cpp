@@ -6,6 +6,7 @@
 #include "ui/mdi_pager.h"
 #include "ui/message_box.h"
 #include "ui/sql_form.h"
+#include "ui/task_list_form.h"
 
 namespace ferrox {
 
@@ -23,8 +24,10 @@ int TMDIFormManager::GetChildCount() const { return pager_.GetChildCount(); }
 
 void TMDIFormManager::CloseAllChildren() { pager_.CloseAllChildren(); }
 
-void TConvertFormManager::ShowTaskList(QWidget* parent) {
-  ShowNotAvailableYet(parent, "Scheduled Tasks");
+void TConvertFormManager::ShowTaskList(QWidget*) {
+  // Without an owner, as a window of its own that lives for one showing.
+  TTaskListForm list;
+  list.exec();
 }
 
 void TConvertFormManager::ShowLogViewer(QWidget* parent) { ferrox::ShowLogViewer(parent); }

@@ -27,6 +27,7 @@
 #include "app/app.h"
 #include "app/db_object_factory.h"
 #include "app/session_object_factory.h"
+#include "batch/batch_file_creator.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "options/task_session.h"
@@ -174,8 +175,9 @@ void TMainForm::CreateActions() {
     connect(NewAction(kind.action, kind.caption), &QAction::triggered, this,
             [this, type] { RunWizard(type); });
   }
-  connect(NewAction("actCreateBatchFile", "Create Batch File"), &QAction::triggered, this,
-          [this] { ShowNotAvailableYet(this, "Create Batch File"); });
+  connect(NewAction("actCreateBatchFile", "Create Batch File"), &QAction::triggered, this, [this] {
+    RunGuarded(this, [] { TConvertApp::Instance().BatchFileCreator()->CreateBatchFile(); });
+  });
   connect(NewAction("actSourceViewTableData", "View Table Data"), &QAction::triggered, this,
           &TMainForm::ViewSourceTableData);
   connect(NewAction("actTargetViewTableData", "View Table Data"), &QAction::triggered, this,

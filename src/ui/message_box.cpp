@@ -28,7 +28,7 @@ bool TMessageBoxes::Confirm(QWidget* parent, const QString& title, const QString
 
 bool TMessageBoxes::Question(QWidget* parent, const QString& title, const QString& text) {
   return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 TMessageBoxes& Messages() { return installedBoxes ? *installedBoxes : realBoxes; }

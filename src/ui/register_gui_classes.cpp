@@ -4,6 +4,7 @@
 
 #include "base/rtti_util.h"
 #include "db/create_table_dialog.h"
+#include "ui/batch_file_create_dlg.h"
 #include "ui/create_table_dlg.h"
 #include "ui/mysql_logon_form.h"
 #include "wizard/register_wizard_classes.h"
@@ -17,6 +18,9 @@ void RegisterGuiClasses() {
   TRttiUtil::RegisterCreator(kCreateTableDialogClass, []() -> std::unique_ptr<TObject> {
     return std::make_unique<TCreateTableDlg>();
   });
+  TRttiUtil::RegisterCreator(
+      TRttiUtil::QualifiedNameOf("TLogonBatchFileCreateDlg"),
+      []() -> std::unique_ptr<TObject> { return std::make_unique<TLogonBatchFileCreateDlg>(); });
   RegisterWizardClasses();
 }
 

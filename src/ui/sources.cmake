@@ -2,6 +2,7 @@
 target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batch_file_create_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create_table_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_info_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_logon_form.cpp
@@ -27,6 +28,9 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sql_highlighter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_message_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_mru_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_list_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_wizard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_task_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_viewer_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_data_form.cpp

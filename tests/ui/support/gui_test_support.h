@@ -29,7 +29,7 @@ void LogOn(TDBObjectFactory& side, const std::string& database);
 class RecordingMessages : public TMessageBoxes {
  public:
   struct Shown {
-    std::string Kind;  ///< "information", "warning", "error", "confirm"
+    std::string Kind;  ///< "information", "warning", "error", "confirm", "question"
     QString Title;
     QString Text;
   };

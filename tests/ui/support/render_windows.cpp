@@ -12,16 +12,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "app/app.h"
 #include "app/db_object_factory.h"
 #include "app/startup.h"
+#include "batch/task_scheduler.h"
 #include "engine/convert_session.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
@@ -29,6 +32,7 @@
 #include "platform/mru_list.h"
 #include "platform/settings_store.h"
 #include "ui/background_task.h"
+#include "ui/batch_file_create_dlg.h"
 #include "ui/db_info_dlg.h"
 #include "ui/db_logon_form.h"
 #include "ui/db_object_view.h"
@@ -40,6 +44,8 @@
 #include "ui/source_target_logon_form.h"
 #include "ui/sql_form.h"
 #include "ui/start_task_dlg.h"
+#include "ui/task_list_form.h"
+#include "ui/task_wizard.h"
 #include "ui/view_data_form.h"
 #include "wizard/convert_wizard.h"
 #include "wizard/session_saver.h"
@@ -256,6 +262,65 @@ void RenderExceptionReport(TMainForm& form) {
   Save(dialog, "exception_report");
 }
 
+void WriteText(const std::string& path, const std::string& text, bool executable = false) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << text;
+  if (executable) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// The task windows work on a crontab kept in a file of the private home, never the user's.
+void RenderTaskWindows(TMainForm& form) {
+  const std::string home = QDir::homePath().toStdString();
+  const std::string command = home + "/fake-crontab";
+  WriteText(command,
+            "#!/bin/sh\nf=\"$HOME/crontab.txt\"\ncase \"$1\" in\n  -l) cat \"$f\" 2>/dev/null || "
+            "{ echo \"no crontab for shots\" >&2; exit 1; } ;;\n  -) cat >\"$f\" ;;\nesac\n",
+            true);
+  const std::string sessions = home + "/sessions/";
+  WriteText(sessions + "nightly orders.sh", "#!/bin/sh\n", true);
+  WriteText(sessions + "nightly orders.lastrun",
+            "start=2026-05-04 02:30:00\nend=2026-05-04 02:31:12\nstatus=0\n");
+  TTaskScheduler scheduler(command);
+  TScheduledTask nightly =
+      TTaskScheduler::NewTask("Nightly orders", sessions + "nightly orders.sh");
+  nightly.RunRecordFile = sessions + "nightly orders.lastrun";
+  nightly.Schedule.Hour = 2;
+  nightly.Schedule.Minute = 30;
+  scheduler.Save(nightly);
+  TScheduledTask weekly =
+      TTaskScheduler::NewTask("Customers to the shop", sessions + "customers.sh");
+  weekly.RunRecordFile = sessions + "customers.lastrun";
+  weekly.Schedule.Kind = TScheduleKind::Weekly;
+  weekly.Schedule.WeekDays = 1U << 1 | 1U << 4;
+  weekly.Schedule.Hour = 6;
+  scheduler.Save(weekly);
+
+  TTaskListForm list(std::make_unique<TTaskScheduler>(command), &form);
+  QElapsedTimer timer;
+  timer.start();
+  while (list.IsLoading() && timer.elapsed() < 10000) Settle(50);
+  list.List().selectRow(0);
+  Save(list, "task_list");
+
+  TNewTaskWizard wizard(scheduler, sessions + "orders.sh", &form);
+  wizard.findChild<QLineEdit*>("edtTaskName")->setText("Orders every night");
+  Save(wizard, "task_wizard_name");
+  wizard.next();
+  Save(wizard, "task_wizard_kind");
+  wizard.next();
+  Save(wizard, "task_wizard_details");
+  wizard.reject();
+
+  TTaskPropertiesDlg properties(scheduler, weekly, &form);
+  Save(properties, "task_properties");
+
+  auto& creator = *TConvertApp::Instance().BatchFileCreator();
+  auto options = creator.NewBatchOptions(sessions + "orders.uld");
+  TLogonBatchFileCreateDlg dialog(&form);
+  dialog.Prepare(creator, *options);
+  Save(dialog, "batch_file_dialog");
+}
+
 }  // namespace
 }  // namespace ferrox
 
@@ -286,6 +351,7 @@ int main(int argc, char** argv) {
       RenderQueryWizard();
       RenderStartDialog(form);
       RenderExceptionReport(form);
+      RenderTaskWindows(form);
       WaitForBackgroundWork();
     }
   }
