@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 #include "db/db_dictionary.h"
 #include "db/table_creator.h"
 #include "ui/background_task.h"
+#include "ui/combo_box_delegate.h"
 #include "ui/message_box.h"
 #include "ui/sql_highlighter.h"
 #include "ui/sql_message_form.h"
@@ -40,34 +40,6 @@ QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 bool IsTrueText(const std::string& value) {
   return value == "-1" || value == "1" || SameText(value, "true");
 }
-
-/// A drop-down in a grid cell: the column types (free text allowed) or the index kinds.
-class TComboDelegate : public QStyledItemDelegate {
- public:
-  TComboDelegate(QStringList items, bool editable, QObject* parent)
-      : QStyledItemDelegate(parent), items_(std::move(items)), editable_(editable) {}
-
-  void SetItems(QStringList items) { items_ = std::move(items); }
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
-    auto* box = new QComboBox(parent);
-    box->setEditable(editable_);
-    box->addItems(items_);
-    return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-  }
-
- private:
-  QStringList items_;
-  bool editable_;
-};
 
 QTableWidgetItem* CheckItem(bool checked) {
   auto* item = new QTableWidgetItem;
@@ -150,10 +122,11 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
 
   columns_ = NewGrid("grdColumns", {"Field Name", "Data Type", "Default ", "Not Null",
                                     "Primary Key", "Auto Increament"});
-  columns_->setItemDelegateForColumn(kDataType, new TComboDelegate({}, true, columns_));
+  columns_->setItemDelegateForColumn(kDataType, new TComboBoxDelegate({}, true, columns_));
   connect(columns_, &QTableWidget::itemChanged, this, &TCreateTableDlg::ColumnItemChanged);
   indexes_ = NewGrid("grdIndexes", {"Index Name", "Columns", "Index Type"});
-  indexes_->setItemDelegateForColumn(kIndexType, new TComboDelegate(kIndexKinds, false, indexes_));
+  indexes_->setItemDelegateForColumn(kIndexType,
+                                     new TComboBoxDelegate(kIndexKinds, false, indexes_));
 
   auto* columnPage = new QWidget;
   columnPage->setObjectName("tsColumns");
@@ -262,7 +235,7 @@ void TCreateTableDlg::SetTableCreator(TTableCreator* creator) {
   creator_ = creator;
   QStringList types;
   for (const std::string& type : creator->ColumnTypes()) types << ToQt(type);
-  static_cast<TComboDelegate*>(columns_->itemDelegateForColumn(kDataType))->SetItems(types);
+  static_cast<TComboBoxDelegate*>(columns_->itemDelegateForColumn(kDataType))->SetItems(types);
   columns_->setColumnHidden(kAutoIncrement, !creator->SupportsAutoIncrement());
   columns_->setColumnHidden(kDefault, !creator->SupportsDefault());
   columns_->setColumnHidden(kNotNull, !creator->SupportsNotNull());

@@ -3,6 +3,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batch_file_create_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/combo_box_delegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create_table_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_info_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_logon_form.cpp

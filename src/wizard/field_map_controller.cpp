@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "app/session_object_factory.h"
@@ -14,6 +13,7 @@
 #include "options/field_auto_map.h"
 #include "options/source_options.h"
 #include "options/table_dest_options.h"
+#include "ui/combo_box_delegate.h"
 #include "ui/message_box.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
@@ -31,64 +31,17 @@ std::string TableUpdateKey(const TDestOptions& dest) {
   return type == "Update" || type == "Upsert" ? table->GetUpdateKey() : "";
 }
 
-/// Edits the target field cell with a drop-down list of the target's fields.
-class TDestFieldDelegate : public QStyledItemDelegate {
- public:
-  TDestFieldDelegate(const TFieldMapView& view, QObject* parent)
-      : QStyledItemDelegate(parent), view_(view) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
-    auto* box = new QComboBox(parent);
-    box->addItems(view_.DestChoices());
-    return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* box = static_cast<QComboBox*>(editor);
-    box->setCurrentIndex(box->findText(index.data().toString()));
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-  }
-
- private:
-  const TFieldMapView& view_;
-};
-
-/// Edits the format cell with the offered formats; any other text may be typed.
-class TFormatDelegate : public QStyledItemDelegate {
- public:
-  TFormatDelegate(const TFieldMapView& view, QObject* parent)
-      : QStyledItemDelegate(parent), view_(view) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex&) const override {
-    auto* box = new QComboBox(parent);
-    box->setEditable(true);
-    box->addItems(view_.FormatChoices());
-    return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model,
-                    const QModelIndex& index) const override {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-  }
-
- private:
-  const TFieldMapView& view_;
-};
-
 }  // namespace
 
 TFieldMapView::TFieldMapView(TFieldMapUIPackage& area, bool showNullIf) : grid_(*area.grdFields) {
   grid_.setColumnCount(5);
   grid_.setHorizontalHeaderLabels(
       {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"});
-  grid_.setItemDelegateForColumn(kDest, new TDestFieldDelegate(*this, &grid_));
-  grid_.setItemDelegateForColumn(kFormat, new TFormatDelegate(*this, &grid_));
+  grid_.setItemDelegateForColumn(kDest,
+                                 new TComboBoxDelegate([this] { return choices_; }, false, &grid_));
+  // Formats: the target's, or any other typed in.
+  grid_.setItemDelegateForColumn(
+      kFormat, new TComboBoxDelegate([this] { return formatChoices_; }, true, &grid_));
   grid_.setColumnHidden(kNullIf, !showNullIf);
   grid_.horizontalHeader()->setSectionResizeMode(kSource, QHeaderView::Stretch);
   grid_.horizontalHeader()->setSectionResizeMode(kDest, QHeaderView::Stretch);

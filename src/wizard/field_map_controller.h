@@ -42,7 +42,6 @@ class TFieldMapView : public TDataConvertView {
   const QStringList& DestChoices() const { return choices_; }
   /// An empty list hides the format column.
   void SetFormatChoices(const std::vector<std::string>& formats);
-  const QStringList& FormatChoices() const { return formatChoices_; }
   /// A target field was chosen in a row by the user (not while loading).
   std::function<void(int row)> OnDestFieldChosen;
   void SelectAll(bool include);

@@ -48,13 +48,7 @@ TOpenQueryDlg::TOpenQueryDlg(QWidget* parent) : TWizardDlg(parent) {
   buttons->addStretch(1);
   WorkLayout()->addLayout(buttons);
 
-  auto* grdData = new QTableWidget(this);
-  grdData->setObjectName("grdData");
-  grdData->setAccessibleName("Data");
-  grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ShowAsStringGrid(*grdData);
-  WorkLayout()->addWidget(grdData, 1);
-  WorkLayout()->addWidget(new QLabel("Max show 10 records in this grid", this));
+  AddSourcePreview(*this, *WorkLayout());
 }
 
 }  // namespace ferrox

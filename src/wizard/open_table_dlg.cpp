@@ -34,13 +34,7 @@ TOpenTableDlg::TOpenTableDlg(QWidget* parent) : TWizardDlg(parent) {
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
 
-  auto* grdData = new QTableWidget(this);
-  grdData->setObjectName("grdData");
-  grdData->setAccessibleName("Data");
-  grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ShowAsStringGrid(*grdData);
-  WorkLayout()->addWidget(grdData, 1);
-  WorkLayout()->addWidget(new QLabel("Max show 10 records in this grid", this));
+  AddSourcePreview(*this, *WorkLayout());
 }
 
 }  // namespace ferrox

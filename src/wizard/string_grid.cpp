@@ -1,7 +1,9 @@
 #include "wizard/string_grid.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPalette>
 #include <QTableWidget>
 
@@ -11,6 +13,17 @@ void ShowAsStringGrid(QTableWidget& grid) {
   grid.horizontalHeader()->hide();
   grid.verticalHeader()->hide();
   grid.setWordWrap(false);
+}
+
+QTableWidget* AddSourcePreview(QWidget& page, QBoxLayout& layout) {
+  auto* grdData = new QTableWidget(&page);
+  grdData->setObjectName("grdData");
+  grdData->setAccessibleName("Data");
+  grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ShowAsStringGrid(*grdData);
+  layout.addWidget(grdData, 1);
+  layout.addWidget(new QLabel("Max show 10 records in this grid", &page));
+  return grdData;
 }
 
 QTableWidgetItem* NewFixedCell(const QString& text) {
