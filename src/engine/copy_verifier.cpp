@@ -27,6 +27,9 @@ constexpr int kMaxSplits = 64;
 struct TSide {
   TConnection* Connection = nullptr;
   std::string From;  ///< a table, or the source's statement as a derived table
+  /// The table the rows are; empty when they are a query's.
+  std::string Schema;
+  std::string Table;
   std::vector<std::string> Columns;
   std::vector<std::string> Key;
 };
@@ -85,15 +88,38 @@ std::string Where(const TSide& side, const TRange& range) {
   return text;
 }
 
-/// The CRC32 of a row's checksummed columns: each value's bytes after its length, NULL as a
-/// bare "n", so no two different rows give the same text. Empty when no column is checksummed.
-std::string RowHash(const TSide& side, const std::vector<bool>& checksummed) {
+// Connector/C's column types whose text holds only digits, signs, '.', 'e', ':', '-' and
+// spaces: numbers, dates and times.
+constexpr unsigned kNumberOrTimeTypes[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,
+                                           10, 11, 12, 13, 14, 17, 18, 19, 246};
+constexpr unsigned kTypeFloat = 4;
+
+bool TextIsNumberOrTime(const TFieldDef& field) {
+  for (unsigned type : kNumberOrTimeTypes) {
+    if (field.MysqlType == type && (field.Flags & kEnumOrSetFlags) == 0) return true;
+  }
+  return false;
+}
+
+/// One column's part of the row text, converted to text once (a DOUBLE's text is what costs).
+/// A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it goes as it
+/// reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits. Any other
+/// value goes as its length and bytes, so its bytes may hold anything.
+std::string ColumnPart(const std::string& column, const TFieldDef& field) {
+  const std::string name = QuoteSqlName(column);
+  if (field.MysqlType == kTypeFloat) return "COALESCE(CAST(" + name + " AS DOUBLE),'n')";
+  if (TextIsNumberOrTime(field)) return "COALESCE(" + name + ",'n')";
+  return "COALESCE(CONCAT(LENGTH(" + name + "),':',CAST(" + name + " AS BINARY)),'n')";
+}
+
+/// The CRC32 of a row's checksummed columns: their parts between commas, so no two different
+/// rows give the same text; one CRC32 per row. Empty when no column is checksummed.
+std::string RowHash(const TSide& side, const std::vector<bool>& checksummed,
+                    const std::vector<TFieldDef>& fields) {
   std::string parts;
   for (std::size_t i = 0; i < side.Columns.size(); ++i) {
     if (!checksummed[i]) continue;
-    const std::string name = QuoteSqlName(side.Columns[i]);
-    parts += (parts.empty() ? "" : ",") + std::string("COALESCE(CONCAT(LENGTH(") + name +
-             "),':',CAST(" + name + " AS BINARY)),'n')";
+    parts += (parts.empty() ? "" : ",',',") + ColumnPart(side.Columns[i], fields[i]);
   }
   return parts.empty() ? "" : "CRC32(CONCAT(" + parts + "))";
 }
@@ -148,11 +174,12 @@ std::string SelectList(const std::vector<std::string>& names) {
 /// Compares both sides over a range; on two connections at once.
 class TComparer {
  public:
-  TComparer(const TSide& source, const TSide& target, const std::vector<bool>& checksummed)
+  TComparer(const TSide& source, const TSide& target, const std::vector<bool>& checksummed,
+            const std::vector<TFieldDef>& fields)
       : source_(source),
         target_(target),
-        sourceHash_(RowHash(source, checksummed)),
-        targetHash_(RowHash(target, checksummed)) {}
+        sourceHash_(RowHash(source, checksummed, fields)),
+        targetHash_(RowHash(target, checksummed, fields)) {}
 
   TComparison Compare(const TRange& range) const {
     TComparison result;
@@ -213,6 +240,112 @@ TRange NarrowDown(const TSide& source, const TComparer& comparer, TRange range, 
   return range;
 }
 
+/// A table's column definitions in order, one text each: name, type, character set,
+/// collation and nullability, which decide how CHECKSUM TABLE reads a row.
+std::vector<std::string> ColumnDefinitions(const TSide& side) {
+  TConnection& connection = *side.Connection;
+  TQuery query(connection);
+  query.Open(
+      "SELECT COLUMN_NAME, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), IFNULL(COLLATION_NAME, "
+      "''), IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
+          connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) +
+          "' AND TABLE_NAME = '" + connection.EscapeString(side.Table) +
+          "' ORDER BY ORDINAL_POSITION",
+      TQueryProtocol::Text);
+  std::vector<std::string> definitions;
+  while (query.Next()) {
+    std::string text;
+    for (int column = 0; column < query.FieldCount(); ++column) {
+      text += std::string(query.Value(column)) + '\x1F';
+    }
+    definitions.push_back(text);
+  }
+  query.Close();
+  return definitions;
+}
+
+/// Whether the side's columns are the whole table's, in its order.
+bool AreAllColumns(const TSide& side, const std::vector<std::string>& definitions) {
+  if (side.Columns.size() != definitions.size()) return false;
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    if (!SameText(definitions[i].substr(0, definitions[i].find('\x1F')), side.Columns[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Why CHECKSUM TABLE cannot stand for the comparison of the two whole tables; empty when it
+/// can: both are tables, every column copied into the one of the same name and checksummed,
+/// and the two tables defined alike. Its value depends on how the server stores a row, so
+/// tables defined otherwise may hold the same values and still give different sums.
+std::string ChecksumTableObstacle(const TSide& source, const TSide& target,
+                                  const std::vector<bool>& checksummed) {
+  if (source.Table.empty()) return "the source is a query";
+  for (bool summed : checksummed) {
+    if (!summed) return "not every column is checksummed";
+  }
+  const auto sourceDefinitions = ColumnDefinitions(source);
+  if (!AreAllColumns(source, sourceDefinitions)) return "not every source column is copied";
+  if (!AreAllColumns(target, ColumnDefinitions(target))) return "not every target column is copied";
+  if (sourceDefinitions != ColumnDefinitions(target)) return "the column definitions differ";
+  return {};
+}
+
+/// The row count and CHECKSUM TABLE's value of a side's table; Sum is empty when the server
+/// gives no checksum for it.
+TTally TableTally(const TSide& side) {
+  TTally tally;
+  const std::string table = QualifiedSqlName(side.Schema, side.Table);
+  tally.Count = StrToInt(side.Connection->QueryScalar("SELECT COUNT(*) FROM " + table));
+  TQuery query(*side.Connection);
+  query.Open("CHECKSUM TABLE " + table, TQueryProtocol::Text);
+  if (query.Next() && query.FieldCount() > 1 && !query.IsNull(1)) {
+    tally.Sum = std::string(query.Value(1));
+  }
+  query.Close();
+  return tally;
+}
+
+/// Both tables' counts and CHECKSUM TABLE values, on two connections at once.
+TComparison CompareTables(const TSide& source, const TSide& target) {
+  TComparison result;
+  if (source.Connection == target.Connection) {
+    return {TableTally(source), TableTally(target)};
+  }
+  auto sourceTally = std::async(std::launch::async, [&] { return TableTally(source); });
+  try {
+    result.Target = TableTally(target);
+  } catch (...) {
+    sourceTally.wait();
+    throw;
+  }
+  result.Source = sourceTally.get();
+  return result;
+}
+
+/// The whole tables compared by CHECKSUM TABLE where that can stand for the comparison. An
+/// equal count and checksum are the answer; anything else (a different value, no value, an
+/// error) leaves the answer to the row-by-row comparison, and note says why.
+bool ChecksumTablesMatch(const TSide& source, const TSide& target,
+                         const std::vector<bool>& checksummed, TComparison& found,
+                         std::string& note) {
+  try {
+    note = ChecksumTableObstacle(source, target, checksummed);
+    if (!note.empty()) return false;
+    found = CompareTables(source, target);
+  } catch (const std::exception& e) {
+    note = std::string("it failed: ") + e.what();
+    return false;
+  }
+  if (found.Source.Sum.empty() || found.Target.Sum.empty()) {
+    note = "the server gave no checksum";
+  } else if (found.Differs()) {
+    note = "its counts or checksums differ";
+  }
+  return note.empty();
+}
+
 }  // namespace
 
 void TCopyVerifier::BeforeCopy(TSourceOptions& source, TDestOptions& dest) {
@@ -246,9 +379,15 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
     sql += " LIMIT " + std::to_string(rows->SkipRows) + ", " + std::to_string(rows->LoadRows);
   }
   from.From = "(" + sql + ") a";
+  if (reader->IsTableSource() && !(rows && rows->IsPart())) {
+    from.Schema = Trim(reader->SchemaName());
+    from.Table = Trim(reader->TableName());
+  }
   TSide to;
   to.Connection = target->Connection;
-  to.From = QualifiedSqlName(Trim(target->Schema), Trim(target->Table));
+  to.Schema = Trim(target->Schema);
+  to.Table = Trim(target->Table);
+  to.From = QualifiedSqlName(to.Schema, to.Table);
   for (std::size_t i = 0; i < source.SelectedColumns.size() && i < dest.FieldNames.size(); ++i) {
     const auto position = static_cast<std::size_t>(StrToInt(source.SelectedColumns[i]));
     if (position >= source.ColumnNames.size()) continue;
@@ -315,9 +454,14 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
     range.Low = KeyAt(from, range, 0);
     range.High = KeyAt(from, range, 0, true);
   }
-  const TComparer comparer(from, to, checksummed);
-  const TComparison whole =
-      (wholeTarget || !range.Low.empty()) ? comparer.Compare(range) : TComparison{};
+  const TComparer comparer(from, to, checksummed, sourceFields);
+  // Whole tables defined alike: CHECKSUM TABLE reads the stored rows far faster than the
+  // per-row text is built, and only an equal answer from it is taken.
+  TComparison whole;
+  std::string checksumTableNote = "not for part of a table";
+  const bool byChecksumTable =
+      wholeTarget && ChecksumTablesMatch(from, to, checksummed, whole, checksumTableNote);
+  if (!byChecksumTable && (wholeTarget || !range.Low.empty())) whole = comparer.Compare(range);
   std::string difference;
   if (whole.Source.Count != whole.Target.Count) {
     difference = "row counts differ (source " + std::to_string(whole.Source.Count) + ", target " +
@@ -343,8 +487,11 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
       (wholeTarget ? std::string("the whole target")
                    : "the target rows with keys " + RangeText(to.Key, range)) +
       ", " + std::to_string(whole.Source.Count) + " source rows, " +
-      std::to_string(whole.Target.Count) +
-      " target rows; checksummed columns: " + (summed.empty() ? "none" : JoinNames(summed)) +
+      std::to_string(whole.Target.Count) + " target rows" +
+      (byChecksumTable
+           ? std::string(" by CHECKSUM TABLE (the tables are defined alike)")
+           : " by a CRC32 per row (CHECKSUM TABLE not used: " + checksumTableNote + ")") +
+      "; checksummed columns: " + (summed.empty() ? "none" : JoinNames(summed)) +
       "; by count only: " + (countOnly.empty() ? "none" : JoinNames(countOnly)) + "; took " +
       std::to_string(took) + " ms.";
   return outcome;

@@ -28,8 +28,11 @@ struct TVerifyOutcome {
 ///
 /// The whole target is compared when the item filled it (Replace, an empty target, a resumed
 /// copy); otherwise (Append into rows already there, Update, Upsert) the target rows within the
-/// key range of the copied source rows. When the two differ and the rows have a key, the range
-/// is split in halves, again and again, down to the first differing key range.
+/// key range of the copied source rows. Whole tables defined alike are first compared by
+/// CHECKSUM TABLE and their counts, several times faster than building each row's text; only
+/// equal answers are taken from it, anything else goes to the row comparison. When the two differ
+/// and the rows have a key, the range is split in halves, again and again, down to the first
+/// differing key range.
 class TCopyVerifier {
  public:
   /// Before the copy writes anything (and before a resume narrows the source's statement):

@@ -84,6 +84,42 @@ TEST_F(VerifyResume, AppendBesideRowsAlreadyThereComparesTheCopiedKeyRangeOnly) 
   EXPECT_TRUE(Has(log, "verified (300 rows")) << log;
 }
 
+TEST_F(VerifyResume, TablesDefinedAlikeAreComparedByChecksumTableAndAChangeIsStillFound) {
+  for (auto* database : {&source_, &target_}) {
+    database->Connection().ExecSQL(
+        "CREATE TABLE f (id INT PRIMARY KEY, ratio FLOAT, name VARCHAR(20) NOT NULL)");
+  }
+  source_.Connection().ExecSQL("INSERT INTO f SELECT seq, 1 + seq / 1e7, 'x' FROM seq_1_to_50");
+  const std::string session = WriteSession("f.uld", TableKeys("f"));
+  ProgramRun run = RunWith(session, {"verify=1"});
+  EXPECT_EQ(run.ExitStatus, 0) << LogText();
+  EXPECT_TRUE(Has(LogText(), "50 target rows by CHECKSUM TABLE")) << LogText();
+  EXPECT_TRUE(Has(LogText(), "verified (50 rows, 3 of 3 columns checksummed)")) << LogText();
+
+  // A FLOAT's SQL text keeps 6 digits, so this change reads the same as text; the row-by-row
+  // comparison that CHECKSUM TABLE's different value leads to must still see it.
+  target_.Connection().ExecSQL("UPDATE f SET ratio = 1.000004 WHERE id = 30");
+  run = RunWith(session, {"verify=1", "resume=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, 1) << log;
+  EXPECT_TRUE(Has(log, "CHECKSUM TABLE not used: its counts or checksums differ")) << log;
+  EXPECT_TRUE(Has(log,
+                  "NOT verified: checksums differ (50 rows each); first differing key range: "
+                  "`id` from 30 to before 31"))
+      << log;
+}
+
+TEST_F(VerifyResume, ATargetDefinedOtherwiseIsComparedRowByRow) {
+  CreateSourceTable("t", 100);
+  CreateTargetTable("t");
+  target_.Connection().ExecSQL("ALTER TABLE t MODIFY name VARCHAR(40) NOT NULL");
+  const ProgramRun run = RunWith(WriteSession("t.uld", TableKeys("t")), {"verify=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, 0) << log;
+  EXPECT_TRUE(Has(log, "CHECKSUM TABLE not used: the column definitions differ")) << log;
+  EXPECT_TRUE(Has(log, "verified (100 rows")) << log;
+}
+
 // A target that does not hold what the source holds is named, with the first differing key
 // range, and fails the run. The change happens while the copy writes (a trigger) or after a
 // complete copy (then a verified re-run with resume copies nothing and finds it).
