@@ -122,7 +122,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
 
   columns_ = NewGrid("grdColumns", {"Field Name", "Data Type", "Default ", "Not Null",
                                     "Primary Key", "Auto Increament"});
-  columns_->setItemDelegateForColumn(kDataType, new TComboBoxDelegate({}, true, columns_));
+  columns_->setItemDelegateForColumn(kDataType, new TComboBoxDelegate(QStringList(), true, columns_));
   connect(columns_, &QTableWidget::itemChanged, this, &TCreateTableDlg::ColumnItemChanged);
   indexes_ = NewGrid("grdIndexes", {"Index Name", "Columns", "Index Type"});
   indexes_->setItemDelegateForColumn(kIndexType,
