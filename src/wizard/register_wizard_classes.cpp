@@ -8,7 +8,7 @@
 #include "wizard/output_all_dlg.h"
 #include "wizard/output_dlg.h"
 #include "wizard/preview_summary_dlg.h"
-#include "wizard/select_source_schema_dlg.h"
+#include "wizard/select_source_db_schema_dlg.h"
 #include "wizard/set_table_dlg.h"
 #include "wizard/source_controllers.h"
 #include "wizard/source_set_controllers.h"

@@ -14,7 +14,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/preview_summary_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt_progress_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_wizard_classes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/select_source_schema_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/select_source_db_schema_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_saver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_view_configuration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_table_dlg.cpp

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,6 +33,7 @@ class SetWizardTest : public testing::WizardTest {
     // Listed on the page too, but left out of the copy.
     source.ExecSQL("CREATE TABLE notes (id INT PRIMARY KEY, label VARCHAR(20), amount INT)");
     source.ExecSQL("INSERT INTO notes VALUES (99, 'note', 1)");
+    source.ExecSQL("CREATE VIEW v_parts AS SELECT * FROM part_a");
     target_.Connection().ExecSQL(
         "CREATE TABLE all_parts (id INT PRIMARY KEY, label VARCHAR(20), amount DECIMAL(8,2))");
     target_.Connection().ExecSQL("INSERT INTO all_parts VALUES (100, 'stale', 1)");
@@ -106,6 +108,15 @@ TEST_F(SetWizardTest, SelectNoneThenNextAsksForItems) {
   EXPECT_EQ(LastMessage(), "Please select items.");
   EXPECT_TRUE(wizard_->SourceDlg().isVisible());
   EXPECT_FALSE(wizard_->DestDlg().isVisible());
+}
+
+TEST_F(SetWizardTest, ShowViewsListsTheViewsAfterTheTablesAllIncluded) {
+  Start("TableSetToTable");
+  ASSERT_EQ(Items().rowCount(), 4);
+  Find<QCheckBox>(wizard_->SourceDlg(), "chkShowViews").click();
+  ASSERT_EQ(Items().rowCount(), 5);
+  EXPECT_EQ(Items().item(4, 1)->text(), "v_parts");
+  EXPECT_TRUE(Included("v_parts"));
 }
 
 TEST_F(SetWizardTest, ASavedSessionReopensFilledAndRunsFromTheCommandLineAlike) {

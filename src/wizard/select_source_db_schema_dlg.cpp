@@ -1,4 +1,4 @@
-#include "wizard/select_source_schema_dlg.h"
+#include "wizard/select_source_db_schema_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
