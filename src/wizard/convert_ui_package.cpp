@@ -47,6 +47,24 @@ void TShowDataSourceUIPackage::AttachTo(QWidget* page) {
   grdData = May<QTableWidget>(page, "grdData");
 }
 
+void TSourceItemsUIPackage::AttachTo(QWidget* page) {
+  grdTableList = Need<QTableWidget>(page, "grdTableList");
+  btnSelectAll = Need<QPushButton>(page, "btnSelectAll");
+  btnSelectNone = Need<QPushButton>(page, "btnSelectNone");
+}
+
+void TSchemaChoiceUIPackage::AttachTo(QWidget* page) {
+  SchemaPart.AttachTo(page);
+  ItemsPart.AttachTo(page);
+}
+
+TNItemSourceSetUIPackage::TNItemSourceSetUIPackage(const std::string& itemType)
+    : choice_(TWizardObjectFactory().NewSourceSetChoiceUIPackage(itemType)) {}
+
+TNItemSourceSetUIPackage::~TNItemSourceSetUIPackage() = default;
+
+void TNItemSourceSetUIPackage::AttachTo(QWidget* page) { choice_->AttachTo(page); }
+
 void TDestSchemaUIPackage::AttachTo(QWidget* page) {
   lblDestSchema = Need<QLabel>(page, "lblDestSchema");
   cbbDestSchema = Need<QComboBox>(page, "cbbDestSchema");
@@ -98,6 +116,14 @@ void TConvertExecuteUIPackage::AttachTo(QWidget* page) {
   lblPercent = Need<QLabel>(page, "lblPercent");
   memOutput = Need<QPlainTextEdit>(page, "memOutput");
   btnView = Need<QPushButton>(page, "btnView");
+}
+
+void TNItemConvertExecuteUIPackage::AttachTo(QWidget* page) {
+  TConvertExecuteUIPackage::AttachTo(page);
+  pbBatch = Need<QProgressBar>(page, "pbBatch");
+  lblBatchMessage = Need<QLabel>(page, "lblBatchMessage");
+  lblBatchNotify = Need<QLabel>(page, "lblBatchNotify");
+  lblBatchPercent = Need<QLabel>(page, "lblBatchPercent");
 }
 
 TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& typeOptions) {

@@ -77,6 +77,36 @@ class TShowDataSourceUIPackage : public TSourceUIPackage {
   std::unique_ptr<TSourceUIPackage> inner_;
 };
 
+/// The source item grid (column 0 the include check box, column 1 the name) and its two
+/// selection buttons.
+class TSourceItemsUIPackage : public TPartUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  QTableWidget* grdTableList = nullptr;
+  QPushButton* btnSelectAll = nullptr;
+  QPushButton* btnSelectNone = nullptr;
+};
+
+/// The source items of a set chosen in one schema: the schema part and the items part.
+class TSchemaChoiceUIPackage : public TPartUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  TSourceSchemaUIPackage SchemaPart;
+  TSourceItemsUIPackage ItemsPart;
+};
+
+/// The source area of a many-item session: the choice part of the item type, built by name.
+class TNItemSourceSetUIPackage : public TPartUIPackage {
+ public:
+  explicit TNItemSourceSetUIPackage(const std::string& itemType);
+  ~TNItemSourceSetUIPackage() override;
+  void AttachTo(QWidget* page) override;
+  TPartUIPackage& ChoicePart() const { return *choice_; }
+
+ private:
+  std::unique_ptr<TPartUIPackage> choice_;
+};
+
 /// The target schema drop-down (and, on the schema page, its table list).
 class TDestSchemaUIPackage : public TPartUIPackage {
  public:
@@ -155,6 +185,16 @@ class TConvertExecuteUIPackage : public TPartUIPackage {
   QLabel* lblPercent = nullptr;
   QPlainTextEdit* memOutput = nullptr;
   QPushButton* btnView = nullptr;
+};
+
+/// The execution page of a many-item session: the item's progress and the overall one.
+class TNItemConvertExecuteUIPackage : public TConvertExecuteUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  QProgressBar* pbBatch = nullptr;
+  QLabel* lblBatchMessage = nullptr;
+  QLabel* lblBatchNotify = nullptr;
+  QLabel* lblBatchPercent = nullptr;
 };
 
 /// The eight areas of a session's wizard, in their fixed order. The wizards attach each area

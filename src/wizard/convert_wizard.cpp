@@ -8,11 +8,14 @@
 #include "base/global_store.h"
 #include "engine/convert_session.h"
 #include "log/log.h"
+#include "options/dest_options.h"
+#include "options/source_options.h"
 #include "wizard/convert_ui_package.h"
 #include "wizard/data_convert_controller.h"
 #include "wizard/execute_controller.h"
 #include "wizard/field_map_controller.h"
 #include "wizard/session_view_configuration.h"
+#include "wizard/source_set_controllers.h"
 #include "wizard/summary_controllers.h"
 #include "wizard/wizard_object_factory.h"
 
@@ -174,7 +177,9 @@ void T1To1Wizard::SourceNext() {
   if (viewConfiguration_->SourceSetController().ValidateAll()) ShowPage(*destDlg_, *sourceDlg_);
 }
 
-void T1To1Wizard::DestNext() {
+void T1To1Wizard::DestNext() { OneDestNext(); }
+
+void TConvertWizard::OneDestNext() {
   TConvertSessionViewConfiguration& configuration = *viewConfiguration_;
   if (!configuration.DestSetController().ValidateAll()) return;
   if (!configuration.FieldMapController().ValidateAll()) return;
@@ -183,12 +188,56 @@ void T1To1Wizard::DestNext() {
   ShowPage(*summaryDlg_, *destDlg_);
 }
 
+TNTo1Wizard::TNTo1Wizard(const TConvertTypeOptions& typeOptions) : TConvertWizard(typeOptions) {
+  Construct();
+}
+
+void TNTo1Wizard::CreateSourceDlgs() {
+  sourceDlg_ = AddPage(typeOptions_.SourceType, "SourceSet");
+  sourceDlg_->OnWizardNext = [this] { SourceSetNext(); };
+}
+
+void TNTo1Wizard::InitStepCaptions() {
+  steps_ = {{"Open Source", "Open Source Set"},
+            {"Target", "Set Target"},
+            {"Summary", "Summary"},
+            {"Convert", "Convert Data"}};
+}
+
+void TNTo1Wizard::InstallUIPackages() {
+  package_->SourceArea().AttachTo(sourceDlg_);
+  package_->DestArea().AttachTo(destDlg_);
+  package_->FieldMapArea().AttachTo(destDlg_);
+  package_->PreviewArea().AttachTo(summaryDlg_);
+  package_->RowsSelectArea().AttachTo(summaryDlg_);
+  package_->MiscArea().AttachTo(summaryDlg_);
+  package_->ExecuteArea().AttachTo(convertDlg_);
+}
+
+void TNTo1Wizard::AdjustSession() {
+  if (TDestOptions* dest = session_->DestSetOptions().DestOptions()) dest->SeveralItems = true;
+}
+
+void TNTo1Wizard::SourceSetNext() {
+  auto& sourceSet =
+      dynamic_cast<TNItemSourceSetController&>(viewConfiguration_->SourceSetController());
+  // Ticks in the item grid are not changes of their own: the choice is saved here.
+  sourceSet.ChoiceController().SaveAndNotify();
+  if (!sourceSet.ValidateAll()) return;
+  // The target page maps the fields of the first chosen item.
+  sourceSet.SelectFirstItem();
+  sourceSet.SaveAndNotify();
+  ShowPage(*destDlg_, *sourceDlg_);
+}
+
 bool HasConvertWizard(const std::string& convertType) {
-  return convertType == "TableToTable" || convertType == "QueryToTable";
+  return convertType == "TableToTable" || convertType == "QueryToTable" ||
+         convertType == "TableSetToTable";
 }
 
 std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType) {
   const TConvertTypeOptions typeOptions(convertType);
+  if (convertType == "TableSetToTable") return std::make_unique<TNTo1Wizard>(typeOptions);
   if (HasConvertWizard(convertType)) return std::make_unique<T1To1Wizard>(typeOptions);
   throw Error("The wizard of " + convertType + " sessions is not available yet");
 }

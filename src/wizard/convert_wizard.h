@@ -59,6 +59,8 @@ class TConvertWizard {
   TWizardDlg* AddPage(const std::string& itemType, const std::string& dialogType);
   /// Shows page in front and hides the current one.
   void ShowPage(TWizardDlg& page, TWizardDlg& current);
+  /// Next on the page of a single target: both its checks, then on to the summary.
+  void OneDestNext();
 
   TConvertTypeOptions typeOptions_;
   std::unique_ptr<TConvertSession> session_;
@@ -96,6 +98,24 @@ class T1To1Wizard : public TConvertWizard {
 
  private:
   void SourceNext();
+};
+
+/// The wizard of sessions that copy several similar source tables into one target table.
+class TNTo1Wizard : public TConvertWizard {
+ public:
+  explicit TNTo1Wizard(const TConvertTypeOptions& typeOptions);
+
+ protected:
+  void CreateSourceDlgs() override;
+  void CreateItemMapDlg() override {}
+  void InitStepCaptions() override;
+  void InstallUIPackages() override;
+  /// The one target receives several items.
+  void AdjustSession() override;
+  void DestNext() override { OneDestNext(); }
+
+ private:
+  void SourceSetNext();
 };
 
 /// Whether NewConvertWizard builds a wizard for the session kind.

@@ -6,6 +6,7 @@
 
 #include "app/db_object_factory.h"
 #include "base/global_store.h"
+#include "engine/batch_outputer.h"
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"
 #include "engine/outputer.h"
@@ -95,6 +96,26 @@ void TConvertSessionExecuteController::WaitUntilIdle() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(5);
   }
+}
+
+TNItemConvertSessionExecuteController::TNItemConvertSessionExecuteController(
+    const std::string& itemsWord)
+    : itemsWord_(itemsWord) {}
+
+// The run must have ended before the batch outputer and its controls go.
+TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() { WaitUntilIdle(); }
+
+void TNItemConvertSessionExecuteController::InitUI() {
+  auto& area = AreaAs<TNItemConvertExecuteUIPackage>(area_);
+  batchOutputer_ = std::make_unique<TProgressBatchOutputer>();
+  batchBar_ = std::make_unique<TQtProgressBarControl>(area.pbBatch);
+  batchMessage_ = std::make_unique<TQtLabelControl>(area.lblBatchMessage);
+  batchPercent_ = std::make_unique<TQtLabelControl>(area.lblBatchPercent);
+  batchNotify_ = std::make_unique<TQtLabelControl>(area.lblBatchNotify);
+  batchOutputer_->SetControls(batchBar_.get(), batchMessage_.get(), itemsWord_, batchPercent_.get(),
+                              batchNotify_.get());
+  Executor().SetBatchOutputer(batchOutputer_.get());
+  TConvertSessionExecuteController::InitUI();
 }
 
 }  // namespace ferrox

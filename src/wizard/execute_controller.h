@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "wizard/data_convert_controller.h"
 
@@ -9,6 +10,7 @@ namespace ferrox {
 
 class TConvertSession;
 class TConvertSessionExecutor;
+class TProgressBatchOutputer;
 class TProgressConvertOutputer;
 class TQtLabelControl;
 class TQtMemoControl;
@@ -31,6 +33,9 @@ class TConvertSessionExecuteController : public TDataConvertController {
   /// Processes events until a run in progress has ended.
   void WaitUntilIdle();
 
+ protected:
+  TConvertSessionExecutor& Executor() const { return *executor_; }
+
  private:
   TConvertSession* session_ = nullptr;
   std::unique_ptr<TProgressConvertOutputer> outputer_;
@@ -43,6 +48,24 @@ class TConvertSessionExecuteController : public TDataConvertController {
   /// The object the run's completion is delivered to (gone with the controller).
   std::unique_ptr<QObject> context_;
   bool running_ = false;
+};
+
+/// Runs a many-item session: besides the item's progress, the page shows the progress over
+/// the items, counted in the item noun of the source type ("tables").
+class TNItemConvertSessionExecuteController : public TConvertSessionExecuteController {
+ public:
+  explicit TNItemConvertSessionExecuteController(const std::string& itemsWord);
+  ~TNItemConvertSessionExecuteController() override;
+
+  void InitUI() override;
+
+ private:
+  std::string itemsWord_;
+  std::unique_ptr<TProgressBatchOutputer> batchOutputer_;
+  std::unique_ptr<TQtProgressBarControl> batchBar_;
+  std::unique_ptr<TQtLabelControl> batchMessage_;
+  std::unique_ptr<TQtLabelControl> batchPercent_;
+  std::unique_ptr<TQtLabelControl> batchNotify_;
 };
 
 }  // namespace ferrox

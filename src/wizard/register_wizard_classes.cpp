@@ -5,10 +5,13 @@
 #include "wizard/dest_controllers.h"
 #include "wizard/open_query_dlg.h"
 #include "wizard/open_table_dlg.h"
+#include "wizard/output_all_dlg.h"
 #include "wizard/output_dlg.h"
 #include "wizard/preview_summary_dlg.h"
+#include "wizard/select_source_db_schema_dlg.h"
 #include "wizard/set_table_dlg.h"
 #include "wizard/source_controllers.h"
+#include "wizard/source_set_controllers.h"
 
 namespace ferrox {
 
@@ -18,12 +21,16 @@ void RegisterWizardClasses() {
   TRttiUtil::RegisterClass<TSetTableDlg>();
   TRttiUtil::RegisterClass<TPreviewSummaryDlg>();
   TRttiUtil::RegisterClass<TOutputDlg>();
+  TRttiUtil::RegisterClass<TSelectSourceDBSchemaDlg>();
+  TRttiUtil::RegisterClass<TOutputAllDlg>();
   TRttiUtil::RegisterClass<TTableSourceUIPackage>();
   TRttiUtil::RegisterClass<TTableSourceController>();
   TRttiUtil::RegisterClass<TQuerySourceUIPackage>();
   TRttiUtil::RegisterClass<TQuerySourceController>();
   TRttiUtil::RegisterClass<TTableDestUIPackage>();
   TRttiUtil::RegisterClass<TTableDestController>();
+  TRttiUtil::RegisterClass<TSchemaChoiceUIPackage>();
+  TRttiUtil::RegisterClass<TSchemaChoiceController>();
 }
 
 }  // namespace ferrox

@@ -157,16 +157,25 @@ TSourceSchemaView* TSourceSchemaController::SchemaView() const {
 }
 
 void TSourceSchemaController::DoLoadSessionOptions() {
-  auto& options = OptionsAs<TTableSourceOptions>(options_);
+  const TSourceSchemaOptions& schema = SchemaOptions();
   TSuspendedEvents suspended(view_.get());
-  SchemaView()->SelectSchema(options.Schema());
-  SchemaView()->SetShowViews(options.SchemaOptions().ShowViews);
+  SchemaView()->SelectSchema(schema.Schema);
+  SchemaView()->SetShowViews(schema.ShowViews);
 }
 
 void TSourceSchemaController::DoSaveSessionOptions() {
-  auto& options = OptionsAs<TTableSourceOptions>(options_);
-  options.SetSchema(SchemaView()->Schema());
-  options.SchemaOptions().ShowViews = SchemaView()->ShowViews();
+  // A table source keeps its table part's schema in step through its own setter.
+  if (auto* table = dynamic_cast<TTableSourceOptions*>(options_)) {
+    table->SetSchema(SchemaView()->Schema());
+  } else {
+    SchemaOptions().Schema = SchemaView()->Schema();
+  }
+  SchemaOptions().ShowViews = SchemaView()->ShowViews();
+}
+
+TSourceSchemaOptions& TSourceSchemaController::SchemaOptions() const {
+  if (auto* table = dynamic_cast<TTableSourceOptions*>(options_)) return table->SchemaOptions();
+  return OptionsAs<TSourceSchemaOptions>(options_);
 }
 
 void TSourceTableController::InitUI() {

@@ -18,6 +18,7 @@ class TDBDictionary;
 class TQuerySourceOptions;
 class TSourceOptions;
 class TSourceQueryUIPackage;
+class TSourceSchemaOptions;
 class TSourceSchemaUIPackage;
 class TSourceTableUIPackage;
 class TTableSourceOptions;
@@ -73,6 +74,10 @@ class TSourceSchemaController : public TDataConvertController {
   void DoLoadSessionOptions() override;
   void DoSaveSessionOptions() override;
   TSourceSchemaView* SchemaView() const;
+
+ private:
+  /// The schema options themselves, or those of a table source.
+  TSourceSchemaOptions& SchemaOptions() const;
 };
 
 class TSourceTableController : public TDataConvertController {

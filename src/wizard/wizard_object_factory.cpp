@@ -8,6 +8,7 @@
 #include "wizard/execute_controller.h"
 #include "wizard/field_map_controller.h"
 #include "wizard/source_controllers.h"
+#include "wizard/source_set_controllers.h"
 #include "wizard/summary_controllers.h"
 #include "wizard/wizard_dlg.h"
 
@@ -17,7 +18,7 @@ namespace {
 const char kShowDataSourceUIPackage[] = "ShowDataSourceUIPackage";
 const char kShowDataSourceController[] = "ShowDataSourceController";
 
-// The many-item shapes have no wizard yet; their classes are the next ones to build.
+// The many-to-many shape has no wizard yet; its classes are the next ones to build.
 [[noreturn]] void NotBuiltYet(const TConvertTypeOptions& type) {
   throw Error("The wizard of " + type.ConvertType + " sessions is not available yet");
 }
@@ -75,10 +76,24 @@ std::unique_ptr<TDestController> TWizardObjectFactory::NewDestController(
   return Create<TDestController>(factory_.GetDestTypeClass(destType, "DestController"));
 }
 
+std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewSourceSetChoiceUIPackage(
+    const std::string& itemType) const {
+  return Create<TPartUIPackage>(factory_.GetSourceTypeClass(itemType, "SourceSetChoiceUIPackage"));
+}
+
+std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewSourceSetChoiceController(
+    const std::string& itemType) const {
+  return Create<TDataConvertController>(
+      factory_.GetSourceTypeClass(itemType, "SourceSetChoiceController"));
+}
+
 std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewSourceAreaUIPackage(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewSourceAreaUIPackage", "", "", "");
-  if (!type.Is1To1()) NotBuiltYet(type);
+  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNTo1()) {
+    return std::make_unique<TNItemSourceSetUIPackage>(ItemTypeOfSet(type.SourceType));
+  }
   return NewSourceUIPackage(type.SourceType);
 }
 
@@ -113,14 +128,19 @@ std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewPreviewUIPackage(
 std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewExecuteUIPackage(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewExecuteUIPackage", "", "", "");
-  if (!type.Is1To1()) NotBuiltYet(type);
+  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNTo1()) return std::make_unique<TNItemConvertExecuteUIPackage>();
   return std::make_unique<TConvertExecuteUIPackage>();
 }
 
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewSourceSetController(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewSourceSetController", "", "", "");
-  if (!type.Is1To1()) NotBuiltYet(type);
+  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNTo1()) {
+    return std::make_unique<TNItemSourceSetController>(ItemTypeOfSet(type.SourceType),
+                                                       "SetTypeNTo1");
+  }
   return std::make_unique<T1ItemSourceSetController>(type.SourceType);
 }
 
@@ -156,7 +176,11 @@ std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewPreviewControll
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewExecuteController(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewExcuteController", "", "", "");
-  if (!type.Is1To1()) NotBuiltYet(type);
+  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNTo1()) {
+    return std::make_unique<TNItemConvertSessionExecuteController>(
+        TConvertSessionObjectFactory::GetItemsWord(type.SourceType));
+  }
   return std::make_unique<TConvertSessionExecuteController>();
 }
 

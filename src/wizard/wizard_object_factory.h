@@ -33,6 +33,11 @@ class TWizardObjectFactory {
   std::unique_ptr<TPartUIPackage> NewDestUIPackage(const std::string& destType) const;
   std::unique_ptr<TDestController> NewDestController(const std::string& destType) const;
 
+  /// The choice area and controller of a set's item type ("Table": a schema and its tables).
+  std::unique_ptr<TPartUIPackage> NewSourceSetChoiceUIPackage(const std::string& itemType) const;
+  std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(
+      const std::string& itemType) const;
+
   std::unique_ptr<TPartUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions& type) const;
   std::unique_ptr<TPartUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions& type) const;
   std::unique_ptr<TPartUIPackage> NewItemMapUIPackage(const TConvertTypeOptions& type) const;
