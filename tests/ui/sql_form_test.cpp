@@ -43,6 +43,9 @@ TDBObjectFactory& Source() { return *TDBConvertApp::Instance().SourceDBObjectFac
 
 class SqlFormTest : public ::testing::Test {
  protected:
+  // A home of its own: the recent-file list is a setting, and other suites run at the same time.
+  testing::ScopedHome home_;
+
   void SetUp() override {
     const auto server = testing::GetTestServer();
     auto& options = dynamic_cast<TMysqlDBLogonOption&>(Source().GetLogon().GetLogonOption());
