@@ -242,6 +242,14 @@ void RenderQueryWizard() {
   for (TWizardDlg* page : wizard->Pages()) page->hide();
 }
 
+// The many-to-one wizard's source page: a schema's tables to tick.
+void RenderSetWizard() {
+  std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("TableSetToTable");
+  wizard->Start();
+  Save(wizard->SourceDlg(), "wizard_source_set");
+  for (TWizardDlg* page : wizard->Pages()) page->hide();
+}
+
 void RenderStartDialog(QWidget& parent) {
   TSettingsStore store;
   TMruList recent(store, std::string(kProductRegistryKey) + "\\TableSessions");
@@ -349,6 +357,7 @@ int main(int argc, char** argv) {
       RenderDatabaseTools(form);
       RenderTableWizard();
       RenderQueryWizard();
+      RenderSetWizard();
       RenderStartDialog(form);
       RenderExceptionReport(form);
       RenderTaskWindows(form);
