@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "app/app.h"
 #include "app/db_object_factory.h"
@@ -21,9 +25,9 @@
 #include "base/global_store.h"
 #include "dac/test_database.h"
 #include "engine/convert_session.h"
-#include "options/convert_rows_select_options.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
+#include "options/convert_rows_select_options.h"
 #include "support/test_env.h"
 #include "ui/support/gui_test_support.h"
 #include "wizard/convert_ui_package.h"
@@ -277,6 +281,37 @@ TEST_F(ConvertWizardTest, YesSavesABareNameInTheDocumentsFolderAfterRefusingAnEm
   EXPECT_TRUE(wizard_->Ended());
   const auto saved = home_.Path() / "Documents" / "MysqlFerrox" / "nightly_people.uld";
   EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
+}
+
+TEST_F(ConvertWizardTest, SaveAndMakeBatchFileGoesOnToTheBatchFileDialogForTheSavedSession) {
+  ToSummaryPage("Append");
+  RunFromSummary();
+  const std::string file = dir_.File("people.uld");
+  QString presetSession;
+  QString presetScript;
+  // The save dialog first, then (once it has closed) the batch file dialog.
+  auto* poll = new QTimer(&wizard_->ConvertDlg());
+  const QDeadlineTimer deadline(20000);
+  QObject::connect(poll, &QTimer::timeout, [&, poll, deadline] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (deadline.hasExpired()) {  // a dialog that never came: fail instead of waiting forever
+      poll->stop();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    } else if (modal && modal->objectName() == "SessionSaveDlg") {
+      Find<QLineEdit>(*modal, "edtFileName").setText(QString::fromStdString(file));
+      Click(*modal, "btnSaveAndMakeBatch");
+    } else if (modal && modal->objectName() == "LogonBatchFileCreateDlg") {
+      poll->stop();
+      presetSession = Find<QLineEdit>(*modal, "edtSessionFile").text();
+      presetScript = Find<QLineEdit>(*modal, "edtBatchFile").text();
+      Click(*modal, "btnCancel");
+    }
+  });
+  poll->start(20);
+  Click(wizard_->ConvertDlg(), "btnSaveConfig");
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(presetSession.toStdString(), file);
+  EXPECT_EQ(presetScript.toStdString(), dir_.File("people.sh"));
 }
 
 // Enough rows that the copy is still running when Stop is pressed.
