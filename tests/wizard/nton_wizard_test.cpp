@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "program_runner.h"
 #include "support/test_env.h"
@@ -118,6 +120,17 @@ TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {
   // A table still to be created has no fields to map yet.
   Click(MapPage(), FieldsButton("t01").c_str());
   EXPECT_EQ(LastMessage(), "You need choice a destination item before config fields.");
+
+  // "..." shows the source table's rows.
+  QString count;
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    auto* label = dialog->findChild<QLabel*>("txtCount");
+    EXPECT_TRUE(testing::WaitFor([&] { return label && label->text() == "3 Records"; }));
+    count = label ? label->text() : QString();
+    dialog->close();
+  });
+  Find<QToolButton>(MapPage(), ("btnShowData" + std::to_string(RowOf("t02"))).c_str()).click();
+  EXPECT_EQ(count, "3 Records");
 
   Click(MapPage(), "btnNext");
   ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
