@@ -1,5 +1,7 @@
 #include "wizard/item_map_controllers.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,8 +240,13 @@ bool TTableItemMapSourceColumnController::DoValidate() {
 
 void TTableItemMapDestColumnController::AutoMap() {
   if (mapView_->RowCount() == 0 || mapView_->DestChoices().isEmpty()) return;
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(MapOptions().DestSet());
   for (int row = 0; row < mapView_->RowCount(); ++row) {
-    const std::string found = mapView_->FindChoice(WithoutSuffix(mapView_->Source(row)));
+    const std::string key = WithoutSuffix(mapView_->Source(row));
+    std::string found = mapView_->FindChoice(key);
+    // A source name the target cannot hold is looked up as the table it would be created as.
+    if (found.empty() && destSet)
+      found = mapView_->FindChoice(destSet->Container().TargetItemName(key));
     mapView_->SetInclude(row, true);
     mapView_->SelectDest(row, found.empty() ? kToBeCreated : found);
   }
@@ -302,10 +309,12 @@ void TTableItemMapFiledsConfigColumnController::MakeCurrent(int row) {
   auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*options.SourceSet());
   auto& destSet = dynamic_cast<TNItemDestSetOptions&>(*options.DestSet());
   const std::string source = mapView_->Source(row);
+  const int index = sourceSet.IndexOfItem(source);
+  if (index < 0) throw Error("The source table \"" + source + "\" is not among the chosen tables");
   const TItemPair pair{mapView_->Dest(row), source};
   // Both sides read their table's structure from the servers.
   RunWhileResponsive([&] {
-    sourceSet.SelectItem(sourceSet.IndexOfItem(source));
+    sourceSet.SelectItem(index);
     destSet.ApplyItem(pair);
   });
   mapper_->SetOptions(sourceSet.SourceOptions(), destSet.DestOptions(), &FieldsMaps());
@@ -316,6 +325,10 @@ void TTableItemMapFiledsConfigColumnController::PrepareAll(bool onlyMissing) {
   for (int row = 0; row < mapView_->RowCount(); ++row) {
     if (!HasExistingDest(row)) continue;
     const std::string source = mapView_->Source(row);
+    // A row loaded from a file whose source is no longer chosen is not run; nothing to map.
+    if (dynamic_cast<TNItemSourceSetOptions&>(*MapOptions().SourceSet()).IndexOfItem(source) < 0) {
+      continue;
+    }
     if (onlyMissing && FieldsMaps().Contains(source)) continue;
     MakeCurrent(row);
     mapper_->AutoMap();
