@@ -203,6 +203,7 @@ TEST_F(NToNWizardTest, ASavedSessionReopensFilledAndRunsFromTheCommandLineAlike)
   ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
   EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbDestSchema").currentText(),
             QString::fromStdString(target_.Schema()));
+  EXPECT_TRUE(Find<QRadioButton>(wizard_->DestDlg(), "rbReplace").isChecked());
   ASSERT_EQ(MapGrid().rowCount(), kTables);
   EXPECT_EQ(DestItem("t07").currentText(), "t07");
 
