@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,6 +70,29 @@ void TDestSchemaUIPackage::AttachTo(QWidget* page) {
   lblDestSchema = Need<QLabel>(page, "lblDestSchema");
   cbbDestSchema = Need<QComboBox>(page, "cbbDestSchema");
   grdTableList = May<QTableWidget>(page, "grdTableList");
+}
+
+void TDestBatchDBUIPackage::AttachTo(QWidget* page) {
+  lblSaveType = Need<QLabel>(page, "lblSaveType");
+  rgConvertType = Need<QGroupBox>(page, "rgConvertType");
+}
+
+void TSchemaContainUIPackage::AttachTo(QWidget* page) {
+  SchemaPart.AttachTo(page);
+  BatchPart.AttachTo(page);
+}
+
+TNItemDestSetUIPackage::TNItemDestSetUIPackage(const std::string& itemType)
+    : contain_(TWizardObjectFactory().NewDestSetContainUIPackage(itemType)) {}
+
+TNItemDestSetUIPackage::~TNItemDestSetUIPackage() = default;
+
+void TNItemDestSetUIPackage::AttachTo(QWidget* page) { contain_->AttachTo(page); }
+
+void TItemMapUIPackage::AttachTo(QWidget* page) {
+  grdTables = Need<QTableWidget>(page, "grdTables");
+  btnSelectAll = Need<QPushButton>(page, "btnSelectAll");
+  btnSelectNone = Need<QPushButton>(page, "btnSelectNone");
 }
 
 void TDestTableUIPackage::AttachTo(QWidget* page) {

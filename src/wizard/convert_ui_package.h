@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -134,6 +135,44 @@ class TTableDestUIPackage : public TPartUIPackage {
   void AttachTo(QWidget* page) override;
   TDestSchemaUIPackage SchemaPart;
   TDestTableUIPackage TablePart;
+};
+
+/// The load type of every table of a many-to-many copy: a radio group of "Replace", "Append"
+/// and "Struct Only".
+class TDestBatchDBUIPackage : public TPartUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  QLabel* lblSaveType = nullptr;
+  QGroupBox* rgConvertType = nullptr;
+};
+
+/// The target schema of a set and the load type of its tables.
+class TSchemaContainUIPackage : public TPartUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  TDestSchemaUIPackage SchemaPart;
+  TDestBatchDBUIPackage BatchPart;
+};
+
+/// The target area of a many-to-many session: the contain part of the item type, built by name.
+class TNItemDestSetUIPackage : public TPartUIPackage {
+ public:
+  explicit TNItemDestSetUIPackage(const std::string& itemType);
+  ~TNItemDestSetUIPackage() override;
+  void AttachTo(QWidget* page) override;
+  TPartUIPackage& ContainPart() const { return *contain_; }
+
+ private:
+  std::unique_ptr<TPartUIPackage> contain_;
+};
+
+/// The item map grid of a many-to-many session and its two selection buttons (hidden).
+class TItemMapUIPackage : public TPartUIPackage {
+ public:
+  void AttachTo(QWidget* page) override;
+  QTableWidget* grdTables = nullptr;
+  QPushButton* btnSelectAll = nullptr;
+  QPushButton* btnSelectNone = nullptr;
 };
 
 /// The item map of sessions that have none.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QThread>
 
 #include "app/session_object_factory.h"
@@ -14,6 +15,7 @@
 #include "wizard/data_convert_controller.h"
 #include "wizard/execute_controller.h"
 #include "wizard/field_map_controller.h"
+#include "wizard/item_map_dlg.h"
 #include "wizard/session_view_configuration.h"
 #include "wizard/source_set_controllers.h"
 #include "wizard/summary_controllers.h"
@@ -37,6 +39,12 @@ TConvertWizard::~TConvertWizard() {
 
 TWizardDlg* TConvertWizard::AddPage(const std::string& itemType, const std::string& dialogType) {
   pages_.push_back(TWizardObjectFactory().NewWizardDialog(itemType, dialogType));
+  pageList_.push_back(pages_.back().get());
+  return pageList_.back();
+}
+
+TWizardDlg* TConvertWizard::AddOwnPage(std::unique_ptr<TWizardDlg> page) {
+  pages_.push_back(std::move(page));
   pageList_.push_back(pages_.back().get());
   return pageList_.back();
 }
@@ -230,13 +238,76 @@ void TNTo1Wizard::SourceSetNext() {
   ShowPage(*destDlg_, *sourceDlg_);
 }
 
+TNToNWizard::TNToNWizard(const TConvertTypeOptions& typeOptions) : TConvertWizard(typeOptions) {
+  Construct();
+}
+
+void TNToNWizard::CreateSourceDlgs() {
+  sourceDlg_ = AddPage(typeOptions_.SourceType, "SourceSet");
+  sourceDlg_->OnWizardNext = [this] { SourceSetNext(); };
+}
+
+void TNToNWizard::CreateItemMapDlg() {
+  itemMapDlg_ = AddOwnPage(std::make_unique<TItemMapDlg>());
+  itemMapDlg_->OnWizardNext = [this] { ItemMapNext(); };
+}
+
+void TNToNWizard::InitStepCaptions() {
+  steps_ = {{"Open Source", "Open Source Set"},
+            {"Target", "Set Target Set"},
+            {"Map", "Map Items"},
+            {"Summary", "Summary"},
+            {"Convert", "Convert Data"}};
+}
+
+void TNToNWizard::InstallUIPackages() {
+  package_->SourceArea().AttachTo(sourceDlg_);
+  package_->DestArea().AttachTo(destDlg_);
+  package_->ItemMapArea().AttachTo(itemMapDlg_);
+  package_->FieldMapArea().AttachTo(itemMapDlg_);
+  package_->PreviewArea().AttachTo(summaryDlg_);
+  package_->RowsSelectArea().AttachTo(summaryDlg_);
+  package_->MiscArea().AttachTo(summaryDlg_);
+  package_->ExecuteArea().AttachTo(convertDlg_);
+}
+
+void TNToNWizard::AdjustUIPackage() {
+  if (auto* view = convertDlg_->findChild<QPushButton*>("btnView")) view->setText("View Last");
+}
+
+void TNToNWizard::SourceSetNext() {
+  auto& sourceSet =
+      dynamic_cast<TNItemSourceSetController&>(viewConfiguration_->SourceSetController());
+  // Saving the choice reports it: the item map lists the chosen tables.
+  sourceSet.ChoiceController().SaveAndNotify();
+  if (!sourceSet.ValidateAll()) return;
+  ShowPage(*destDlg_, *sourceDlg_);
+}
+
+void TNToNWizard::DestNext() {
+  TDataConvertController& destSet = viewConfiguration_->DestSetController();
+  if (!destSet.ValidateAll()) return;
+  // The item map offers the tables of the schema chosen here.
+  destSet.SaveAndNotify();
+  ShowPage(*itemMapDlg_, *destDlg_);
+}
+
+void TNToNWizard::ItemMapNext() {
+  TItemMapController& itemMap = viewConfiguration_->ItemMapController();
+  if (!itemMap.ValidateAll()) return;
+  itemMap.SaveSessionOptions();
+  summaryDlg_->ShowSessionSummary(*session_);
+  ShowPage(*summaryDlg_, *itemMapDlg_);
+}
+
 bool HasConvertWizard(const std::string& convertType) {
   return convertType == "TableToTable" || convertType == "QueryToTable" ||
-         convertType == "TableSetToTable";
+         convertType == "TableSetToTable" || convertType == "TableSetToTableSet";
 }
 
 std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType) {
   const TConvertTypeOptions typeOptions(convertType);
+  if (convertType == "TableSetToTableSet") return std::make_unique<TNToNWizard>(typeOptions);
   if (convertType == "TableSetToTable") return std::make_unique<TNTo1Wizard>(typeOptions);
   if (HasConvertWizard(convertType)) return std::make_unique<T1To1Wizard>(typeOptions);
   throw Error("The wizard of " + convertType + " sessions is not available yet");

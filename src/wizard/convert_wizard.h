@@ -57,6 +57,8 @@ class TConvertWizard {
 
   /// Creates a page of a role and lists it.
   TWizardDlg* AddPage(const std::string& itemType, const std::string& dialogType);
+  /// Lists a page the wizard created itself.
+  TWizardDlg* AddOwnPage(std::unique_ptr<TWizardDlg> page);
   /// Shows page in front and hides the current one.
   void ShowPage(TWizardDlg& page, TWizardDlg& current);
   /// Next on the page of a single target: both its checks, then on to the summary.
@@ -116,6 +118,29 @@ class TNTo1Wizard : public TConvertWizard {
 
  private:
   void SourceSetNext();
+};
+
+/// The wizard of sessions that copy many source tables into many target tables: after the
+/// target schema, the item map page says which table goes where and how its fields map.
+class TNToNWizard : public TConvertWizard {
+ public:
+  explicit TNToNWizard(const TConvertTypeOptions& typeOptions);
+  TWizardDlg& ItemMapDlg() const { return *itemMapDlg_; }
+
+ protected:
+  void CreateSourceDlgs() override;
+  void CreateItemMapDlg() override;
+  void InitStepCaptions() override;
+  void InstallUIPackages() override;
+  /// The execution page's View button shows the last item's target.
+  void AdjustUIPackage() override;
+  void DestNext() override;
+
+ private:
+  void SourceSetNext();
+  void ItemMapNext();
+
+  TWizardDlg* itemMapDlg_ = nullptr;
 };
 
 /// Whether NewConvertWizard builds a wizard for the session kind.

@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include "app/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_dictionary.h"
 #include "db/dest_table_creator.h"
+#include "options/n_item_set_options.h"
 #include "options/one_item_set_options.h"
+#include "options/schema_contain_options.h"
 #include "options/source_options.h"
 #include "options/table_dest_options.h"
 #include "ui/background_task.h"
@@ -197,10 +201,18 @@ TDestSchemaView* TDestSchemaController::SchemaView() const {
 
 void TDestSchemaController::DoLoadSessionOptions() {
   TSuspendedEvents suspended(view_.get());
+  if (auto* set = dynamic_cast<TSchemaContainOptions*>(options_)) {
+    SchemaView()->SelectSchema(set->Schema());
+    return;
+  }
   SchemaView()->SelectSchema(OptionsAs<TTableDestOptions>(options_).Schema());
 }
 
 void TDestSchemaController::DoSaveSessionOptions() {
+  if (auto* set = dynamic_cast<TSchemaContainOptions*>(options_)) {
+    set->SetSchema(SchemaView()->Schema());
+    return;
+  }
   OptionsAs<TTableDestOptions>(options_).SetSchema(SchemaView()->Schema());
 }
 
@@ -305,5 +317,95 @@ void T1ItemDestSetController::SetSourceSetOptions(TDataConvertModel* sourceSet) 
 
 void T1ItemDestSetController::SourceChanged() { inner_->SourceChanged(); }
 void T1ItemDestSetController::ViewResult() { inner_->ViewResult(); }
+
+TDestBatchDBView::TDestBatchDBView(TDestBatchDBUIPackage& area) : area_(area) {
+  for (QRadioButton* button : area.rgConvertType->findChildren<QRadioButton*>()) {
+    Bind(button, &QRadioButton::clicked, "OnClick", [this] { DoChange(); });
+    RegisterEvent(button, "OnClick");
+  }
+}
+
+void TDestBatchDBView::SelectLoadType(const std::string& loadType) {
+  for (QRadioButton* button : area_.rgConvertType->findChildren<QRadioButton*>()) {
+    button->setChecked(button->text() == Q(loadType));
+  }
+}
+
+std::string TDestBatchDBView::LoadType() const {
+  for (QRadioButton* button : area_.rgConvertType->findChildren<QRadioButton*>()) {
+    if (button->isChecked()) return button->text().toStdString();
+  }
+  return {};
+}
+
+void TDestBatchDBController::InitUI() {
+  view_ = std::make_unique<TDestBatchDBView>(AreaAs<TDestBatchDBUIPackage>(area_));
+}
+
+TDestBatchDBView* TDestBatchDBController::BatchView() const {
+  return static_cast<TDestBatchDBView*>(view_.get());
+}
+
+void TDestBatchDBController::DoLoadSessionOptions() {
+  TSuspendedEvents suspended(view_.get());
+  BatchView()->SelectLoadType(OptionsAs<TSchemaContainOptions>(options_).LoadType());
+}
+
+void TDestBatchDBController::DoSaveSessionOptions() {
+  OptionsAs<TSchemaContainOptions>(options_).SetLoadType(BatchView()->LoadType());
+}
+
+TSchemaContainController::TSchemaContainController() {
+  AddSubController(schema_);
+  AddSubController(batch_);
+}
+
+void TSchemaContainController::SetOptions(TDataConvertModel* options) {
+  OptionsAs<TSchemaContainOptions>(options);
+  TDataConvertController::SetOptions(options);
+  schema_.SetOptions(options);
+  batch_.SetOptions(options);
+}
+
+void TSchemaContainController::InitUIForSubControllers() {
+  auto& area = AreaAs<TSchemaContainUIPackage>(area_);
+  schema_.SetUIPackage(&area.SchemaPart);
+  batch_.SetUIPackage(&area.BatchPart);
+  // The options start with what the page shows: the current schema and "Replace".
+  schema_.DoSaveSessionOptions();
+  batch_.DoSaveSessionOptions();
+  RefreshOptions();
+}
+
+void TSchemaContainController::RefreshOptions() {
+  auto& options = OptionsAs<TSchemaContainOptions>(options_);
+  RunWhileResponsive([&options] { options.RefreshTableList(); });
+}
+
+TNItemDestSetController::TNItemDestSetController(const std::string& itemType)
+    : contain_(TWizardObjectFactory().NewDestSetContainController(itemType)),
+      item_(TWizardObjectFactory().NewDestController(itemType)) {
+  AddSubController(*contain_);
+}
+
+TNItemDestSetController::~TNItemDestSetController() = default;
+
+void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
+  auto& set = OptionsAs<TNItemDestSetOptions>(options);
+  TDataConvertController::SetOptions(options);
+  contain_->SetOptions(&set.Container());
+  item_->SetOptions(set.DestOptions());
+}
+
+void TNItemDestSetController::InitUIForSubControllers() {
+  contain_->SetUIPackage(&AreaAs<TNItemDestSetUIPackage>(area_).ContainPart());
+}
+
+void TNItemDestSetController::ViewResult() { item_->ViewResult(); }
+
+void TNItemDestSetController::RefreshOptions() {
+  TDestSetContainOptions& container = OptionsAs<TNItemDestSetOptions>(options_).Container();
+  RunWhileResponsive([&container] { container.AfterLoad(); });
+}
 
 }  // namespace ferrox

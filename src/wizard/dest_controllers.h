@@ -8,6 +8,7 @@
 namespace ferrox {
 
 class TDBDictionary;
+class TDestBatchDBUIPackage;
 class TDestSchemaUIPackage;
 class TDestTableCreator;
 class TDestTableUIPackage;
@@ -72,6 +73,7 @@ class TDestTableView : public TDataConvertView {
   std::string schema_;
 };
 
+/// The schema of a target table or of a target set (its options are either).
 class TDestSchemaController : public TDataConvertController {
  public:
   void InitUI() override;
@@ -128,6 +130,63 @@ class T1ItemDestSetController : public TDataConvertController {
 
  private:
   std::unique_ptr<TDestController> inner_;
+};
+
+/// The load type of every table of a set: the radio buttons of the group.
+class TDestBatchDBView : public TDataConvertView {
+ public:
+  explicit TDestBatchDBView(TDestBatchDBUIPackage& area);
+  /// A type not offered selects nothing.
+  void SelectLoadType(const std::string& loadType);
+  std::string LoadType() const;
+
+ private:
+  TDestBatchDBUIPackage& area_;
+};
+
+/// The load type of a set's tables (kept by the schema-contain options).
+class TDestBatchDBController : public TDataConvertController {
+ public:
+  void InitUI() override;
+  void DoLoadSessionOptions() override;
+  void DoSaveSessionOptions() override;
+  TDestBatchDBView* BatchView() const;
+};
+
+/// The target schema of a set and the load type of its tables.
+class TSchemaContainController : public TDataConvertController {
+ public:
+  TSchemaContainController();
+  void SetOptions(TDataConvertModel* options) override;
+  void InitUIForSubControllers() override;
+
+ protected:
+  /// The list of the schema's tables follows the chosen schema.
+  void RefreshOptions() override;
+
+ private:
+  TDestSchemaController schema_;
+  TDestBatchDBController batch_;
+};
+
+/// The target side of a many-to-many session: hands the container options and the contain part
+/// of the area to the contain controller of the item type; an unattached table controller on
+/// the item target options shows the last item's rows after a run.
+class TNItemDestSetController : public TDataConvertController {
+ public:
+  explicit TNItemDestSetController(const std::string& itemType);
+  ~TNItemDestSetController() override;
+  void SetOptions(TDataConvertModel* options) override;
+  void InitUIForSubControllers() override;
+  void ViewResult();
+
+ protected:
+  /// The container lists the tables of its (possibly new) schema.
+  void RefreshOptions() override;
+
+ private:
+  std::unique_ptr<TDataConvertController> contain_;
+  std::unique_ptr<TDestController> item_;
 };
 
 }  // namespace ferrox

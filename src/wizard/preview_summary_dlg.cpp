@@ -29,6 +29,7 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, QLabel* label) {
 TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   setObjectName("PreviewSummaryDlg");
   auto* lblPreview = new QLabel("Preview", this);
+  lblPreview->setObjectName("lblPreview");
   auto* grdPreview = new QTableWidget(this);
   grdPreview->setObjectName("grdPreview");
   grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,6 +80,12 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   grid->addWidget(btnLogFile, 2, 5);
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
+}
+
+TSimpleSummaryDlg::TSimpleSummaryDlg(QWidget* parent) : TPreviewSummaryDlg(parent) {
+  setObjectName("SimpleSummaryDlg");
+  findChild<QLabel*>("lblPreview")->hide();
+  findChild<QTableWidget*>("grdPreview")->hide();
 }
 
 }  // namespace ferrox

@@ -13,4 +13,13 @@ class TPreviewSummaryDlg : public TSummaryDlg {
   explicit TPreviewSummaryDlg(QWidget* parent = nullptr);
 };
 
+/// The summary page of a session into a set of tables: the preview part is hidden (a set has
+/// no single target to preview).
+class TSimpleSummaryDlg : public TPreviewSummaryDlg {
+  Q_OBJECT
+
+ public:
+  explicit TSimpleSummaryDlg(QWidget* parent = nullptr);
+};
+
 }  // namespace ferrox

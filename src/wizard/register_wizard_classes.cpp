@@ -8,6 +8,7 @@
 #include "wizard/output_all_dlg.h"
 #include "wizard/output_dlg.h"
 #include "wizard/preview_summary_dlg.h"
+#include "wizard/select_dest_db_schema_dlg.h"
 #include "wizard/select_source_db_schema_dlg.h"
 #include "wizard/set_table_dlg.h"
 #include "wizard/source_controllers.h"
@@ -31,6 +32,10 @@ void RegisterWizardClasses() {
   TRttiUtil::RegisterClass<TTableDestController>();
   TRttiUtil::RegisterClass<TSchemaChoiceUIPackage>();
   TRttiUtil::RegisterClass<TSchemaChoiceController>();
+  TRttiUtil::RegisterClass<TSelectDestDBSchemaDlg>();
+  TRttiUtil::RegisterClass<TSimpleSummaryDlg>();
+  TRttiUtil::RegisterClass<TSchemaContainUIPackage>();
+  TRttiUtil::RegisterClass<TSchemaContainController>();
 }
 
 }  // namespace ferrox

@@ -144,6 +144,7 @@ void TConvertSessionViewConfiguration::FieldMapChanged() { preview_->FieldMapCha
 
 void TConvertSessionViewConfiguration::ViewResult() {
   if (auto* dest = dynamic_cast<T1ItemDestSetController*>(destSet_.get())) dest->ViewResult();
+  if (auto* dest = dynamic_cast<TNItemDestSetController*>(destSet_.get())) dest->ViewResult();
 }
 
 }  // namespace ferrox

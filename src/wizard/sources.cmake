@@ -7,6 +7,8 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dest_controllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/execute_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field_map_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/item_map_controllers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/item_map_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_query_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_table_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output_all_dlg.cpp
@@ -14,6 +16,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/preview_summary_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt_progress_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_wizard_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/select_dest_db_schema_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/select_source_db_schema_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_saver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_view_configuration.cpp

@@ -7,6 +7,7 @@
 #include "wizard/dest_controllers.h"
 #include "wizard/execute_controller.h"
 #include "wizard/field_map_controller.h"
+#include "wizard/item_map_controllers.h"
 #include "wizard/source_controllers.h"
 #include "wizard/source_set_controllers.h"
 #include "wizard/summary_controllers.h"
@@ -17,11 +18,6 @@ namespace {
 
 const char kShowDataSourceUIPackage[] = "ShowDataSourceUIPackage";
 const char kShowDataSourceController[] = "ShowDataSourceController";
-
-// The many-to-many shape has no wizard yet; its classes are the next ones to build.
-[[noreturn]] void NotBuiltYet(const TConvertTypeOptions& type) {
-  throw Error("The wizard of " + type.ConvertType + " sessions is not available yet");
-}
 
 }  // namespace
 
@@ -87,11 +83,21 @@ std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewSourceSetChoice
       factory_.GetSourceTypeClass(itemType, "SourceSetChoiceController"));
 }
 
+std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewDestSetContainUIPackage(
+    const std::string& itemType) const {
+  return Create<TPartUIPackage>(factory_.GetDestTypeClass(itemType, "DestSetContainUIPackage"));
+}
+
+std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewDestSetContainController(
+    const std::string& itemType) const {
+  return Create<TDataConvertController>(
+      factory_.GetDestTypeClass(itemType, "DestSetContainController"));
+}
+
 std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewSourceAreaUIPackage(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewSourceAreaUIPackage", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
-  if (type.IsNTo1()) {
+  if (!type.Is1To1()) {
     return std::make_unique<TNItemSourceSetUIPackage>(ItemTypeOfSet(type.SourceType));
   }
   return NewSourceUIPackage(type.SourceType);
@@ -100,14 +106,14 @@ std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewSourceAreaUIPackage(
 std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewDestAreaUIPackage(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewDestAreaUIPackage", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNToN()) return std::make_unique<TNItemDestSetUIPackage>(ItemTypeOfSet(type.DestType));
   return NewDestUIPackage(type.DestType);
 }
 
 std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewItemMapUIPackage(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewItemMapUIPackage", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNToN()) return std::make_unique<TItemMapUIPackage>();
   return std::make_unique<TNullItemMapUIPackage>();
 }
 
@@ -128,18 +134,16 @@ std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewPreviewUIPackage(
 std::unique_ptr<TPartUIPackage> TWizardObjectFactory::NewExecuteUIPackage(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewExecuteUIPackage", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
-  if (type.IsNTo1()) return std::make_unique<TNItemConvertExecuteUIPackage>();
+  if (!type.Is1To1()) return std::make_unique<TNItemConvertExecuteUIPackage>();
   return std::make_unique<TConvertExecuteUIPackage>();
 }
 
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewSourceSetController(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewSourceSetController", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
-  if (type.IsNTo1()) {
-    return std::make_unique<TNItemSourceSetController>(ItemTypeOfSet(type.SourceType),
-                                                       "SetTypeNTo1");
+  if (!type.Is1To1()) {
+    return std::make_unique<TNItemSourceSetController>(
+        ItemTypeOfSet(type.SourceType), type.IsNToN() ? "SetTypeNToN" : "SetTypeNTo1");
   }
   return std::make_unique<T1ItemSourceSetController>(type.SourceType);
 }
@@ -147,13 +151,15 @@ std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewSourceSetContro
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewDestSetController(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewDestSetController", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNToN()) {
+    return std::make_unique<TNItemDestSetController>(ItemTypeOfSet(type.DestType));
+  }
   return std::make_unique<T1ItemDestSetController>(type.DestType);
 }
 
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewItemMapController(
     const TConvertTypeOptions& type) const {
-  if (type.IsNToN()) NotBuiltYet(type);
+  if (type.IsNToN()) return std::make_unique<TNToNItemMapController>(type);
   return std::make_unique<TNullItemMapController>();
 }
 
@@ -176,8 +182,7 @@ std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewPreviewControll
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewExecuteController(
     const TConvertTypeOptions& type) const {
   ByShape(type, "NewExcuteController", "", "", "");
-  if (type.IsNToN()) NotBuiltYet(type);
-  if (type.IsNTo1()) {
+  if (!type.Is1To1()) {
     return std::make_unique<TNItemConvertSessionExecuteController>(
         TConvertSessionObjectFactory::GetItemsWord(type.SourceType));
   }

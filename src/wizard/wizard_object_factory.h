@@ -38,6 +38,11 @@ class TWizardObjectFactory {
   std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(
       const std::string& itemType) const;
 
+  /// The contain area and controller of a target set's item type ("Table": a schema).
+  std::unique_ptr<TPartUIPackage> NewDestSetContainUIPackage(const std::string& itemType) const;
+  std::unique_ptr<TDataConvertController> NewDestSetContainController(
+      const std::string& itemType) const;
+
   std::unique_ptr<TPartUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions& type) const;
   std::unique_ptr<TPartUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions& type) const;
   std::unique_ptr<TPartUIPackage> NewItemMapUIPackage(const TConvertTypeOptions& type) const;

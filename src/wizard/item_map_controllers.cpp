@@ -1,0 +1,471 @@
+#include "wizard/item_map_controllers.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/db_object_factory.h"
+#include "base/global_store.h"
+#include "db/db_dictionary.h"
+#include "options/fields_map_translator.h"
+#include "options/item_map_columns.h"
+#include "options/n_item_set_options.h"
+#include "options/name_value_list.h"
+#include "options/nton_item_map_options.h"
+#include "options/schema_choice_options.h"
+#include "options/schema_contain_options.h"
+#include "options/table_options.h"
+#include "ui/background_task.h"
+#include "ui/message_box.h"
+#include "ui/view_data_form.h"
+#include "wizard/controller_casts.h"
+#include "wizard/convert_ui_package.h"
+#include "wizard/field_map_controller.h"
+#include "wizard/item_map_dlg.h"
+
+namespace ferrox {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+TDBObjectFactory& Side(bool source) {
+  TDBObjectFactory* side =
+      source ? GlobalStore().SourceDBObjectFactory : GlobalStore().DestDBObjectFactory;
+  if (!side) throw Error(source ? "No source database" : "No target database");
+  return *side;
+}
+
+// "orders.bak" looks for "orders": the text from the last "." on is taken out where it first
+// occurs, as a file-like suffix is no part of a table's name.
+std::string WithoutSuffix(const std::string& name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) return name;
+  std::string key = name;
+  key.erase(key.find(name.substr(dot)), name.size() - dot);
+  return key;
+}
+
+// The source name of a row's item, or -1 when the list holds none.
+int FindItem(const std::vector<TItemMapItem>& items, const std::string& source) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].SourceItem == source) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QWidget* NewSourceCell(const QString& name, int row, const std::function<void(int)>& onClick) {
+  auto* cell = new QWidget();
+  auto* layout = new QHBoxLayout(cell);
+  layout->setContentsMargins(2, 0, 0, 0);
+  layout->addWidget(new QLabel(name, cell), 1);
+  auto* button = new QToolButton(cell);
+  button->setText("...");
+  button->setObjectName("btnShowData" + QString::number(row));
+  button->setToolTip("Show the rows of " + name);
+  QObject::connect(button, &QToolButton::clicked, cell, [onClick, row] {
+    if (onClick) onClick(row);
+  });
+  layout->addWidget(button);
+  return cell;
+}
+
+}  // namespace
+
+TItemMapView::TItemMapView(TItemMapUIPackage& area) : grid_(*area.grdTables) {
+  // Every filled row is included: the include column and its buttons are not offered.
+  grid_.setColumnHidden(kInclude, true);
+  grid_.setColumnHidden(kResult, true);
+  grid_.setColumnHidden(kRows, true);
+  area.btnSelectAll->hide();
+  area.btnSelectNone->hide();
+}
+
+void TItemMapView::SetSourceItems(const std::vector<std::string>& names) {
+  grid_.setRowCount(0);
+  grid_.setRowCount(static_cast<int>(names.size()));
+  for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+    auto* include = new QTableWidgetItem();
+    include->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    include->setCheckState(Qt::Checked);
+    grid_.setItem(row, kInclude, include);
+    grid_.setItem(row, kSource, new QTableWidgetItem(Q(names[row])));
+    grid_.setCellWidget(row, kSource,
+                        NewSourceCell(Q(names[row]), row, [this](int at) { OnShowData(at); }));
+    auto* box = new QComboBox();
+    box->setObjectName("cbbDestItem" + QString::number(row));
+    FillBox(*box);
+    box->setCurrentIndex(-1);
+    grid_.setCellWidget(row, kDest, box);
+    auto* fields = new QPushButton("Fields");
+    fields->setObjectName("btnFields" + QString::number(row));
+    fields->setAutoDefault(false);
+    QObject::connect(fields, &QPushButton::clicked, fields, [this, row] {
+      if (OnFields) OnFields(row);
+    });
+    grid_.setCellWidget(row, kFields, fields);
+  }
+}
+
+int TItemMapView::RowCount() const { return grid_.rowCount(); }
+
+std::string TItemMapView::Source(int row) const {
+  return grid_.item(row, kSource)->text().toStdString();
+}
+
+bool TItemMapView::Include(int row) const {
+  return grid_.item(row, kInclude)->checkState() == Qt::Checked;
+}
+
+void TItemMapView::SetInclude(int row, bool include) {
+  grid_.item(row, kInclude)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
+}
+
+QComboBox* TItemMapView::DestBox(int row) const {
+  return static_cast<QComboBox*>(grid_.cellWidget(row, kDest));
+}
+
+std::string TItemMapView::Dest(int row) const {
+  const QComboBox* box = DestBox(row);
+  return box->currentIndex() < 0 ? std::string() : box->currentText().toStdString();
+}
+
+void TItemMapView::SelectDest(int row, const std::string& name) {
+  DestBox(row)->setCurrentIndex(DestBox(row)->findText(Q(name)));
+}
+
+std::string TItemMapView::FindChoice(const std::string& name) const {
+  for (const QString& choice : choices_) {
+    if (choice.compare(Q(name), Qt::CaseInsensitive) == 0) return choice.toStdString();
+  }
+  return {};
+}
+
+void TItemMapView::FillBox(QComboBox& box) const {
+  const QString selected = box.currentText();
+  box.clear();
+  box.addItems(choices_);
+  box.setCurrentIndex(box.findText(selected));
+}
+
+void TItemMapView::SetDestChoices(const QStringList& choices) {
+  choices_ = choices;
+  for (int row = 0; row < RowCount(); ++row) FillBox(*DestBox(row));
+}
+
+void TItemMapView::AddDestChoice(const std::string& name) {
+  if (choices_.contains(Q(name))) return;
+  // New tables go before "To Be Created", which stays the last choice.
+  choices_.insert(std::max(0, static_cast<int>(choices_.size()) - 1), Q(name));
+  for (int row = 0; row < RowCount(); ++row) FillBox(*DestBox(row));
+}
+
+void TItemMapView::FocusRow(int row) {
+  grid_.setFocus();
+  if (row >= 0) grid_.selectRow(row);
+}
+
+TFieldsMapper::TFieldsMapper()
+    : dialog_(std::make_unique<TMapFieldsDlg>()),
+      package_(std::make_unique<TFieldMapUIPackage>()),
+      controller_(std::make_unique<TTableFieldMapController>()) {
+  package_->AttachTo(dialog_.get());
+  controller_->SetUIPackage(package_.get());
+  dialog_->SetHeaders();
+}
+
+TFieldsMapper::~TFieldsMapper() = default;
+
+void TFieldsMapper::SetOptions(TSourceOptions* source, TDestOptions* dest,
+                               TNameValueList* fieldsMaps) {
+  source_ = source;
+  dest_ = dest;
+  fieldsMaps_ = fieldsMaps;
+  controller_->SetSourceOptions(source);
+  controller_->SetDestOptions(dest);
+}
+
+void TFieldsMapper::AutoMap() { controller_->DestChanged(); }
+
+bool TFieldsMapper::Edit(const std::string& sourceItem) {
+  if (fieldsMaps_ && fieldsMaps_->Contains(sourceItem)) {
+    // The stored map goes into the item options, which the grid then shows.
+    TFieldsMapStringTranslator(*source_, *dest_).FieldMapFromString(fieldsMaps_->Get(sourceItem));
+    controller_->DoLoadSessionOptions();
+  } else {
+    AutoMap();
+  }
+  dialog_->SetHeaders();
+  return dialog_->exec() == QDialog::Accepted;
+}
+
+std::string TFieldsMapper::GetMapString() {
+  // The grid's map goes into the item options; the translator writes them as text.
+  controller_->DoSaveSessionOptions();
+  return TFieldsMapStringTranslator(*source_, *dest_).FieldMapToString();
+}
+
+TNToNItemMapOptions& TItemMapColumnController::MapOptions() const {
+  return OptionsAs<TNToNItemMapOptions>(options_);
+}
+
+bool TItemMapColumnController::Fail(int row, const std::string& message) const {
+  Messages().Warning(mapView_->Grid().window(), kProductTitle, Q(message));
+  mapView_->FocusRow(row);
+  return false;
+}
+
+void TTableItemMapSourceColumnController::DoLoadSessionOptions() {
+  std::vector<std::string> names;
+  for (const auto& item : MapOptions().Items) names.push_back(item.SourceItem);
+  if (mapView_->RowCount() == 0) {
+    mapView_->SetSourceItems(names);
+    return;
+  }
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    mapView_->SetInclude(row, FindItem(MapOptions().Items, mapView_->Source(row)) >= 0);
+  }
+}
+
+bool TTableItemMapSourceColumnController::DoValidate() {
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    if (mapView_->Include(row)) return true;
+  }
+  return Fail(-1, "please select items");
+}
+
+void TTableItemMapDestColumnController::AutoMap() {
+  if (mapView_->RowCount() == 0 || mapView_->DestChoices().isEmpty()) return;
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(MapOptions().DestSet());
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    const std::string key = WithoutSuffix(mapView_->Source(row));
+    std::string found = mapView_->FindChoice(key);
+    // A source name the target cannot hold is looked up as the table it would be created as.
+    if (found.empty() && destSet)
+      found = mapView_->FindChoice(destSet->Container().TargetItemName(key));
+    mapView_->SetInclude(row, true);
+    mapView_->SelectDest(row, found.empty() ? kToBeCreated : found);
+  }
+}
+
+void TTableItemMapDestColumnController::DoLoadSessionOptions() {
+  const auto& items = MapOptions().Items;
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    const std::string source = mapView_->Source(row);
+    const int at = FindItem(items, source);
+    mapView_->SetInclude(row, at >= 0 && items[at].Include);
+    if (at < 0) continue;
+    std::string dest = items[at].DestItem;
+    // A table created by an earlier run now exists: the item goes into it.
+    if (dest == kToBeCreated && !mapView_->FindChoice(source).empty()) {
+      dest = mapView_->FindChoice(source);
+    }
+    mapView_->SelectDest(row, mapView_->DestChoices().contains(Q(dest)) ? dest : kToBeCreated);
+  }
+}
+
+void TTableItemMapDestColumnController::DoSaveSessionOptions() {
+  auto& items = MapOptions().Items;
+  items.clear();
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    items.push_back({mapView_->Include(row), mapView_->Source(row), mapView_->Dest(row)});
+  }
+}
+
+bool TTableItemMapDestColumnController::DoValidate() {
+  bool any = false;
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    if (!mapView_->Include(row)) continue;
+    any = true;
+    if (mapView_->Dest(row).empty()) {
+      return Fail(row, "please config dest table #" + std::to_string(row + 1));
+    }
+  }
+  return any || Fail(-1, "please select tables");
+}
+
+TTableItemMapFiledsConfigColumnController::TTableItemMapFiledsConfigColumnController() = default;
+TTableItemMapFiledsConfigColumnController::~TTableItemMapFiledsConfigColumnController() = default;
+
+void TTableItemMapFiledsConfigColumnController::InitUI() {
+  mapper_ = std::make_unique<TFieldsMapper>();
+}
+
+TNameValueList& TTableItemMapFiledsConfigColumnController::FieldsMaps() const {
+  return dynamic_cast<TTableItemMapDestColumnOptions&>(MapOptions().DestColumn()).FieldsMaps;
+}
+
+bool TTableItemMapFiledsConfigColumnController::HasExistingDest(int row) const {
+  const std::string dest = mapView_->Dest(row);
+  return !dest.empty() && dest != kToBeCreated;
+}
+
+void TTableItemMapFiledsConfigColumnController::MakeCurrent(int row) {
+  TNToNItemMapOptions& options = MapOptions();
+  auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*options.SourceSet());
+  auto& destSet = dynamic_cast<TNItemDestSetOptions&>(*options.DestSet());
+  const std::string source = mapView_->Source(row);
+  const int index = sourceSet.IndexOfItem(source);
+  if (index < 0) throw Error("The source table \"" + source + "\" is not among the chosen tables");
+  const TItemPair pair{mapView_->Dest(row), source};
+  // Both sides read their table's structure from the servers.
+  RunWhileResponsive([&] {
+    sourceSet.SelectItem(index);
+    destSet.ApplyItem(pair);
+  });
+  mapper_->SetOptions(sourceSet.SourceOptions(), destSet.DestOptions(), &FieldsMaps());
+}
+
+void TTableItemMapFiledsConfigColumnController::PrepareAll(bool onlyMissing) {
+  if (!mapper_) return;
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    if (!HasExistingDest(row)) continue;
+    const std::string source = mapView_->Source(row);
+    // A row loaded from a file whose source is no longer chosen is not run; nothing to map.
+    if (dynamic_cast<TNItemSourceSetOptions&>(*MapOptions().SourceSet()).IndexOfItem(source) < 0) {
+      continue;
+    }
+    if (onlyMissing && FieldsMaps().Contains(source)) continue;
+    MakeCurrent(row);
+    mapper_->AutoMap();
+    FieldsMaps().Set(source, mapper_->GetMapString());
+  }
+}
+
+void TTableItemMapFiledsConfigColumnController::EditRow(int row) {
+  if (!HasExistingDest(row)) {
+    Messages().Warning(mapView_->Grid().window(), kProductTitle,
+                       "You need choice a destination item before config fields.");
+    return;
+  }
+  MakeCurrent(row);
+  const std::string source = mapView_->Source(row);
+  if (mapper_->Edit(source)) FieldsMaps().Set(source, mapper_->GetMapString());
+}
+
+void TTableItemMapFiledsConfigColumnController::DoLoadSessionOptions() { PrepareAll(true); }
+
+bool TTableItemMapFiledsConfigColumnController::DoValidate() {
+  for (int row = 0; row < mapView_->RowCount(); ++row) {
+    if (!mapView_->Include(row) || !HasExistingDest(row)) continue;
+    const std::string source = mapView_->Source(row);
+    const std::string prefix = "please config table #" + std::to_string(row + 1) + " " + source;
+    if (!FieldsMaps().Contains(source)) return Fail(row, prefix + " fields");
+    const QStringList entries = Q(FieldsMaps().Get(source)).split('|');
+    for (int k = 0; k < entries.size(); ++k) {
+      const QStringList parts = entries[k].split(';');
+      const bool included = !parts.isEmpty() && parts[0] != "0" && !parts[0].isEmpty();
+      const QString sourceField = parts.value(1);
+      if (included && (sourceField.isEmpty() || parts.value(2).isEmpty())) {
+        return Fail(row,
+                    prefix + " field #" + std::to_string(k + 1) + " " + sourceField.toStdString());
+      }
+    }
+  }
+  return true;
+}
+
+TNToNItemMapController::TNToNItemMapController(const TConvertTypeOptions&) {
+  AddSubController(source_);
+  AddSubController(dest_);
+  AddSubController(fields_);
+}
+
+TNToNItemMapController::~TNToNItemMapController() = default;
+
+TNToNItemMapOptions& TNToNItemMapController::MapOptions() const {
+  return OptionsAs<TNToNItemMapOptions>(options_);
+}
+
+void TNToNItemMapController::SetOptions(TDataConvertModel* options) {
+  OptionsAs<TNToNItemMapOptions>(options);
+  TItemMapController::SetOptions(options);
+  for (TDataConvertController* column : SubControllers()) column->SetOptions(options);
+}
+
+TItemMapView* TNToNItemMapController::MapView() const {
+  return static_cast<TItemMapView*>(view_.get());
+}
+
+void TNToNItemMapController::InitUI() {
+  view_ = std::make_unique<TItemMapView>(AreaAs<TItemMapUIPackage>(area_));
+  MapView()->OnShowData = [this](int row) { ShowSourceData(row); };
+  MapView()->OnFields = [this](int row) { fields_.EditRow(row); };
+  MapView()->SetDestChoices(TargetChoices(true));
+  dest_.SetMapView(MapView());
+  dest_.AutoMap();
+}
+
+void TNToNItemMapController::InitUIForSubControllers() {
+  for (TItemMapColumnController* column : {static_cast<TItemMapColumnController*>(&source_),
+                                           static_cast<TItemMapColumnController*>(&dest_),
+                                           static_cast<TItemMapColumnController*>(&fields_)}) {
+    column->SetMapView(MapView());
+    column->SetUIPackage(area_);
+  }
+}
+
+QStringList TNToNItemMapController::TargetChoices(bool currentSchema) const {
+  QStringList choices;
+  std::vector<std::string> tables;
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(MapOptions().DestSet());
+  auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+  if (currentSchema || !container) {
+    TDBDictionary& dictionary = Side(false).GetDictionary();
+    tables = dictionary.GetTableNames(dictionary.GetCurrentDatabase());
+  } else {
+    tables = container->TableList();
+  }
+  for (const auto& name : tables) choices << Q(name);
+  choices << kToBeCreated;
+  return choices;
+}
+
+void TNToNItemMapController::DoLoadSessionOptions() {
+  if (MapView()) MapView()->SetDestChoices(TargetChoices(false));
+}
+
+void TNToNItemMapController::SourceChanged() {
+  if (!MapView()) return;
+  auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*MapOptions().SourceSet());
+  MapView()->SetSourceItems(sourceSet.GetItemNames());
+  dest_.AutoMap();
+  fields_.PrepareAll(false);
+}
+
+void TNToNItemMapController::DestChanged() {
+  if (!MapView()) return;
+  MapView()->SetDestChoices(TargetChoices(false));
+  dest_.AutoMap();
+  fields_.PrepareAll(false);
+}
+
+void TNToNItemMapController::AfterExecute() {
+  if (!MapView()) return;
+  const auto& items = MapOptions().Items;
+  for (int row = 0; row < MapView()->RowCount(); ++row) {
+    if (!MapView()->Include(row) || MapView()->Dest(row) != kToBeCreated) continue;
+    const int at = FindItem(items, MapView()->Source(row));
+    if (at < 0 || items[at].DestItem.empty() || items[at].DestItem == kToBeCreated) continue;
+    MapView()->AddDestChoice(items[at].DestItem);
+    MapView()->SelectDest(row, items[at].DestItem);
+  }
+}
+
+void TNToNItemMapController::ShowSourceData(int row) const {
+  auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(*MapOptions().SourceSet());
+  std::string schema;
+  if (auto* choice = dynamic_cast<TSchemaChoiceOptions*>(&sourceSet.Choice())) {
+    schema = choice->SchemaOptions().Schema;
+  }
+  TDBObjectFactory& side = Side(true);
+  TViewDataForm form(MapView()->Grid().window());
+  form.BindToSide(side);
+  form.ShowStatement(Q(side.GetDictionary().GetSelectSql(schema, MapView()->Source(row))));
+}
+
+}  // namespace ferrox

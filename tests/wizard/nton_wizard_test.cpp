@@ -1,0 +1,219 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "program_runner.h"
+#include "support/test_env.h"
+#include "ui/support/gui_test_support.h"
+#include "wizard_fixture.h"
+
+namespace ferrox {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int kTables = 12;
+
+std::string TableName(int index) { return (index < 9 ? "t0" : "t") + std::to_string(index + 1); }
+
+// A whole schema copied table by table through the many-to-many wizard.
+class NToNWizardTest : public testing::WizardTest {
+ protected:
+  void SetUp() override {
+    auto& source = source_.Connection();
+    for (int index = 0; index < kTables; ++index) {
+      const std::string table = TableName(index);
+      source.ExecSQL("CREATE TABLE " + table +
+                     " (id INT PRIMARY KEY, name VARCHAR(20), qty INT, KEY idx_name (name))");
+      for (int row = 0; row < 3; ++row) {
+        source.ExecSQL("INSERT INTO " + table + " VALUES (" + std::to_string(row) + ", '" + table +
+                       "_" + std::to_string(row) + "', " + std::to_string(index * 10 + row) + ")");
+      }
+    }
+    source.ExecSQL("CREATE VIEW v_first AS SELECT * FROM t01");
+  }
+
+  static std::string RowsSql(const std::string& schema, const std::string& table,
+                             const char* second = "name") {
+    return std::string("SELECT GROUP_CONCAT(CONCAT_WS(':', id, ") + second +
+           ", IFNULL(qty, 'null')) ORDER BY id) FROM `" + schema + "`.`" + table + "`";
+  }
+  std::string SourceRows(const std::string& table) {
+    return source_.Connection().QueryScalar(RowsSql(source_.Schema(), table));
+  }
+  std::string TargetRows(const std::string& table, const char* second = "name") {
+    return target_.Connection().QueryScalar(RowsSql(target_.Schema(), table, second));
+  }
+  // The index names of a target table, as "idx_name,PRIMARY".
+  std::string TargetIndexes(const std::string& table) {
+    return target_.Connection().QueryScalar(
+        "SELECT GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME) FROM "
+        "INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA = '" +
+        target_.Schema() + "' AND TABLE_NAME = '" + table + "'");
+  }
+
+  QTableWidget& MapGrid() { return Find<QTableWidget>(MapPage(), "grdTables"); }
+  QWidget& MapPage() { return dynamic_cast<TNToNWizard&>(*wizard_).ItemMapDlg(); }
+  // The map grid's row of a source table (rows follow the source page's order).
+  int RowOf(const std::string& source) {
+    for (int row = 0; row < MapGrid().rowCount(); ++row) {
+      if (MapGrid().item(row, 1)->text().toStdString() == source) return row;
+    }
+    ADD_FAILURE() << "no row " << source;
+    return 0;
+  }
+  QComboBox& DestItem(const std::string& source) {
+    return Find<QComboBox>(MapPage(), DestName(source).c_str());
+  }
+  std::string DestName(const std::string& source) {
+    return "cbbDestItem" + std::to_string(RowOf(source));
+  }
+  std::string FieldsButton(const std::string& source) {
+    return "btnFields" + std::to_string(RowOf(source));
+  }
+
+  // Every source table chosen, the target schema with Replace, on to the item map.
+  void GoToItemMap() {
+    Start("TableSetToTableSet");
+    Click(wizard_->SourceDlg(), "btnNext");
+    ASSERT_TRUE(wizard_->DestDlg().isVisible());
+    Choose(wizard_->DestDlg(), "cbbDestSchema", QString::fromStdString(target_.Schema()));
+    EXPECT_TRUE(Find<QRadioButton>(wizard_->DestDlg(), "rbReplace").isChecked());
+    Click(wizard_->DestDlg(), "btnNext");
+    ASSERT_TRUE(MapPage().isVisible());
+    ASSERT_EQ(MapGrid().rowCount(), kTables);
+  }
+
+  void ExpectEveryTableCopied() {
+    for (int index = 0; index < kTables; ++index) {
+      const std::string table = TableName(index);
+      EXPECT_EQ(TargetRows(table), SourceRows(table)) << table;
+      EXPECT_EQ(TargetIndexes(table), "idx_name,PRIMARY") << table;
+    }
+  }
+
+  testing::ProgramRun RunSession(const std::string& file) {
+    const testing::TestServer server = testing::GetTestServer();
+    return testing::RunProgram(
+        testing::FerroxExecutable(),
+        {"session=" + file, "logfile=" + dir_.File("run.log"), "mysql_server=" + server.Host,
+         "mysql_port=" + std::to_string(server.Port), "mysql_username=" + server.User,
+         "mysql_password=" + server.Password},
+        home_.Path() / "cli");
+  }
+};
+
+TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {
+  GoToItemMap();
+  EXPECT_EQ(wizard_->Steps().size(), 5u);
+  EXPECT_EQ(MapPage().windowTitle(), "Map");
+  for (int index = 0; index < kTables; ++index) {
+    EXPECT_EQ(DestItem(TableName(index)).currentText(), "To Be Created");
+  }
+  // A table still to be created has no fields to map yet.
+  Click(MapPage(), FieldsButton("t01").c_str());
+  EXPECT_EQ(LastMessage(), "You need choice a destination item before config fields.");
+
+  // "..." shows the source table's rows.
+  QString count;
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    auto* label = dialog->findChild<QLabel*>("txtCount");
+    EXPECT_TRUE(testing::WaitFor([&] { return label && label->text() == "3 Records"; }));
+    count = label ? label->text() : QString();
+    dialog->close();
+  });
+  Find<QToolButton>(MapPage(), ("btnShowData" + std::to_string(RowOf("t02"))).c_str()).click();
+  EXPECT_EQ(count, "3 Records");
+
+  Click(MapPage(), "btnNext");
+  ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
+  RunFromSummary();
+  ExpectEveryTableCopied();
+  QWidget& convert = wizard_->ConvertDlg();
+  EXPECT_EQ(Find<QPushButton>(convert, "btnView").text(), "View Last");
+  EXPECT_THAT(Find<QPlainTextEdit>(convert, "memOutput").toPlainText().toStdString(),
+              HasSubstr("12 tables"));
+  // The rows now name the tables the run created.
+  EXPECT_EQ(DestItem("t01").currentText(), "t01");
+  EXPECT_EQ(DestItem("t12").currentText(), "t12");
+}
+
+TEST_F(NToNWizardTest, ExistingTablesWithOneMappedByHandAndOneFieldMapEdited) {
+  auto& target = target_.Connection();
+  for (int index = 0; index < kTables; ++index) {
+    const std::string table = index == 4 ? "renamed_t05" : TableName(index);
+    const char* second = index == 4 ? "title" : "name";
+    target.ExecSQL("CREATE TABLE " + table + " (id INT PRIMARY KEY, " + second +
+                   " VARCHAR(20), qty INT)");
+    target.ExecSQL("INSERT INTO " + table + " VALUES (100, 'stale', 1)");
+  }
+  GoToItemMap();
+  EXPECT_EQ(DestItem("t03").currentText(), "t03");
+  ASSERT_EQ(DestItem("t05").currentText(), "To Be Created");
+  Choose(MapPage(), DestName("t05").c_str(), "renamed_t05");
+  // The hand-chosen table has no field map yet.
+  Click(MapPage(), "btnNext");
+  EXPECT_EQ(LastMessage().toStdString(),
+            "please config table #" + std::to_string(RowOf("t05") + 1) + " t05 fields");
+  ASSERT_TRUE(MapPage().isVisible());
+
+  // No column name matches title: the user picks it for name in the mapper.
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Map Fields");
+    auto& fields = Find<QTableWidget>(*dialog, "grdFields");
+    EXPECT_EQ(fields.horizontalHeaderItem(2)->text(), "Destination Field");
+    ASSERT_EQ(fields.rowCount(), 3);
+    EXPECT_EQ(fields.item(1, 2)->text(), "");
+    fields.item(1, 2)->setText("title");
+    Click(*dialog, "btnOK");
+  });
+  Click(MapPage(), FieldsButton("t05").c_str());
+  // t03 leaves its qty column out.
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    Find<QTableWidget>(*dialog, "grdFields").item(2, 0)->setCheckState(Qt::Unchecked);
+    Click(*dialog, "btnOK");
+  });
+  Click(MapPage(), FieldsButton("t03").c_str());
+
+  Click(MapPage(), "btnNext");
+  ASSERT_TRUE(wizard_->SummaryDlg().isVisible()) << LastMessage().toStdString();
+  RunFromSummary();
+  EXPECT_EQ(TargetRows("renamed_t05", "title"), SourceRows("t05"));
+  EXPECT_EQ(TargetRows("t03"), "0:t03_0:null,1:t03_1:null,2:t03_2:null");
+  for (int index : {0, 1, 3, 5, 11}) {
+    EXPECT_EQ(TargetRows(TableName(index)), SourceRows(TableName(index))) << index;
+  }
+}
+
+TEST_F(NToNWizardTest, ASavedSessionReopensFilledAndRunsFromTheCommandLineAlike) {
+  GoToItemMap();
+  Click(MapPage(), "btnNext");
+  RunFromSummary();
+  const std::string file = dir_.File("schema.ula");
+  SaveSessionAs(file);
+
+  Open("TableSetToTableSet", file);
+  ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
+  EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbDestSchema").currentText(),
+            QString::fromStdString(target_.Schema()));
+  EXPECT_TRUE(Find<QRadioButton>(wizard_->DestDlg(), "rbReplace").isChecked());
+  ASSERT_EQ(MapGrid().rowCount(), kTables);
+  EXPECT_EQ(DestItem("t07").currentText(), "t07");
+
+  for (int index = 0; index < kTables; ++index) {
+    target_.Connection().ExecSQL("DROP TABLE " + TableName(index));
+  }
+  const testing::ProgramRun run = RunSession(file);
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  ExpectEveryTableCopied();
+}
+
+}  // namespace
+}  // namespace ferrox
