@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -77,9 +78,13 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 void WhenModalOpens(const std::function<void(QWidget* dialog)>& action, int timeoutMs) {
   auto* timer = new QTimer(qApp);
   auto deadline = QDeadlineTimer(timeoutMs);
+  // A window that is modal already (a wizard page) is not the one to come, even when events
+  // are processed before the new one opens (a read that keeps the window responsive).
+  QPointer<QWidget> already = QApplication::activeModalWidget();
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, action, deadline] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, action, deadline, already] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != already) {
       timer->stop();
       timer->deleteLater();
       action(modal);

@@ -57,7 +57,8 @@ class RecordingMessages : public TMessageBoxes {
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
 
 /// Runs action once the next modal dialog opens (polling the active modal widget), so a test
-/// can answer a dialog that a call it makes will show modally.
+/// can answer a dialog that a call it makes will show modally. A window that is modal when it
+/// is called (a wizard page) is passed over.
 void WhenModalOpens(const std::function<void(QWidget* dialog)>& action, int timeoutMs = 20000);
 
 }  // namespace ferrox::testing

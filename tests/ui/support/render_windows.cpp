@@ -250,6 +250,30 @@ void RenderSetWizard() {
   for (TWizardDlg* page : wizard->Pages()) page->hide();
 }
 
+// The many-to-many wizard: the target schema, the item map, the field mapper and a finished
+// run of several tables.
+void RenderManyToManyWizard() {
+  std::unique_ptr<TConvertWizard> wizard = NewConvertWizard("TableSetToTableSet");
+  wizard->Start();
+  Click(wizard->SourceDlg(), "btnNext");
+  ChooseText(wizard->DestDlg(), "cbbDestSchema", "ferrox_demo_dst");
+  Save(wizard->DestDlg(), "wizard_target_set");
+  Click(wizard->DestDlg(), "btnNext");
+  QWidget& map = dynamic_cast<TNToNWizard&>(*wizard).ItemMapDlg();
+  Save(map, "wizard_item_map");
+  SaveNextModal("map_fields");
+  Click(map, "btnFields0");
+  Settle();
+  Click(map, "btnNext");
+  Click(wizard->SummaryDlg(), "btnNext");
+  QElapsedTimer timer;
+  timer.start();
+  auto& close = Control<QPushButton>(wizard->ConvertDlg(), "btnClose");
+  while (!close.isEnabled() && timer.elapsed() < 60000) Settle(50);
+  Save(wizard->ConvertDlg(), "wizard_convert_tables");
+  for (TWizardDlg* page : wizard->Pages()) page->hide();
+}
+
 void RenderStartDialog(QWidget& parent) {
   TSettingsStore store;
   TMruList recent(store, std::string(kProductRegistryKey) + "\\TableSessions");
@@ -358,6 +382,7 @@ int main(int argc, char** argv) {
       RenderTableWizard();
       RenderQueryWizard();
       RenderSetWizard();
+      RenderManyToManyWizard();
       RenderStartDialog(form);
       RenderExceptionReport(form);
       RenderTaskWindows(form);
