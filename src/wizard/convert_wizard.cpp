@@ -171,7 +171,15 @@ void T1To1Wizard::InitStepCaptions() {
             {"Convert", "Convert Data"}};
 }
 
-void T1To1Wizard::InstallUIPackages() {
+void T1To1Wizard::InstallUIPackages() { InstallOneTargetPackages(); }
+
+void T1To1Wizard::SourceNext() {
+  if (viewConfiguration_->SourceSetController().ValidateAll()) ShowPage(*destDlg_, *sourceDlg_);
+}
+
+void T1To1Wizard::DestNext() { OneDestNext(); }
+
+void TConvertWizard::InstallOneTargetPackages() {
   package_->SourceArea().AttachTo(sourceDlg_);
   package_->DestArea().AttachTo(destDlg_);
   package_->FieldMapArea().AttachTo(destDlg_);
@@ -180,12 +188,6 @@ void T1To1Wizard::InstallUIPackages() {
   package_->MiscArea().AttachTo(summaryDlg_);
   package_->ExecuteArea().AttachTo(convertDlg_);
 }
-
-void T1To1Wizard::SourceNext() {
-  if (viewConfiguration_->SourceSetController().ValidateAll()) ShowPage(*destDlg_, *sourceDlg_);
-}
-
-void T1To1Wizard::DestNext() { OneDestNext(); }
 
 void TConvertWizard::OneDestNext() {
   TConvertSessionViewConfiguration& configuration = *viewConfiguration_;
@@ -212,15 +214,7 @@ void TNTo1Wizard::InitStepCaptions() {
             {"Convert", "Convert Data"}};
 }
 
-void TNTo1Wizard::InstallUIPackages() {
-  package_->SourceArea().AttachTo(sourceDlg_);
-  package_->DestArea().AttachTo(destDlg_);
-  package_->FieldMapArea().AttachTo(destDlg_);
-  package_->PreviewArea().AttachTo(summaryDlg_);
-  package_->RowsSelectArea().AttachTo(summaryDlg_);
-  package_->MiscArea().AttachTo(summaryDlg_);
-  package_->ExecuteArea().AttachTo(convertDlg_);
-}
+void TNTo1Wizard::InstallUIPackages() { InstallOneTargetPackages(); }
 
 void TNTo1Wizard::AdjustSession() {
   if (TDestOptions* dest = session_->DestSetOptions().DestOptions()) dest->SeveralItems = true;

@@ -63,6 +63,9 @@ class TConvertWizard {
   void ShowPage(TWizardDlg& page, TWizardDlg& current);
   /// Next on the page of a single target: both its checks, then on to the summary.
   void OneDestNext();
+  /// The areas of a session with one target table: source, target and field map, summary,
+  /// execution.
+  void InstallOneTargetPackages();
 
   TConvertTypeOptions typeOptions_;
   std::unique_ptr<TConvertSession> session_;

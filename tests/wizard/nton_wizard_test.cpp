@@ -98,16 +98,6 @@ class NToNWizardTest : public testing::WizardTest {
       EXPECT_EQ(TargetIndexes(table), "idx_name,PRIMARY") << table;
     }
   }
-
-  testing::ProgramRun RunSession(const std::string& file) {
-    const testing::TestServer server = testing::GetTestServer();
-    return testing::RunProgram(
-        testing::FerroxExecutable(),
-        {"session=" + file, "logfile=" + dir_.File("run.log"), "mysql_server=" + server.Host,
-         "mysql_port=" + std::to_string(server.Port), "mysql_username=" + server.User,
-         "mysql_password=" + server.Password},
-        home_.Path() / "cli");
-  }
 };
 
 TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {

@@ -32,16 +32,6 @@ class SessionRoundTripTest : public testing::WizardTest {
         "SELECT GROUP_CONCAT(CONCAT_WS('|', sku, label, IFNULL(qty, 'null'), "
         "IFNULL(seen, 'null')) ORDER BY sku) FROM stock");
   }
-
-  testing::ProgramRun RunSession(const std::string& file) {
-    const testing::TestServer server = testing::GetTestServer();
-    return testing::RunProgram(
-        testing::FerroxExecutable(),
-        {"session=" + file, "logfile=" + dir_.File("run.log"), "mysql_server=" + server.Host,
-         "mysql_port=" + std::to_string(server.Port), "mysql_username=" + server.User,
-         "mysql_password=" + server.Password},
-        home_.Path() / "cli");
-  }
 };
 
 TEST_F(SessionRoundTripTest, ASessionSavedInTheWizardRunsFromTheCommandLineAlike) {

@@ -74,16 +74,6 @@ class SetWizardTest : public testing::WizardTest {
     ASSERT_TRUE(wizard_->SummaryDlg().isVisible());
     RunFromSummary();
   }
-
-  testing::ProgramRun RunSession(const std::string& file) {
-    const testing::TestServer server = testing::GetTestServer();
-    return testing::RunProgram(
-        testing::FerroxExecutable(),
-        {"session=" + file, "logfile=" + dir_.File("run.log"), "mysql_server=" + server.Host,
-         "mysql_port=" + std::to_string(server.Port), "mysql_username=" + server.User,
-         "mysql_password=" + server.Password},
-        home_.Path() / "cli");
-  }
 };
 
 TEST_F(SetWizardTest, ThreeTablesGoIntoOneTableWithReplace) {

@@ -54,4 +54,13 @@ void WizardTest::SaveSessionAs(const std::string& fileName) {
   Click(wizard_->ConvertDlg(), "btnSaveConfig");
 }
 
+ProgramRun WizardTest::RunSession(const std::string& file) {
+  const TestServer server = GetTestServer();
+  return RunProgram(FerroxExecutable(),
+                    {"session=" + file, "logfile=" + dir_.File("run.log"),
+                     "mysql_server=" + server.Host, "mysql_port=" + std::to_string(server.Port),
+                     "mysql_username=" + server.User, "mysql_password=" + server.Password},
+                    home_.Path() / "cli");
+}
+
 }  // namespace ferrox::testing

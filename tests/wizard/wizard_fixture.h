@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "dac/test_database.h"
+#include "program_runner.h"
 #include "support/test_env.h"
 #include "ui/support/gui_test_support.h"
 #include "wizard/convert_wizard.h"
@@ -43,6 +44,8 @@ class WizardTest : public ::testing::Test {
   void RunFromSummary();
   /// Saves the session through the execution page's "Save Session" and its dialog.
   void SaveSessionAs(const std::string& fileName);
+  /// Runs a session file with the built program, logged on to the test server on both sides.
+  ProgramRun RunSession(const std::string& file);
 
   ScopedHome home_;
   RecordingMessages messages_;
