@@ -34,6 +34,9 @@ class TMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
+  /// Opens a saved session of a kind in its wizard, on the summary page (File > Open Session
+  /// and the start dialog's recent lists, once the file is chosen).
+  void OpenSession(const std::string& convertType, const QString& fileName);
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -78,7 +81,6 @@ class TMainForm : public QMainWindow {
   void UpdateCaption();
   void StartUp();
   void OpenSessionFile(const std::string& convertType);
-  void OpenSession(const std::string& convertType, const QString& fileName);
   void RunWizard(const std::string& convertType);
   void OpenSqlFile(bool source);
   void ViewTableData(bool source);

@@ -62,7 +62,8 @@ QWidget* NewSourceCell(const QString& name, int row, const std::function<void(in
   auto* cell = new QWidget();
   auto* layout = new QHBoxLayout(cell);
   layout->setContentsMargins(2, 0, 0, 0);
-  layout->addWidget(new QLabel(name, cell), 1);
+  // The cell's own text shows through on the left; the widget adds only the button.
+  layout->addStretch(1);
   auto* button = new QToolButton(cell);
   button->setText("...");
   button->setObjectName("btnShowData" + QString::number(row));

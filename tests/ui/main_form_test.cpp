@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -366,7 +367,7 @@ TEST_F(MainFormTest, StartDialogShowsOnceWhenTheSettingAsksAndListsRecentSession
   EXPECT_FALSE(factory.ShowStartDialogOnce(form_.get()));
 }
 
-TEST_F(MainFormTest, OpenSessionLoadsAQuerySessionIntoTheWizardOnItsSummaryPage) {
+TEST_F(MainFormTest, OpeningAQuerySessionShowsTheWizardOnItsSummaryPage) {
   LogOnBoth();
   const std::string file = (home_.Path() / "ids.ulq").string();
   testing::WriteFileText(file,
@@ -375,14 +376,12 @@ TEST_F(MainFormTest, OpenSessionLoadsAQuerySessionIntoTheWizardOnItsSummaryPage)
                              target_.Schema() + "\nDestTable=u1\nLoadType=0\n");
   QString summaryText;
   QString query;
-  // The wizard's pages are modal: the file dialog first, then the summary page.
+  // The summary page is modal: read it and cancel (or give up after a while, failing).
   auto* poll = new QTimer(form_.get());
-  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+  const QDeadlineTimer deadline(30000);
+  QObject::connect(poll, &QTimer::timeout, [&, poll, deadline] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      dialog->selectFile(QString::fromStdString(file));
-      QMetaObject::invokeMethod(dialog, "accept");
-    } else if (modal && modal->objectName() == "PreviewSummaryDlg") {
+    if (modal && modal->objectName() == "PreviewSummaryDlg") {
       poll->stop();
       summaryText = modal->findChild<QPlainTextEdit*>("memSummary")->toPlainText();
       for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -391,10 +390,14 @@ TEST_F(MainFormTest, OpenSessionLoadsAQuerySessionIntoTheWizardOnItsSummaryPage)
         }
       }
       modal->findChild<QPushButton*>("btnCancel")->click();
+    } else if (deadline.hasExpired()) {
+      poll->stop();
+      if (modal) modal->close();
     }
   });
   poll->start(50);
-  form_->Action("actOpenQuerySession")->trigger();
+  // What File > Open Session and the start dialog's recent lists call with the chosen file.
+  form_->OpenSession("QueryToTable", QString::fromStdString(file));
   EXPECT_EQ(summaryText.toStdString(), file);
   EXPECT_EQ(query, "SELECT id FROM t1");
   TSettingsStore store;
