@@ -150,4 +150,48 @@ TFieldType FieldTypeOfColumn(const TColumnKind& column, bool useUnicode) {
   }
 }
 
+bool IsNumberColumn(unsigned mysqlType) {
+  switch (mysqlType) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_YEAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsFloatingColumn(unsigned mysqlType) {
+  return mysqlType == MYSQL_TYPE_FLOAT || mysqlType == MYSQL_TYPE_DOUBLE;
+}
+
+bool IsFloatColumn(unsigned mysqlType) { return mysqlType == MYSQL_TYPE_FLOAT; }
+
+unsigned EnumOrSetFlags(unsigned flags) { return flags & (ENUM_FLAG | SET_FLAG); }
+
+bool IsNumberOrTimeColumn(unsigned mysqlType, unsigned flags) {
+  if (IsEnumOrSetColumn(flags)) return false;
+  if (IsNumberColumn(mysqlType)) return true;
+  switch (mysqlType) {
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_TIMESTAMP2:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIME2:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace ferrox

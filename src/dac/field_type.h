@@ -78,6 +78,20 @@ struct TColumnKind {
   unsigned long Length = 0;
 };
 
+/// Classes of result columns by their protocol type code and flags, for SQL built over them.
+/// A number: integers, decimals, floats and YEAR.
+bool IsNumberColumn(unsigned mysqlType);
+/// A FLOAT or a DOUBLE (an approximate number).
+bool IsFloatingColumn(unsigned mysqlType);
+/// A FLOAT (whose SQL text keeps only 6 significant digits).
+bool IsFloatColumn(unsigned mysqlType);
+/// A number, date or time: its text holds only digits, signs, '.', 'e', ':', '-' and blanks.
+bool IsNumberOrTimeColumn(unsigned mysqlType, unsigned flags);
+/// The ENUM and SET bits of a column's flags (the protocol reports both kinds as strings).
+unsigned EnumOrSetFlags(unsigned flags);
+/// An ENUM or SET column, by its flags.
+inline bool IsEnumOrSetColumn(unsigned flags) { return EnumOrSetFlags(flags) != 0; }
+
 /// The field type of a result column. useUnicode picks the wide text types, as the
 /// connection's "UseUnicode" option does (the bytes on the wire are utf8mb4 either way).
 TFieldType FieldTypeOfColumn(const TColumnKind& column, bool useUnicode);

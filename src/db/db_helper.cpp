@@ -55,9 +55,18 @@ bool IsBackquoted(const std::string& name) {
   return true;
 }
 
+std::string QuoteSqlName(const std::string& name) {
+  return "`" + ReplaceAll(name, '`', "``") + "`";
+}
+
+std::string QualifiedSqlName(const std::string& schema, const std::string& table) {
+  if (schema.find_first_not_of(" \t") == std::string::npos) return QuoteSqlName(table);
+  return QuoteSqlName(schema) + "." + QuoteSqlName(table);
+}
+
 std::string TMysqlDBHelper::QuoteName(const std::string& name) const {
   if (IsBackquoted(name)) return name;
-  return "`" + ReplaceAll(name, '`', "``") + "`";
+  return QuoteSqlName(name);
 }
 
 std::string TMysqlDBHelper::EscapeString(const std::string& text) const {

@@ -8,6 +8,11 @@
 
 namespace ferrox {
 
+/// The name between backquotes, inner backquotes doubled: safe for any text.
+std::string QuoteSqlName(const std::string& name);
+/// "`schema`.`table`", or "`table`" when the schema is blank.
+std::string QualifiedSqlName(const std::string& schema, const std::string& table);
+
 class TConnection;
 
 /// What differs in SQL dialect between database kinds: quoting names and literals, row limits,

@@ -6,6 +6,7 @@
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "db/db_field_type_map.h"
+#include "db/db_helper.h"
 #include "db/scoped_sql_mode.h"
 #include "db/table_info_mapper.h"
 #include "options/name_value_list.h"
@@ -15,16 +16,6 @@
 namespace ferrox {
 
 namespace {
-
-std::string QuoteName(const std::string& name) {
-  std::string quoted = "`";
-  for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
-  return quoted + "`";
-}
-
-std::string Qualified(const std::string& schema, const std::string& table) {
-  return schema.empty() ? QuoteName(table) : QuoteName(schema) + "." + QuoteName(table);
-}
 
 std::string Literal(TConnection& connection, const std::string& text) {
   return "'" + connection.EscapeString(text) + "'";
@@ -108,9 +99,9 @@ std::string TMysqlTableCloner::TForeignKeyToAdd::ReferencedSchema() const {
 
 std::string TMysqlTableCloner::TForeignKeyToAdd::Sql(const std::string& referencedSchema,
                                                      const std::string& referencedTable) const {
-  return "ALTER TABLE " + Qualified(TargetSchema, TargetTable) + " ADD CONSTRAINT " +
-         QuoteName(Key.Name) + " FOREIGN KEY " + Key.Columns + " REFERENCES " +
-         Qualified(referencedSchema, referencedTable) + " " + Key.Rest;
+  return "ALTER TABLE " + QualifiedSqlName(TargetSchema, TargetTable) + " ADD CONSTRAINT " +
+         QuoteSqlName(Key.Name) + " FOREIGN KEY " + Key.Columns + " REFERENCES " +
+         QualifiedSqlName(referencedSchema, referencedTable) + " " + Key.Rest;
 }
 
 TMysqlTableCloner::TMysqlTableCloner(TConnection& source, TConnection* target)
@@ -142,9 +133,11 @@ void TMysqlTableCloner::Prepare(const std::string& sourceSchema, const std::stri
     // with double quotes, NO_TABLE_OPTIONS and its kin would leave parts out.
     const TScopedSqlMode plain(&source_, "");
     TQuery show(source_);
-    show.Open("SHOW CREATE TABLE " + Qualified(sourceSchema, sourceTable), TQueryProtocol::Text);
+    show.Open("SHOW CREATE TABLE " + QualifiedSqlName(sourceSchema, sourceTable),
+              TQueryProtocol::Text);
     if (!show.Next() || show.FieldCount() < 2)
-      throw Error("SHOW CREATE TABLE gave nothing for " + Qualified(sourceSchema, sourceTable));
+      throw Error("SHOW CREATE TABLE gave nothing for " +
+                  QualifiedSqlName(sourceSchema, sourceTable));
     statement = ValueOf(show, 1);
   }
   const TMysqlTableDefinition definition = TMysqlTableDefinition::Parse(statement);
@@ -154,7 +147,7 @@ void TMysqlTableCloner::Prepare(const std::string& sourceSchema, const std::stri
       Literal(source_, sourceSchema) + " AND TABLE_NAME=" + Literal(source_, sourceTable) +
       " AND EXTRA LIKE '%auto_increment%'");
 
-  const std::string target = Qualified(targetSchema, targetTable);
+  const std::string target = QualifiedSqlName(targetSchema, targetTable);
   // MariaDB writes a function-call default bare; MySQL takes it only in parentheses.
   const bool toMysql = target_ && !IsMariaDB(*target_) && IsMariaDB(source_);
   std::vector<std::string> parts;
@@ -179,9 +172,10 @@ void TMysqlTableCloner::Prepare(const std::string& sourceSchema, const std::stri
     }
   }
   for (const auto& check : definition.Checks) {
-    parts.push_back(check.Name.empty() ? check.Text
-                                       : "CONSTRAINT " + QuoteName(RenamedConstraint(check.Name)) +
-                                             AfterFirstName(check.Text));
+    parts.push_back(check.Name.empty()
+                        ? check.Text
+                        : "CONSTRAINT " + QuoteSqlName(RenamedConstraint(check.Name)) +
+                              AfterFirstName(check.Text));
   }
   for (const auto& other : definition.Others) parts.push_back(other.Text);
   for (const auto& key : definition.ForeignKeys) {

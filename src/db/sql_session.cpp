@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dac/script_runner.h"
+#include "db/db_helper.h"
 #include "parsing/text_util.h"
 #include "platform/error.h"
 
@@ -134,15 +135,6 @@ bool TSqlSession::Cancel() {
   return true;
 }
 
-std::string TSqlSession::QuoteName(const std::string& name) {
-  std::string quoted = "`";
-  for (char c : name) {
-    quoted += c;
-    if (c == '`') quoted += '`';
-  }
-  return quoted + "`";
-}
-
 TConnection& TSqlSession::EditConnection() {
   if (!editConnection_.Connected() || !editConnection_.Ping()) editConnection_.Connect(params_);
   return editConnection_;
@@ -215,7 +207,7 @@ std::string TSqlSession::KeyCondition(TConnection& connection, const TEditTarget
   std::string condition;
   for (int column : target.KeyColumns) {
     if (!condition.empty()) condition += " AND ";
-    condition += QuoteName(fields.at(column).OrgName);
+    condition += QuoteSqlName(fields.at(column).OrgName);
     // A unique key may hold NULL; <=> finds it, and WriteOne refuses a key that finds more.
     condition += row.at(column) ? " = " : " <=> ";
     condition += Literal(connection, row.at(column));
@@ -252,8 +244,8 @@ void TSqlSession::UpdateValue(const TEditTarget& target, const std::vector<TFiel
                               const TResultRow& row, int column, const TResultValue& value) {
   std::lock_guard lock(editMutex_);
   auto& connection = EditConnection();
-  WriteOne(connection, "UPDATE " + QuoteName(target.Schema) + "." + QuoteName(target.Table) +
-                           " SET " + QuoteName(fields.at(column).OrgName) + " = " +
+  WriteOne(connection, "UPDATE " + QuoteSqlName(target.Schema) + "." + QuoteSqlName(target.Table) +
+                           " SET " + QuoteSqlName(fields.at(column).OrgName) + " = " +
                            Literal(connection, value) + " WHERE " +
                            KeyCondition(connection, target, fields, row));
 }
@@ -262,17 +254,17 @@ TResultRow TSqlSession::InsertRow(const TEditTarget& target, const std::vector<T
                                   const TResultRow& row) {
   std::lock_guard lock(editMutex_);
   auto& connection = EditConnection();
-  const std::string table = QuoteName(target.Schema) + "." + QuoteName(target.Table);
+  const std::string table = QuoteSqlName(target.Schema) + "." + QuoteSqlName(target.Table);
   std::string names, values, columns;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!columns.empty()) columns += ", ";
-    columns += QuoteName(fields[i].OrgName);
+    columns += QuoteSqlName(fields[i].OrgName);
     if (i >= row.size() || !row[i]) continue;
     if (!names.empty()) {
       names += ", ";
       values += ", ";
     }
-    names += QuoteName(fields[i].OrgName);
+    names += QuoteSqlName(fields[i].OrgName);
     values += Literal(connection, row[i]);
   }
   TResultRow stored = row;
@@ -303,8 +295,9 @@ void TSqlSession::DeleteRow(const TEditTarget& target, const std::vector<TFieldD
                             const TResultRow& row) {
   std::lock_guard lock(editMutex_);
   auto& connection = EditConnection();
-  WriteOne(connection, "DELETE FROM " + QuoteName(target.Schema) + "." + QuoteName(target.Table) +
-                           " WHERE " + KeyCondition(connection, target, fields, row));
+  WriteOne(connection, "DELETE FROM " + QuoteSqlName(target.Schema) + "." +
+                           QuoteSqlName(target.Table) + " WHERE " +
+                           KeyCondition(connection, target, fields, row));
 }
 
 std::string HexText(std::string_view bytes) {

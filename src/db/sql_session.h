@@ -81,9 +81,6 @@ class TSqlSession {
   void DeleteRow(const TEditTarget& target, const std::vector<TFieldDef>& fields,
                  const TResultRow& row);
 
-  /// The text of a name as SQL takes it: between backquotes, inner backquotes doubled.
-  static std::string QuoteName(const std::string& name);
-
  private:
   void EnsureConnected();
   /// Drops the open result (the caller holds the mutex).

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "dac/connection.h"
+#include "dac/field_type.h"
 #include "dac/query.h"
 #include "db/table_struct.h"
 #include "engine/db_reader.h"
@@ -19,7 +20,6 @@
 namespace ferrox {
 namespace {
 
-constexpr unsigned kEnumOrSetFlags = 256 | 2048;
 /// Halvings of a differing range; far more than any table's rows need.
 constexpr int kMaxSplits = 64;
 
@@ -88,27 +88,14 @@ std::string Where(const TSide& side, const TRange& range) {
   return text;
 }
 
-// Connector/C's column types whose text holds only digits, signs, '.', 'e', ':', '-' and
-// spaces: numbers, dates and times.
-constexpr unsigned kNumberOrTimeTypes[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,
-                                           10, 11, 12, 13, 14, 17, 18, 19, 246};
-constexpr unsigned kTypeFloat = 4;
-
-bool TextIsNumberOrTime(const TFieldDef& field) {
-  for (unsigned type : kNumberOrTimeTypes) {
-    if (field.MysqlType == type && (field.Flags & kEnumOrSetFlags) == 0) return true;
-  }
-  return false;
-}
-
 /// One column's part of the row text, converted to text once (a DOUBLE's text is what costs).
 /// A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it goes as it
 /// reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits. Any other
 /// value goes as its length and bytes, so its bytes may hold anything.
 std::string ColumnPart(const std::string& column, const TFieldDef& field) {
   const std::string name = QuoteSqlName(column);
-  if (field.MysqlType == kTypeFloat) return "COALESCE(CAST(" + name + " AS DOUBLE),'n')";
-  if (TextIsNumberOrTime(field)) return "COALESCE(" + name + ",'n')";
+  if (IsFloatColumn(field.MysqlType)) return "COALESCE(CAST(" + name + " AS DOUBLE),'n')";
+  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return "COALESCE(" + name + ",'n')";
   return "COALESCE(CONCAT(LENGTH(" + name + "),':',CAST(" + name + " AS BINARY)),'n')";
 }
 
@@ -162,7 +149,7 @@ std::string RangeText(const std::vector<std::string>& key, const TRange& range) 
 bool SameValueText(const TFieldDef& a, const TFieldDef& b) {
   return a.MysqlType == b.MysqlType && a.Unsigned == b.Unsigned && a.Binary == b.Binary &&
          a.CharsetNr == b.CharsetNr && a.Length == b.Length && a.Decimals == b.Decimals &&
-         (a.Flags & kEnumOrSetFlags) == (b.Flags & kEnumOrSetFlags);
+         EnumOrSetFlags(a.Flags) == EnumOrSetFlags(b.Flags);
 }
 
 std::string SelectList(const std::vector<std::string>& names) {

@@ -3,43 +3,13 @@
 #include <regex>
 
 #include "dac/connection.h"
+#include "dac/field_type.h"
 #include "dac/query.h"
+#include "db/db_helper.h"
 #include "platform/error.h"
 
 namespace ferrox {
 namespace {
-
-// Connector/C's column types and flags, as TFieldDef carries them.
-constexpr unsigned kTypeDecimal = 0;
-constexpr unsigned kTypeTiny = 1;
-constexpr unsigned kTypeShort = 2;
-constexpr unsigned kTypeLong = 3;
-constexpr unsigned kTypeFloat = 4;
-constexpr unsigned kTypeDouble = 5;
-constexpr unsigned kTypeLongLong = 8;
-constexpr unsigned kTypeInt24 = 9;
-constexpr unsigned kTypeYear = 13;
-constexpr unsigned kTypeNewDecimal = 246;
-constexpr unsigned kEnumFlag = 256;
-constexpr unsigned kSetFlag = 2048;
-
-bool IsNumberColumn(const TFieldDef& field) {
-  switch (field.MysqlType) {
-    case kTypeDecimal:
-    case kTypeTiny:
-    case kTypeShort:
-    case kTypeLong:
-    case kTypeFloat:
-    case kTypeDouble:
-    case kTypeLongLong:
-    case kTypeInt24:
-    case kTypeYear:
-    case kTypeNewDecimal:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::string HexLiteral(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -53,23 +23,9 @@ std::string HexLiteral(std::string_view bytes) {
 
 }  // namespace
 
-std::string QuoteSqlName(const std::string& name) {
-  std::string quoted = "`";
-  for (char c : name) {
-    quoted += c;
-    if (c == '`') quoted += '`';
-  }
-  return quoted + "`";
-}
-
-std::string QualifiedSqlName(const std::string& schema, const std::string& table) {
-  if (schema.find_first_not_of(" \t") == std::string::npos) return QuoteSqlName(table);
-  return QuoteSqlName(schema) + "." + QuoteSqlName(table);
-}
-
 std::string SqlLiteral(TConnection& connection, const TFieldDef& field, std::string_view value) {
   if (field.Binary) return HexLiteral(value);
-  if (IsNumberColumn(field)) {
+  if (IsNumberColumn(field.MysqlType)) {
     // A number goes in as written, so a BIGINT UNSIGNED is not compared through a double;
     // the text must be a number and nothing else.
     static const std::regex kNumber(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
@@ -145,8 +101,7 @@ std::vector<std::string> FirstRowLiterals(TConnection& connection, const std::st
 }
 
 bool ComparesExactly(const TFieldDef& field) {
-  if (field.MysqlType == kTypeFloat || field.MysqlType == kTypeDouble) return false;
-  return (field.Flags & (kEnumFlag | kSetFlag)) == 0;
+  return !IsFloatingColumn(field.MysqlType) && !IsEnumOrSetColumn(field.Flags);
 }
 
 }  // namespace ferrox

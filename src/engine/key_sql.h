@@ -4,15 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "db/db_helper.h"
+
 namespace ferrox {
 
 class TConnection;
 struct TFieldDef;
-
-/// The name between backquotes, inner backquotes doubled.
-std::string QuoteSqlName(const std::string& name);
-/// "`schema`.`table`", or "`table`" when the schema is blank.
-std::string QualifiedSqlName(const std::string& schema, const std::string& table);
 
 /// A value read from a column, as an SQL literal for a column described by field: binary
 /// values as X'..', numbers as checked digits, everything else quoted and escaped. Throws
