@@ -4,7 +4,8 @@
 #                                     writes STATE_DIR/mariadb.env (host, port, socket, user, password)
 #   test-mariadb.sh stop STATE_DIR    stops the server started there (by its PID) and removes STATE_DIR
 # FERROX_TEST_DB_PORT is the first port tried; FERROX_TEST_DB_MAX_PACKET the server's
-# max_allowed_packet (256M by default).
+# max_allowed_packet (256M by default); FERROX_TEST_DB_ZONE its default time zone and
+# FERROX_TEST_DB_SQL_MODE its global sql_mode (the server's own defaults when unset).
 set -euo pipefail
 
 action=${1:-}
@@ -27,12 +28,15 @@ stop_server() {
 
 launch_server() {
   rm -f "$state_dir/mariadb.pid"
+  local settings=()
+  if [[ -n "${FERROX_TEST_DB_ZONE:-}" ]]; then settings+=("--default-time-zone=$FERROX_TEST_DB_ZONE"); fi
+  if [[ -n "${FERROX_TEST_DB_SQL_MODE:-}" ]]; then settings+=("--sql-mode=$FERROX_TEST_DB_SQL_MODE"); fi
   mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
     --innodb-buffer-pool-size=256M --innodb-log-file-size=256M --innodb-flush-log-at-trx-commit=2 \
     --max-allowed-packet="${FERROX_TEST_DB_MAX_PACKET:-256M}" --max-connections=500 --character-set-server=utf8mb4 \
-    --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
+    --collation-server=utf8mb4_general_ci "${settings[@]}" >/dev/null 2>&1 &
   server_process=$!
 }
 

@@ -10,9 +10,11 @@
 
 namespace ferrox::testing {
 
-/// How to reach the test server as its administrator, with the given default schema.
-inline TConnectionParams TestConnectionParams(const std::string& database = "") {
-  const TestServer server = GetTestServer();
+/// How to reach a test server (by default the main one) as its administrator, with the given
+/// default schema.
+inline TConnectionParams TestConnectionParams(const std::string& database = "",
+                                              const std::string& serverName = "mariadb") {
+  const TestServer server = GetTestServer(serverName);
   TConnectionParams params;
   params.Server = server.Host;
   params.Port = server.Port;
@@ -32,13 +34,15 @@ inline std::string QuoteIdentifier(const std::string& name) {
   return quoted + "`";
 }
 
-/// A connection to the test server working in its own freshly created schema, which is dropped
-/// again when the object goes.
+/// A connection to a test server (by default the main one) working in its own freshly created
+/// schema, which is dropped again when the object goes.
 class TestDatabase {
  public:
-  explicit TestDatabase(const std::string& prefix = "ferrox") : schema_(UniqueName(prefix)) {
+  explicit TestDatabase(const std::string& prefix = "ferrox",
+                        const std::string& serverName = "mariadb")
+      : schema_(UniqueName(prefix)), serverName_(serverName) {
     TConnection setup;
-    setup.Connect(TestConnectionParams());
+    setup.Connect(TestConnectionParams("", serverName_));
     setup.ExecSQL("CREATE DATABASE " + QuoteIdentifier(schema_) +
                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
     connection_.Connect(Params());
@@ -47,7 +51,7 @@ class TestDatabase {
   ~TestDatabase() {
     try {
       TConnection cleanup;
-      cleanup.Connect(TestConnectionParams());
+      cleanup.Connect(TestConnectionParams("", serverName_));
       cleanup.ExecSQL("DROP DATABASE IF EXISTS " + QuoteIdentifier(schema_));
     } catch (const std::exception& error) {
       ADD_FAILURE() << "dropping " << schema_ << ": " << error.what();
@@ -60,7 +64,8 @@ class TestDatabase {
   TConnection& Connection() { return connection_; }
   const std::string& Schema() const { return schema_; }
   /// Parameters that connect straight into the schema.
-  TConnectionParams Params() const { return TestConnectionParams(schema_); }
+  TConnectionParams Params() const { return TestConnectionParams(schema_, serverName_); }
+  const std::string& ServerName() const { return serverName_; }
   /// Another connection into the schema.
   std::unique_ptr<TConnection> NewConnection() const {
     auto connection = std::make_unique<TConnection>();
@@ -70,6 +75,7 @@ class TestDatabase {
 
  private:
   std::string schema_;
+  std::string serverName_;
   TConnection connection_;
 };
 

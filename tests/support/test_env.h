@@ -49,8 +49,9 @@ struct TestServer {
   std::string Password;
 };
 
-/// Reads the address of a test server ("mariadb", the main one, or "mariadb-16m", whose
-/// max_allowed_packet is 16 MiB); fails the calling test when that server is not running.
+/// Reads the address of a test server ("mariadb", the main one; "mariadb-16m", whose
+/// max_allowed_packet is 16 MiB; "mariadb-odd", in time zone +05:00 with value-changing sql_mode
+/// flags); fails the calling test when that server is not running.
 TestServer GetTestServer(const std::string& name = "mariadb");
 
 /// A name no other test uses, for schemas and tables: prefix + "_" + pid + "_" + counter.
