@@ -4,6 +4,8 @@
 #
 #   bench/copy_paths.sh [WIDE_ROWS] [NARROW_ROWS] [SET_ROWS]   (defaults 1000000 1000000 400000)
 #   FERROX_BENCH_ROUNDS=n       rounds of every copy; the median counts (3)
+#   FERROX_BENCH_BASELINE=PATH  another build of mysqlferrox (an earlier commit, say), measured
+#                               beside this one on the wide table in the same run
 #
 # The wide table (about 420 bytes a row): int key, bigint, varchar(64) with multibyte text and
 # emoji, char(10), decimal(12,2), double, date, datetime, timestamp, tinyint, enum and a TEXT of
@@ -57,9 +59,16 @@ measure() {
   local times=() peak=0 round start
   for round in $(seq 1 "$rounds"); do
     eval "$prepare"
-    if [[ "$1" == ours ]]; then
+    if [[ "$1" == ours || "$1" == baseline ]]; then
       shift_args=("${@:2}")
-      run_ours "${shift_args[@]}"
+      if [[ "$1" == baseline ]]; then
+        local own_program=$program
+        program=$FERROX_BENCH_BASELINE
+        run_ours "${shift_args[@]}"
+        program=$own_program
+      else
+        run_ours "${shift_args[@]}"
+      fi
       times+=("$ours_seconds")
       if [[ "$ours_peak_kb" -gt "$peak" ]]; then peak=$ours_peak_kb; fi
     else
@@ -102,9 +111,17 @@ measure "mariadb-dump | mariadb" bench_dump w 'sql -e "DROP TABLE IF EXISTS benc
   'mariadb-dump "${connect[@]}" --single-transaction bench_src w | mariadb "${connect[@]}" bench_dump'
 measure "INSERT ... SELECT (same server)" bench_ins w 'sql -e "TRUNCATE bench_ins.w"' \
   'sql -e "INSERT INTO bench_ins.w SELECT * FROM bench_src.w"'
+baseline_labels=()
+if [[ -n "${FERROX_BENCH_BASELINE:-}" ]]; then
+  measure "baseline default" bench_dst w "$empty_dst" baseline "$work/wide.uld"
+  measure "baseline bulk=0 (INSERT)" bench_dst w "$empty_dst" baseline "$work/wide.uld" bulk=0
+  measure "baseline threads=2" bench_dst w "$empty_dst" baseline "$work/wide.uld" threads=2
+  baseline_labels=("baseline default" "baseline bulk=0 (INSERT)" "baseline threads=2")
+fi
 echo "wide table, medians:"
 report "$wide_rows" "mariadb-dump | mariadb" "mysqlferrox default" "mysqlferrox bulk=0 (INSERT)" \
-  "mysqlferrox threads=2" "mariadb-dump | mariadb" "INSERT ... SELECT (same server)"
+  "mysqlferrox threads=2" "${baseline_labels[@]}" "mariadb-dump | mariadb" \
+  "INSERT ... SELECT (same server)"
 
 echo "generating $set_rows rows in 8 tables ..."
 tables=""

@@ -5,7 +5,8 @@
 #   test-mariadb.sh stop STATE_DIR    stops the server started there (by its PID) and removes STATE_DIR
 # FERROX_TEST_DB_PORT is the first port tried; FERROX_TEST_DB_MAX_PACKET the server's
 # max_allowed_packet (256M by default); FERROX_TEST_DB_ZONE its default time zone and
-# FERROX_TEST_DB_SQL_MODE its global sql_mode (the server's own defaults when unset).
+# FERROX_TEST_DB_SQL_MODE its global sql_mode, FERROX_TEST_DB_LOCK_WAIT its
+# innodb_lock_wait_timeout in seconds (the server's own defaults when unset).
 set -euo pipefail
 
 action=${1:-}
@@ -31,6 +32,9 @@ launch_server() {
   local settings=()
   if [[ -n "${FERROX_TEST_DB_ZONE:-}" ]]; then settings+=("--default-time-zone=$FERROX_TEST_DB_ZONE"); fi
   if [[ -n "${FERROX_TEST_DB_SQL_MODE:-}" ]]; then settings+=("--sql-mode=$FERROX_TEST_DB_SQL_MODE"); fi
+  if [[ -n "${FERROX_TEST_DB_LOCK_WAIT:-}" ]]; then
+    settings+=("--innodb-lock-wait-timeout=$FERROX_TEST_DB_LOCK_WAIT")
+  fi
   mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \

@@ -31,11 +31,11 @@ namespace {
 /// name=value, and any word without "=", is refused before anything runs. The short logon
 /// names are the ones TMysqlDBLogonOption::LoadFromParams falls back on.
 constexpr std::string_view kParameterNames[] = {
-    "session",        "workspace",     "source_sql", "dest_sql",       "sql",
-    "logfile",        "mysql_server",  "mysql_port", "mysql_database", "mysql_username",
-    "mysql_password", "mysql_unicode", "server",     "port",           "database",
-    "username",       "password",      "unicode",    "threads",        "bulk",
-    "verify",         "resume",
+    "session",        "workspace",     "source_sql",      "dest_sql",       "sql",
+    "logfile",        "mysql_server",  "mysql_port",      "mysql_database", "mysql_username",
+    "mysql_password", "mysql_unicode", "server",          "port",           "database",
+    "username",       "password",      "unicode",         "threads",        "bulk",
+    "verify",         "resume",        "accept_rounding",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -186,7 +186,9 @@ std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
     }
     bulk_ = text == "1" ? 1 : 0;
   }
-  for (auto [name, value] : {std::pair{"verify", &verify_}, {"resume", &resume_}}) {
+  for (auto [name, value] : {std::pair{"verify", &verify_},
+                             {"resume", &resume_},
+                             {"accept_rounding", &acceptRounding_}}) {
     if (!Params().Has(name)) continue;
     const std::string text = Params().Value(name);
     if (text != "0" && text != "1") {
@@ -321,7 +323,7 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
   }
   TConvertSessionCmdHandler handler(sessionObjectFactory_);
   handler.OverrideWriteSettings(threads_, bulk_);
-  handler.OverrideChecks(verify_, resume_);
+  handler.OverrideChecks(verify_, resume_, acceptRounding_);
   handler.SetProgress(Progress());
   try {
     if (handler.Run(sessionFile, logFileName_)) return kExitSuccess;
@@ -371,6 +373,7 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     if (bulk_ >= 0) misc.BulkLoad = bulk_ == 1;
     if (verify_ >= 0) misc.Verify = verify_ == 1;
     if (resume_ >= 0) misc.Resume = resume_ == 1;
+    if (acceptRounding_ >= 0) misc.AcceptRounding = acceptRounding_ == 1;
   }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   // The store must not point at this session once it is gone, however the run ends.
@@ -417,6 +420,10 @@ std::string UsageText() {
          "  resume=0|1          1: copy a table (primary key, Append) only after the highest\n"
          "                      key the target holds, in key order, to finish a run that was\n"
          "                      cut off (the session's Resume, else 0)\n"
+         "  accept_rounding=0|1 1: store values the target column rounds or cuts (decimal\n"
+         "                      places, fractional seconds, trailing spaces, float digits)\n"
+         "                      and count them in the log; 0: such a row is rejected (the\n"
+         "                      session's AcceptRounding, else 0)\n"
          "  --help, -h          print this text\n"
          "  --version           print the program's version\n"
          "\n"

@@ -113,8 +113,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int RunSession(const std::string& sessionFile);
   int RunWorkspace(const std::string& workspaceFile);
   int RunSqlFile(const std::string& sqlFile, const std::string& mode);
-  /// Reads threads=, bulk=, verify= and resume=; what is wrong with them, empty when they are
-  /// usable.
+  /// Reads threads=, bulk=, verify=, resume= and accept_rounding=; what is wrong with them,
+  /// empty when they are usable.
   std::string ReadWriteOverrides();
   /// Logs the message, shows it and the usage text on standard error; the exit status.
   int UnusableArguments(const std::string& message);
@@ -125,9 +125,10 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   /// threads= (0: as the session says) and bulk= (-1: as the session says).
   int threads_ = 0;
   int bulk_ = -1;
-  /// verify= and resume= (-1: as the session says).
+  /// verify=, resume= and accept_rounding= (-1: as the session says).
   int verify_ = -1;
   int resume_ = -1;
+  int acceptRounding_ = -1;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -139,10 +140,11 @@ class TConvertSessionCmdHandler {
     threads_ = threads;
     bulk_ = bulk;
   }
-  /// Verify and Resume that replace the session file's (-1 keeps them).
-  void OverrideChecks(int verify, int resume) {
+  /// Verify, Resume and AcceptRounding that replace the session file's (-1 keeps them).
+  void OverrideChecks(int verify, int resume, int acceptRounding) {
     verify_ = verify;
     resume_ = resume;
+    acceptRounding_ = acceptRounding;
   }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
@@ -156,6 +158,7 @@ class TConvertSessionCmdHandler {
   int bulk_ = -1;
   int verify_ = -1;
   int resume_ = -1;
+  int acceptRounding_ = -1;
   TTerminalProgress* progress_ = nullptr;
 };
 

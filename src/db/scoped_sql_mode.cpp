@@ -2,8 +2,27 @@
 
 #include "dac/connection.h"
 #include "log/log.h"
+#include "options/option_text.h"
 
 namespace ferrox {
+
+const std::string& CopyWriteSqlMode() {
+  static const std::string mode = "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION";
+  return mode;
+}
+
+std::string CopyReadSqlMode(const std::string& sessionMode) {
+  std::vector<std::string> kept;
+  for (const auto& part : SplitText(sessionMode, ',')) {
+    const std::string name = Trim(part);
+    if (name.empty() || name == "PAD_CHAR_TO_FULL_LENGTH" || name == "EMPTY_STRING_IS_NULL" ||
+        name == "NO_BACKSLASH_ESCAPES") {
+      continue;
+    }
+    kept.push_back(name);
+  }
+  return JoinTexts(kept, ",");
+}
 
 TScopedSqlMode::TScopedSqlMode(TConnection* connection, const std::string& mode)
     : connection_(connection) {

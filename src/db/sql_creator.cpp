@@ -219,6 +219,39 @@ void TSqlCreator::ClassifyColumns() {
     column.Boolean = column.Type == ftBoolean;
     column.Binary = column.Type == ftBytes || IsBinaryBlobType(column.Type);
   }
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    columns_[i].HexInput =
+        hexInputKnown_ ? i < hexInput_.size() && hexInput_[i] : columns_[i].Binary;
+  }
+}
+
+void TSqlCreator::SetHexInput(const std::vector<bool>& hexInput) {
+  hexInput_ = hexInput;
+  hexInputKnown_ = true;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    columns_[i].HexInput = i < hexInput_.size() && hexInput_[i];
+  }
+}
+
+std::string_view TSqlCreator::InputText(int position, std::string_view value) {
+  const TSqlColumn& column = Column(position);
+  if (!column.HexInput || column.Binary || IsSourceNull(value) || !IsHexText(value)) return value;
+  scratchDecoded_ = DecodeHex(value);
+  return scratchDecoded_;
+}
+
+std::string TSqlCreator::ValueChange(int position, std::string_view value) {
+  const TSqlColumn& column = Column(position);
+  if (!column.Fit.Checks() || IsNullMarker(position, value)) return "";
+  if (column.Class == TColumnClass::DateTime &&
+      (!column.PlainDate || IsNullDate(position, value))) {
+    return "";
+  }
+  if (column.Binary) {
+    if (!column.HexInput || !IsHexText(value)) return column.Fit.Change(value);
+    return column.Fit.Change(DecodeHex(value));
+  }
+  return column.Fit.Change(InputText(position, value));
 }
 
 void TSqlCreator::BuildValueTexts() {
@@ -255,6 +288,7 @@ void TSqlCreator::BuildValueTexts() {
     }
     column.ParamAt = column.ValueText.find(reference);
     column.SinglePrecision = LowerCase(dbType).rfind("float", 0) == 0;
+    column.Fit = TValueFit(dbType);
   }
 }
 
@@ -425,9 +459,11 @@ TSqlCreator::TLiteral TSqlCreator::LiteralOf(int position, std::string_view valu
   TSqlColumn& column = columns_.at(position);
   if (IsNullMarker(position, value)) return {WholeNull, {}};
   if (column.Binary) {
-    if (!value.empty() && IsHexText(value)) return {Hex, value};
+    // Bytes keep their bytes, and text its own: only bytes arrive spelled in hexadecimal.
+    if (column.HexInput && !value.empty() && IsHexText(value)) return {Hex, value};
     return {Quoted, value};
   }
+  value = InputText(position, value);
   switch (column.Class) {
     case TColumnClass::DateTime: {
       const std::string lower = LowerTrimmed(value);

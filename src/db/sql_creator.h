@@ -8,6 +8,7 @@
 #include "base/rtti_util.h"
 #include "dac/field_type.h"
 #include "db/table_struct.h"
+#include "db/value_fit.h"
 #include "parsing/date_time_value.h"
 #include "parsing/number_format_parser.h"
 
@@ -29,8 +30,11 @@ struct TSqlColumn {
   TFieldType Type = TFieldType::ftUnknown;
   TColumnClass Class = TColumnClass::Text;
   bool Boolean = false;
-  /// Bytes column (binary strings, blobs, BIT): values arrive as hexadecimal text.
+  /// Bytes column (binary strings, blobs, BIT).
   bool Binary = false;
+  /// The column's values arrive as the hexadecimal text of their bytes (they come from a bytes
+  /// column); other values are text, whose own bytes a bytes column stores.
+  bool HexInput = false;
   /// A FLOAT column (its database type text starts with "float").
   bool SinglePrecision = false;
   /// A date-time column whose values go to the server as they are (no conversion call): its
@@ -41,6 +45,8 @@ struct TSqlColumn {
   std::string NullText;
   bool NumberFormatKnown = false;
   TNumberFormat NumberFormat = TNumberFormat::nfUndefined;
+  /// What the column does to a value it cannot hold exactly (from its database type).
+  TValueFit Fit;
 };
 
 /// Builds the statements a writer runs from the target table structure: the parameterised
@@ -121,6 +127,16 @@ class TSqlCreator : public TObject {
   /// and the field's own null-if text are NULL; "null", "(null)" and null-looking dates in the
   /// server's own form are data.
   void SetExactNulls(bool exact) { exactNulls_ = exact; }
+  /// Which columns' values arrive as hexadecimal text of bytes; until this is called, those of
+  /// the bytes columns do.
+  void SetHexInput(const std::vector<bool>& hexInput);
+  /// The value as the column takes it: hexadecimal input for a column that is not a bytes
+  /// column is decoded into its bytes (in scratch space valid until the next call).
+  std::string_view InputText(int position, std::string_view value);
+  /// How the target column would round, cut or pad the value it receives (see TValueFit);
+  /// empty when it stores the value as it is, when the value stands for NULL, or when the
+  /// value goes through a date or number conversion first.
+  std::string ValueChange(int position, std::string_view value);
   bool ExactNulls() const { return exactNulls_; }
   /// Whether the value stands for NULL under the rules in force.
   bool IsNullMarker(int position, std::string_view value) const;
@@ -151,6 +167,9 @@ class TSqlCreator : public TObject {
   bool hasBinaryBlob_ = false;
   bool mysqlEscaping_ = true;
   bool exactNulls_ = false;
+  bool hexInputKnown_ = false;
+  std::vector<bool> hexInput_;
+  std::string scratchDecoded_;
   TNumberFormatParser numberParser_;
   TTableStruct* tableStruct_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;

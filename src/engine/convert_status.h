@@ -18,6 +18,8 @@ class TConvertStatus {
   long long IgnoredRows = 0;
   /// Rows of an update whose key matched no destination row (not written, no failure).
   long long NotMatchedRows = 0;
+  /// Values stored rounded or cut because the session accepts such changes.
+  long long ChangedValues = 0;
   double StartTime = 0;  ///< tick count in milliseconds
   double EndTime = 0;
   std::string StopMessage;

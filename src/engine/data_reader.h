@@ -36,6 +36,9 @@ class TDataReader : public TObject {
   virtual bool ProvidesNulls() const { return false; }
   /// The value as handed to the writer.
   virtual std::string_view FilteredValue(int column) const { return Value(column); }
+  /// Whether the column's values are bytes, handed over as the hexadecimal text of those bytes
+  /// (a binary string, blob or BIT column of a database); any other column's values are text.
+  virtual bool IsBinaryColumn(int column) const { return false; }
   /// Rows expected; -1 when unknown.
   virtual long long RowCount() const = 0;
   virtual int ColumnCount() const = 0;

@@ -17,6 +17,9 @@ struct TWriteSettings {
   int Threads = 1;
   /// LOAD DATA LOCAL where it stores exactly what INSERTs would.
   bool Bulk = true;
+  /// Values the target column rounds or cuts (decimal places, fractional seconds, trailing
+  /// spaces, float digits) are stored so and counted; without it such a row is rejected.
+  bool AcceptRounding = false;
 };
 
 /// Rows of a sample: each row a list of value texts in column order.
@@ -60,10 +63,16 @@ class TDataWriter : public TObject {
   virtual long long WrittenRows() const { return -1; }
   /// Rows of an update whose key matched no destination row.
   virtual long long NotMatchedRows() const { return 0; }
+  /// Values stored rounded or cut because the session accepts it (TWriteSettings).
+  virtual long long ChangedValues() const { return 0; }
   /// The source tells NULL apart from every text (see TDataReader::ProvidesNulls): a value is
   /// then NULL only when it is SourceNullValue() or matches the field's own null-if text, and
   /// texts such as "null" or "1900-01-01" are stored as they are.
   virtual void SetNullsFromSource(bool exact) {}
+  /// Which values arrive as the hexadecimal text of their bytes (see
+  /// TDataReader::IsBinaryColumn), by destination column: those are decoded, and every other
+  /// value is text, stored as its own bytes even in a bytes column.
+  virtual void SetBinarySourceColumns(const std::vector<bool>& binary) {}
   /// Whether a "Replace" clears the target before writing (it does unless an earlier item of
   /// the same run already cleared that target).
   void SetClearsTarget(bool clears) { clearsTarget_ = clears; }

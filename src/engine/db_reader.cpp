@@ -8,6 +8,7 @@
 #include "dac/script_runner.h"
 #include "db/db_helper.h"
 #include "db/db_utils.h"
+#include "db/scoped_sql_mode.h"
 #include "db/source_null.h"
 #include "log/log.h"
 #include "platform/error.h"
@@ -103,7 +104,9 @@ void TUniDBReader::CountRowsOf(const std::string& sql) {
 void TUniDBReader::UseUtcTimeZone() {
   if (zoneSaved_) return;
   savedZone_ = connection_->QueryScalar("select @@session.time_zone");
-  connection_->ExecSQL("set time_zone = '+00:00'");
+  savedMode_ = connection_->QueryScalar("select @@session.sql_mode");
+  connection_->ExecSQL("set time_zone = '+00:00', sql_mode = '" +
+                       connection_->EscapeString(CopyReadSqlMode(savedMode_)) + "'");
   zoneSaved_ = true;
 }
 
@@ -112,7 +115,8 @@ void TUniDBReader::RestoreTimeZone() {
   zoneSaved_ = false;
   if (!connection_ || !connection_->Connected()) return;
   try {
-    connection_->ExecSQL("set time_zone = '" + connection_->EscapeString(savedZone_) + "'");
+    connection_->ExecSQL("set time_zone = '" + connection_->EscapeString(savedZone_) +
+                         "', sql_mode = '" + connection_->EscapeString(savedMode_) + "'");
   } catch (const std::exception& error) {
     GetLogger().Debug("TUniDBReader: restoring time_zone '" + savedZone_ +
                       "' failed: " + error.what());
@@ -272,6 +276,11 @@ std::string TUniDBReader::ColumnName(int column) const {
 bool TUniDBReader::IsNull(int column) const {
   if (!query_) throw Error("Query is nil");
   return query_->IsNull(column);
+}
+
+bool TUniDBReader::IsBinaryColumn(int column) const {
+  if (!query_ || !query_->Active() || column < 0 || column >= query_->FieldCount()) return false;
+  return query_->Fields()[static_cast<size_t>(column)].Binary;
 }
 
 std::string_view TUniDBReader::Value(int column) const {

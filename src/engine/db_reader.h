@@ -88,6 +88,7 @@ class TUniDBReader : public TDBReader {
   std::string ColumnName(int column) const override;
   std::string_view Value(int column) const override;
   bool IsNull(int column) const override;
+  bool IsBinaryColumn(int column) const override;
   bool ProvidesNulls() const override { return true; }
   /// Stored and reported as the source options set it. Rows stream one at a time from the
   /// server, so there is no client-side buffer for the number to size.
@@ -121,6 +122,7 @@ class TUniDBReader : public TDBReader {
   /// The session's time zone before the reader opened; set while the reader holds it at UTC.
   bool zoneSaved_ = false;
   std::string savedZone_;
+  std::string savedMode_;
   /// Per column, the hexadecimal text of the current row's binary value.
   mutable std::vector<std::string> hexTexts_;
 };

@@ -3,6 +3,7 @@
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "db/db_utils.h"
+#include "db/scoped_sql_mode.h"
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
 #include "engine/one_by_one_executor.h"
@@ -14,30 +15,7 @@
 #include "platform/error.h"
 
 namespace ferrox {
-namespace {
-
-/// The modes a copy must not run under: zero dates would be refused, backslash escapes in
-/// literals not read, and a 0 in an auto-increment column replaced by a new number.
-/// "TRADITIONAL" goes too: the server lists its parts beside it, and it would bring the zero
-/// date checks back. Strict mode is always on, so a value the column cannot hold (too long, out
-/// of range, a character outside its set, an invalid date) is refused instead of stored changed.
-std::string CopySqlMode(const std::string& mode) {
-  std::vector<std::string> kept;
-  for (const auto& part : SplitText(mode, ',')) {
-    const std::string name = Trim(part);
-    if (name.empty() || name == "NO_ZERO_DATE" || name == "NO_ZERO_IN_DATE" ||
-        name == "NO_BACKSLASH_ESCAPES" || name == "NO_AUTO_VALUE_ON_ZERO" ||
-        name == "TRADITIONAL" || name == "STRICT_ALL_TABLES") {
-      continue;
-    }
-    kept.push_back(name);
-  }
-  kept.push_back("STRICT_ALL_TABLES");
-  kept.push_back("NO_AUTO_VALUE_ON_ZERO");
-  return JoinTexts(kept, ",");
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TDBWriter::TDBWriter() : sqlCreator_(std::make_unique<TSqlCreator>()) {}
 TDBWriter::~TDBWriter() = default;
@@ -97,9 +75,14 @@ void TUniDBWriter::UseCopySession() {
   TConnection& connection = Conn();
   savedZone_ = connection.QueryScalar("select @@session.time_zone");
   savedMode_ = connection.QueryScalar("select @@session.sql_mode");
+  savedNotes_ = connection.QueryScalar("select @@session.sql_notes");
+  savedErrorCount_ = connection.QueryScalar("select @@session.max_error_count");
   sessionSaved_ = true;
+  // Notes are reported and every warning of a statement is kept, so each answer of the server
+  // about a row can be read back (SHOW WARNINGS).
   connection.ExecSQL("set session time_zone='+00:00', sql_mode='" +
-                     connection.EscapeString(CopySqlMode(savedMode_)) + "'");
+                     connection.EscapeString(CopyWriteSqlMode()) +
+                     "', sql_notes=1, max_error_count=65535");
 }
 
 void TUniDBWriter::RestoreSession() {
@@ -108,7 +91,9 @@ void TUniDBWriter::RestoreSession() {
   TConnection& connection = Conn();
   if (!connection.Connected()) return;
   connection.ExecSQL("set session time_zone='" + connection.EscapeString(savedZone_) +
-                     "', sql_mode='" + connection.EscapeString(savedMode_) + "'");
+                     "', sql_mode='" + connection.EscapeString(savedMode_) +
+                     "', sql_notes=" + std::to_string(StrToIntDef(savedNotes_, 1)) +
+                     ", max_error_count=" + std::to_string(StrToIntDef(savedErrorCount_, 64)));
 }
 
 void TUniDBWriter::BeforeWork() {
@@ -117,6 +102,7 @@ void TUniDBWriter::BeforeWork() {
   ignoredRows_ = 0;
   writtenRows_ = 0;
   notMatchedRows_ = 0;
+  changedValues_ = 0;
   fieldNames_ = FieldNames();
   if (fieldNames_.empty()) throw Error("FieldNames is not init.");
   const std::string mode = LowerCase(ImportMode());
@@ -309,10 +295,15 @@ long long TUniDBWriter::NotMatchedRows() const {
   return notMatchedRows_ + (strategy_ ? strategy_->NotMatchedRows() : 0);
 }
 
+long long TUniDBWriter::ChangedValues() const {
+  return changedValues_ + (strategy_ ? strategy_->ChangedValues() : 0);
+}
+
 void TUniDBWriter::KeepCounts(const TDBWriteExecutor& strategy) {
   ignoredRows_ += strategy.IgnoredRows();
   writtenRows_ += strategy.WrittenRows();
   notMatchedRows_ += strategy.NotMatchedRows();
+  changedValues_ += strategy.ChangedValues();
 }
 
 void TMysqlWriter::ChooseStrategy() {
@@ -328,5 +319,9 @@ void TMysqlWriter::ChooseStrategy() {
 }
 
 void TDBWriter::SetNullsFromSource(bool exact) { sqlCreator_->SetExactNulls(exact); }
+
+void TDBWriter::SetBinarySourceColumns(const std::vector<bool>& binary) {
+  sqlCreator_->SetHexInput(binary);
+}
 
 }  // namespace ferrox

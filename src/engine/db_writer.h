@@ -31,6 +31,7 @@ class TDBWriter : public TDataWriter {
   /// Detects the "auto detect" date formats from the source's first rows.
   void ReadSourceSample(const TSampleRowList& sample) override;
   void SetNullsFromSource(bool exact) override;
+  void SetBinarySourceColumns(const std::vector<bool>& binary) override;
   /// "Append", "Replace", "Update" or "Upsert" as the structure says.
   std::string ImportMode() const;
 
@@ -50,10 +51,9 @@ class TDBWriter : public TDataWriter {
 /// would cascade into.
 ///
 /// While it works (BeforeWork to AfterWork) its session runs with time_zone '+00:00', so
-/// TIMESTAMP values keep their instant, and with a strict sql_mode that accepts zero dates,
-/// reads backslash escapes and keeps a 0 in an auto-increment column: a value the column cannot
-/// hold exactly is an error, never stored changed. The session's own settings come back in
-/// AfterWork.
+/// TIMESTAMP values keep their instant, and with a whole sql_mode of its own (CopyWriteSqlMode:
+/// none of the server's flags changes a value in transit), notes reported and every warning
+/// kept. The session's own settings come back in AfterWork.
 class TUniDBWriter : public TDBWriter {
  public:
   TUniDBWriter();
@@ -72,6 +72,7 @@ class TUniDBWriter : public TDBWriter {
   long long IgnoredRows() const override;
   long long WrittenRows() const override;
   long long NotMatchedRows() const override;
+  long long ChangedValues() const override;
 
   /// Sets the strategy name; "one_by_one" here.
   virtual void ChooseStrategy() { strategyName_ = "one_by_one"; }
@@ -97,6 +98,7 @@ class TUniDBWriter : public TDBWriter {
   /// Counts of the strategies that finished (a writer shared by several items keeps one).
   long long writtenRows_ = 0;
   long long notMatchedRows_ = 0;
+  long long changedValues_ = 0;
   std::vector<std::string> fieldNames_;
 
  private:
@@ -112,6 +114,8 @@ class TUniDBWriter : public TDBWriter {
   bool sessionSaved_ = false;
   std::string savedZone_;
   std::string savedMode_;
+  std::string savedNotes_;
+  std::string savedErrorCount_;
 };
 
 /// The MySQL destination's writer: multi-row inserts for "Append" and "Replace" into tables

@@ -40,6 +40,10 @@ std::string_view TPartColumnDataReader::Value(int column) const {
   return reader_->Value(SourceColumn(column));
 }
 
+bool TPartColumnDataReader::IsBinaryColumn(int column) const {
+  return reader_->IsBinaryColumn(SourceColumn(column));
+}
+
 bool TPartColumnDataReader::IsNull(int column) const {
   return reader_->IsNull(SourceColumn(column));
 }

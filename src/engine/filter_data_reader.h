@@ -28,6 +28,7 @@ class TFilterDataReader : public TDataReader {
   std::string_view Value(int column) const override { return reader_->Value(column); }
   bool IsNull(int column) const override { return reader_->IsNull(column); }
   bool ProvidesNulls() const override { return reader_->ProvidesNulls(); }
+  bool IsBinaryColumn(int column) const override { return reader_->IsBinaryColumn(column); }
   std::string_view FilteredValue(int column) const override {
     return reader_->FilteredValue(column);
   }
@@ -52,6 +53,7 @@ class TPartColumnDataReader : public TFilterDataReader {
   std::string ColumnName(int column) const override;
   std::string_view Value(int column) const override;
   bool IsNull(int column) const override;
+  bool IsBinaryColumn(int column) const override;
   std::string_view FilteredValue(int column) const override;
 
  private:

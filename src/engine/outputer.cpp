@@ -34,6 +34,10 @@ std::string IgnoredText(const TConvertStatus& status) {
   if (status.NotMatchedRows > 0) {
     text += "  " + std::to_string(status.NotMatchedRows) + " rows not matched (not updated).";
   }
+  if (status.ChangedValues > 0) {
+    text += "  " + std::to_string(status.ChangedValues) +
+            " values stored rounded or cut (AcceptRounding).";
+  }
   return text;
 }
 

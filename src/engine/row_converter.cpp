@@ -37,6 +37,7 @@ bool TIterativeConverter::Execute() {
   status_.ConvertedRows = 0;
   status_.IgnoredRows = 0;
   status_.NotMatchedRows = 0;
+  status_.ChangedValues = 0;
   status_.FailureNote.clear();
   status_.ResumeNote.clear();
   status_.VerifyText.clear();
@@ -147,11 +148,16 @@ void TGridDataConverter::Init() {
   columnCount_ = reader_->ColumnCount();
   writer_->SetRejectedRowHandler(this);
   writer_->SetNullsFromSource(reader_->ProvidesNulls());
+  std::vector<bool> binary;
+  for (int column = 0; column < columnCount_; ++column) {
+    binary.push_back(reader_->IsBinaryColumn(column));
+  }
+  writer_->SetBinarySourceColumns(binary);
   if (const TConvertMiscOptions* misc = item_->MiscOptions()) {
     // A resumed copy needs the rows to arrive in key order, so an interrupted run leaves no
     // gaps below its highest key: one connection commits them in the order they are read.
     const int threads = item_->ResumeNote().empty() ? misc->WriteThreads : 1;
-    writer_->SetWriteSettings({threads, misc->BulkLoad});
+    writer_->SetWriteSettings({threads, misc->BulkLoad, misc->AcceptRounding});
   }
   status_.ResumeNote = item_->ResumeNote();
 }
@@ -165,6 +171,7 @@ void TGridDataConverter::StartConvert() {
     ignoredAtStart_ = writer_->IgnoredRows();
     writtenAtStart_ = writer_->WrittenRows();
     notMatchedAtStart_ = writer_->NotMatchedRows();
+    changedAtStart_ = writer_->ChangedValues();
     writing_ = true;
     Log().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     reader_->GotoIndex(1);
@@ -200,6 +207,7 @@ void TGridDataConverter::EndConvert() {
 void TGridDataConverter::SettleCounts() {
   status_.IgnoredRows = writer_->IgnoredRows() - ignoredAtStart_;
   status_.NotMatchedRows = writer_->NotMatchedRows() - notMatchedAtStart_;
+  status_.ChangedValues = writer_->ChangedValues() - changedAtStart_;
   const long long written = writer_->WrittenRows();
   if (written >= 0) status_.ConvertedRows = written - writtenAtStart_;
 }

@@ -111,6 +111,7 @@ class TGridDataConverter : public TIterativeConverter, public TRejectedRowHandle
   long long ignoredAtStart_ = 0;
   long long writtenAtStart_ = 0;
   long long notMatchedAtStart_ = 0;
+  long long changedAtStart_ = 0;
   bool writing_ = false;
 };
 

@@ -17,6 +17,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batch_outputer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_monitor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/server_answer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_strategy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/one_by_one_executor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/values_array_executor.cpp

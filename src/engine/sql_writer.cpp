@@ -106,4 +106,8 @@ void TSqlWriter::Write() {
 
 void TSqlWriter::SetNullsFromSource(bool exact) { creator_->SetExactNulls(exact); }
 
+void TSqlWriter::SetBinarySourceColumns(const std::vector<bool>& binary) {
+  creator_->SetHexInput(binary);
+}
+
 }  // namespace ferrox

@@ -28,6 +28,7 @@ class TSqlWriter : public TFlatFileWriter {
   /// Date and number columns learned from the sample, for structures without field types.
   void ReadSourceSample(const TSampleRowList& sample) override;
   void SetNullsFromSource(bool exact) override;
+  void SetBinarySourceColumns(const std::vector<bool>& binary) override;
 
   /// Opens the file, writes "delete from ..." first for the import mode "Replace", and prepares
   /// the statement template.

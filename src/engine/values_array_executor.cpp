@@ -7,6 +7,7 @@
 #include "db/source_null.h"
 #include "db/sql_creator.h"
 #include "db/table_struct.h"
+#include "engine/server_answer.h"
 #include "log/log.h"
 #include "log/log_text.h"
 #include "options/option_text.h"
@@ -60,6 +61,8 @@ void TValuesArrayExecutor::Start() {
   rowSuffix_ = ") ,";
   insertDirect_ = rowTemplate_ == rowPrefix_ + joined + rowSuffix_;
 
+  transactional_ = TargetIsTransactional();
+  if (!transactional_) storedRows_ = CountTargetRows();
   bulk_ = settings_.Bulk && PrepareBulk();
   chunkBytes_ = bulk_ ? kChunkBytes : std::min(kChunkBytes, budget_);
   // A LOAD DATA row is its fields in order, whatever the template.
@@ -90,15 +93,8 @@ void TValuesArrayExecutor::Start() {
 bool TValuesArrayExecutor::PrepareBulk() {
   if (tail_.empty()) return false;
   TConnection& connection = Connection();
-  const TTableStruct& structure = *SqlCreator().TableStruct();
-  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
   // A chunk whose values the server changed must be undone: only a transactional table can.
-  const std::string transactional = connection.QueryScalar(
-      "SELECT e.TRANSACTIONS FROM INFORMATION_SCHEMA.TABLES t JOIN INFORMATION_SCHEMA.ENGINES e "
-      "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = '" +
-      connection.EscapeString(schema) + "' AND t.TABLE_NAME = '" +
-      connection.EscapeString(Trim(structure.TableName)) + "'");
-  if (transactional != "YES") {
+  if (!transactional_) {
     Log().Debug("TValuesArrayExecutor: no LOAD DATA, the table's engine has no transactions");
     return false;
   }
@@ -133,6 +129,19 @@ std::vector<TConnection*> TValuesArrayExecutor::WriteConnections() {
   std::vector<TConnection*> connections{&main};
   extraConnections_.clear();
   if (settings_.Threads <= 1) return connections;
+  const std::string table = SqlCreator().QualifiedName();
+  if (!transactional_) {
+    GetLogger("cmdline").Info("Writing " + table +
+                              " on one connection: its engine cannot roll back, so the rows go "
+                              "in order and a failed statement's stored rows are known.");
+    return connections;
+  }
+  if (UniqueKeyCount() > 1) {
+    GetLogger("cmdline").Info("Writing " + table +
+                              " on one connection: it has more than one unique key, and which of "
+                              "two rows competing for a key is kept must not depend on timing.");
+    return connections;
+  }
   // Each connection writes in the session the copy set up on the first one.
   const std::string zone = main.QueryScalar("SELECT @@session.time_zone");
   const std::string mode = main.QueryScalar("SELECT @@session.sql_mode");
@@ -143,7 +152,7 @@ std::vector<TConnection*> TValuesArrayExecutor::WriteConnections() {
       extra->Connect(main.Params());
       extra->SetLossReason(main.LossReason());
       extra->ExecSQL("SET SESSION time_zone='" + extra->EscapeString(zone) + "', sql_mode='" +
-                     extra->EscapeString(mode) + "'");
+                     extra->EscapeString(mode) + "', sql_notes=1, max_error_count=65535");
       if (!database.empty()) extra->ExecSQL("USE " + SqlCreator().Helper().QuoteName(database));
     } catch (const std::exception& error) {
       Log().Log(TLogLevel::Warn, "Another connection to the target could not be opened (" +
@@ -186,6 +195,7 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
     throw Error("TValuesArrayExecutor.SetValue: no column " + std::to_string(column));
   }
   if (column == 0 && nextColumn_ != 0) BeginRow();
+  CheckValueFits(column, text);
   TWriteChunk& chunk = *chunk_;
   TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(column)];
   // Kept so a row the server rejects later can be handed back with its values.
@@ -282,7 +292,11 @@ void TValuesArrayExecutor::Write(long long row) {
   TWriteChunk& current = *chunk_;
   current.Rows.push_back(
       {sourceRowNumber_, rowTextBegin_, current.Payload.size(), current.ValueBytes.size()});
-  if (current.Payload.size() + tail >= chunkBytes_) Flush();
+  // A LOAD DATA's warnings must stay below the server's count limit, so its rows are capped.
+  if (current.Payload.size() + tail >= chunkBytes_ ||
+      (bulk_ && current.Rows.size() >= kMaxBulkRows)) {
+    Flush();
+  }
   BeginRow();
 }
 
@@ -332,6 +346,12 @@ void TValuesArrayExecutor::Finish() {
   }
   extraConnections_.clear();
   RaiseFirstRejected();
+  if (storedChangedStatements_ > 0) {
+    throw Error(std::to_string(storedChangedStatements_) + " statement(s) into " +
+                SqlCreator().QualifiedName() +
+                " stored values changed, and the table's engine cannot roll them back. " +
+                storedChangedProblem_);
+  }
 }
 
 long long TValuesArrayExecutor::IgnoredRows() const {
@@ -358,25 +378,70 @@ std::vector<std::string> TValuesArrayExecutor::RowValues(const TWriteChunk& chun
 }
 
 TChunkOutcome TValuesArrayExecutor::RunChunk(TConnection& connection, TWriteChunk& chunk) {
-  if (bulk_) return LoadChunk(connection, chunk);
-  return SendStatement(connection, chunk.Payload, chunk.Rows.size());
+  TChunkOutcome outcome;
+  if (chunk.AsInserts || !chunk.Rejected.empty()) {
+    outcome = SendRowsAsInserts(connection, chunk);
+  } else if (bulk_) {
+    outcome = LoadChunk(connection, chunk);
+  } else {
+    outcome = SendStatement(connection, chunk, chunk.Payload, 0, chunk.Rows.size());
+  }
+  if (outcome.Transient && !transactional_) {
+    // Nothing can be rolled back and sent again: the rows stored before the error are unknown.
+    throw ItemAbortError(outcome.Error +
+                         "\r\nThe target's table cannot roll back, so the rows "
+                         "are not sent again.");
+  }
+  return outcome;
 }
 
-TChunkOutcome TValuesArrayExecutor::SendStatement(TConnection& connection, std::string_view sql,
-                                                  size_t rows) {
+TChunkOutcome TValuesArrayExecutor::SendStatement(TConnection& connection, const TWriteChunk& chunk,
+                                                  std::string_view sql, size_t first, size_t last) {
   TChunkOutcome outcome;
   outcome.Statements = 1;
+  const size_t rows = last - first;
   try {
+    // The statement can be undone when the server stored a value changed.
+    if (transactional_) connection.ExecSQL("SAVEPOINT ferrox_rows");
     const TExecResult result = connection.ExecSQL(sql);
     outcome.Written = std::min<uint64_t>(result.AffectedRows, rows);
     outcome.Ignored = rows - outcome.Written;
-    LogServerWarnings("TValuesArrayExecutor.Flush", result.WarningCount, connection);
+    const TStatementWarnings warnings =
+        ReadStatementWarnings(connection, result.WarningCount, settings_.AcceptRounding);
+    if (!warnings.Clean()) {
+      if (transactional_) {
+        connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_rows");
+        return Refusal(warnings.Problem);
+      }
+      StoredChanged(chunk, first, warnings.Problem);
+    }
+    if (!transactional_) storedRows_ += static_cast<long long>(outcome.Written);
   } catch (const EDatabaseError& failure) {
     if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(std::string(sql), failure.what());
-    outcome.Refused = true;
-    outcome.Error = failure.what();
+    outcome = Refusal(failure.what());
+    outcome.Statements = 1;
+    outcome.Transient = IsTransientError(failure.ErrorCode());
   }
   return outcome;
+}
+
+TChunkOutcome TValuesArrayExecutor::Refusal(const std::string& reason) {
+  TChunkOutcome outcome;
+  outcome.Statements = 1;
+  outcome.Refused = true;
+  outcome.Error = reason;
+  return outcome;
+}
+
+void TValuesArrayExecutor::StoredChanged(const TWriteChunk& chunk, size_t first,
+                                         const std::string& problem) {
+  // The table cannot undo the statement: the value stays changed, and the item fails.
+  std::lock_guard<std::mutex> lock(storedChangedMutex_);
+  ++storedChangedStatements_;
+  if (storedChangedProblem_.empty()) {
+    storedChangedProblem_ = "Row " + std::to_string(chunk.Rows[first].SourceRow) +
+                            " and the rows after it in one statement: " + problem;
+  }
 }
 
 TChunkOutcome TValuesArrayExecutor::LoadChunk(TConnection& connection, TWriteChunk& chunk) {
@@ -386,15 +451,20 @@ TChunkOutcome TValuesArrayExecutor::LoadChunk(TConnection& connection, TWriteChu
   try {
     connection.ExecSQL("SAVEPOINT ferrox_chunk");
     const TExecResult result = connection.ExecWithLocalStream(loadSql_, chunk.Payload);
-    // Every skipped row warns once (its key exists); any other warning is a value the server
-    // changed or a row it did not take as sent: the chunk goes again as INSERTs, which refuse
-    // such a row.
-    if (result.WarningCount > result.SkippedRows ||
+    // A LOAD DATA skips a row it cannot store with a mere warning, whatever the reason: only
+    // the warnings themselves tell a row already present from one refused or changed. Unless
+    // each skipped row is a duplicate key and nothing else warned, the chunk goes again as
+    // INSERTs, which refuse such a row by name.
+    const TStatementWarnings warnings =
+        ReadStatementWarnings(connection, result.WarningCount, settings_.AcceptRounding);
+    if (!warnings.Clean() || warnings.DuplicateKeys != result.SkippedRows ||
         result.AffectedRows + result.SkippedRows != rows) {
       connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
+      chunk.AsInserts = true;
       outcome.Refused = true;
       outcome.Error = "LOAD DATA of " + std::to_string(rows) + " rows gave " +
-                      std::to_string(result.WarningCount) + " warnings";
+                      std::to_string(result.WarningCount) + " warnings" +
+                      (warnings.Problem.empty() ? "" : " (" + warnings.Problem + ")");
       return outcome;
     }
     outcome.Written = result.AffectedRows;
@@ -403,9 +473,86 @@ TChunkOutcome TValuesArrayExecutor::LoadChunk(TConnection& connection, TWriteChu
   } catch (const EDatabaseError& failure) {
     if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(loadSql_, failure.what());
     outcome.Refused = true;
+    outcome.Transient = IsTransientError(failure.ErrorCode());
     outcome.Error = failure.what();
+    if (!outcome.Transient) {
+      connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
+      chunk.AsInserts = true;
+    }
   }
   return outcome;
+}
+
+TWriteChunk TValuesArrayExecutor::InsertRowsOf(const TWriteChunk& chunk,
+                                               std::vector<size_t>& origin) {
+  TWriteChunk inserts;
+  inserts.ValueBytes = chunk.ValueBytes;
+  inserts.Spans = chunk.Spans;
+  origin.clear();
+  for (size_t row = 0; row < chunk.Rows.size(); ++row) {
+    if (chunk.IsRejected(row)) continue;
+    const size_t begin = inserts.Payload.size();
+    AppendInsertRow(inserts.Payload, chunk, row);
+    inserts.Rows.push_back(
+        {chunk.Rows[row].SourceRow, begin, inserts.Payload.size(), chunk.Rows[row].ValueEnd});
+    origin.push_back(row);
+  }
+  return inserts;
+}
+
+std::vector<std::pair<size_t, size_t>> TValuesArrayExecutor::StatementGroups(
+    const TWriteChunk& inserts) const {
+  std::vector<std::pair<size_t, size_t>> groups;
+  size_t first = 0;
+  size_t bytes = head_.size() + tail_.size();
+  for (size_t row = 0; row < inserts.Rows.size(); ++row) {
+    const size_t rowBytes = inserts.Rows[row].TextEnd - inserts.Rows[row].TextBegin;
+    if (row > first && bytes + rowBytes > budget_) {
+      groups.emplace_back(first, row);
+      first = row;
+      bytes = head_.size() + tail_.size();
+    }
+    bytes += rowBytes;
+  }
+  if (first < inserts.Rows.size()) groups.emplace_back(first, inserts.Rows.size());
+  return groups;
+}
+
+std::string TValuesArrayExecutor::GroupStatement(const TWriteChunk& inserts, size_t first,
+                                                 size_t last) const {
+  std::string sql = head_;
+  for (size_t i = first; i < last; ++i) {
+    const TWriteChunk::TRow& row = inserts.Rows[i];
+    sql.append(inserts.Payload, row.TextBegin, row.TextEnd - row.TextBegin);
+  }
+  sql.pop_back();
+  sql += tail_;
+  return sql;
+}
+
+TChunkOutcome TValuesArrayExecutor::SendRowsAsInserts(TConnection& connection, TWriteChunk& chunk) {
+  std::vector<size_t> origin;
+  TWriteChunk inserts = InsertRowsOf(chunk, origin);
+  TChunkOutcome total;
+  // All or nothing: a refusal undoes the groups sent before it, and the caller's thread
+  // sends the rows again one group at a time.
+  if (transactional_) connection.ExecSQL("SAVEPOINT ferrox_chunk");
+  for (const auto& [first, last] : StatementGroups(inserts)) {
+    const TChunkOutcome outcome =
+        SendStatement(connection, inserts, GroupStatement(inserts, first, last), first, last);
+    total.Statements += outcome.Statements;
+    if (outcome.Refused) {
+      if (!outcome.Transient && transactional_) {
+        connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
+      }
+      TChunkOutcome refusal = outcome;
+      refusal.Statements = total.Statements;
+      return refusal;
+    }
+    total.Written += outcome.Written;
+    total.Ignored += outcome.Ignored;
+  }
+  return total;
 }
 
 void TValuesArrayExecutor::CheckTransactionKept(TConnection& connection, const std::string& error) {
@@ -426,72 +573,125 @@ void TValuesArrayExecutor::CheckTransactionKept(TConnection& connection, const s
 
 TChunkOutcome TValuesArrayExecutor::SendAgain(TConnection& connection, TWriteChunk& chunk,
                                               const std::string& error) {
+  if (!transactional_) return SendAgainInOrder(connection, chunk, error);
   CheckTransactionKept(connection, error);
-  TChunkOutcome total;
-  if (!bulk_) {
+  if (chunk.AsInserts) {
+    ++reloadedChunks_;
+    Log().Debug("In TValuesArrayExecutor, " + error + "; sending the rows as INSERT statements");
+  } else {
     Log().Error("In TValuesArrayExecutor.Flush, " + error +
                 "; sending the rows again in smaller groups");
-    const size_t rows = chunk.Rows.size();
-    if (rows == 1) {
-      RejectRow(chunk.Rows[0].SourceRow, RowValues(chunk, 0), chunk.Payload, error);
-      return total;
+  }
+  std::vector<size_t> origin;
+  const TWriteChunk inserts = InsertRowsOf(chunk, origin);
+  TChunkOutcome total;
+  for (const auto& [first, last] : StatementGroups(inserts)) {
+    // A statement the groups already proved too large is split at once.
+    if (!chunk.AsInserts && last - first == chunk.Rows.size() && last - first > 1) {
+      const size_t middle = first + (last - first) / 2;
+      SendGroup(connection, chunk, inserts, origin, first, middle, total);
+      if (total.Transient) return total;
+      SendGroup(connection, chunk, inserts, origin, middle, last, total);
+    } else {
+      SendGroup(connection, chunk, inserts, origin, first, last, total);
     }
-    SendGroup(connection, chunk, 0, rows / 2, total);
-    SendGroup(connection, chunk, rows / 2, rows, total);
-    return total;
+    if (total.Transient) return total;
   }
-  ++reloadedChunks_;
-  Log().Debug("In TValuesArrayExecutor, " + error + "; sending the rows as INSERT statements");
-  // The rows as INSERT texts, grouped so no statement outgrows the budget.
-  TWriteChunk inserts;
-  inserts.ValueBytes = chunk.ValueBytes;
-  inserts.Spans = chunk.Spans;
-  for (size_t row = 0; row < chunk.Rows.size(); ++row) {
-    const size_t begin = inserts.Payload.size();
-    AppendInsertRow(inserts.Payload, chunk, row);
-    inserts.Rows.push_back(
-        {chunk.Rows[row].SourceRow, begin, inserts.Payload.size(), chunk.Rows[row].ValueEnd});
-  }
-  size_t first = 0;
-  size_t bytes = head_.size() + tail_.size();
-  for (size_t row = 0; row < inserts.Rows.size(); ++row) {
-    const size_t rowBytes = inserts.Rows[row].TextEnd - inserts.Rows[row].TextBegin;
-    if (row > first && bytes + rowBytes > budget_) {
-      SendGroup(connection, inserts, first, row, total);
-      first = row;
-      bytes = head_.size() + tail_.size();
-    }
-    bytes += rowBytes;
-  }
-  SendGroup(connection, inserts, first, inserts.Rows.size(), total);
   return total;
 }
 
-void TValuesArrayExecutor::SendGroup(TConnection& connection, const TWriteChunk& chunk,
+void TValuesArrayExecutor::SendGroup(TConnection& connection, TWriteChunk& chunk,
+                                     const TWriteChunk& inserts, const std::vector<size_t>& origin,
                                      size_t first, size_t last, TChunkOutcome& total) {
-  if (first >= last) return;
-  std::string sql = head_;
-  for (size_t i = first; i < last; ++i) {
-    const TWriteChunk::TRow& row = chunk.Rows[i];
-    sql.append(chunk.Payload, row.TextBegin, row.TextEnd - row.TextBegin);
-  }
-  sql.pop_back();
-  sql += tail_;
-  const TChunkOutcome outcome = SendStatement(connection, sql, last - first);
+  if (first >= last || total.Transient) return;
+  const std::string sql = GroupStatement(inserts, first, last);
+  const TChunkOutcome outcome = SendStatement(connection, inserts, sql, first, last);
   total.Statements += outcome.Statements;
   if (!outcome.Refused) {
     total.Written += outcome.Written;
     total.Ignored += outcome.Ignored;
     return;
   }
+  if (outcome.Transient) {
+    total.Transient = true;
+    total.Error = outcome.Error;
+    return;
+  }
   CheckTransactionKept(connection, outcome.Error);
   if (last - first == 1) {
-    RejectRow(chunk.Rows[first].SourceRow, RowValues(chunk, first), sql, outcome.Error);
+    const size_t row = origin[first];
+    chunk.MarkRejected(row);
+    RejectRow(chunk.Rows[row].SourceRow, RowValues(chunk, row), sql, outcome.Error);
     return;
   }
   const size_t middle = first + (last - first) / 2;
-  SendGroup(connection, chunk, first, middle, total);
-  SendGroup(connection, chunk, middle, last, total);
+  SendGroup(connection, chunk, inserts, origin, first, middle, total);
+  SendGroup(connection, chunk, inserts, origin, middle, last, total);
+}
+
+TChunkOutcome TValuesArrayExecutor::SendAgainInOrder(TConnection& connection, TWriteChunk& chunk,
+                                                     const std::string& error) {
+  // A table that cannot roll back kept the rows of the refused statement that came before the
+  // row it refused: those count as stored, the refused row is rejected, and only the rows
+  // after it are sent again, so no row and no trigger sees a row twice.
+  std::vector<size_t> origin;
+  const TWriteChunk inserts = InsertRowsOf(chunk, origin);
+  TChunkOutcome total;
+  size_t first = 0;
+  std::string reason = error;
+  std::string sql = chunk.AsInserts ? std::string() : chunk.Payload;
+  while (first < inserts.Rows.size()) {
+    const long long before = storedRows_;
+    const long long now = CountTargetRows();
+    storedRows_ = now;
+    const size_t stored = static_cast<size_t>(std::max(0LL, now - before));
+    size_t refused = first + stored;
+    if (const long long at = RowNumberInError(reason); at > 0) {
+      refused = std::max(refused, first + static_cast<size_t>(at - 1));
+    }
+    refused = std::min(refused, inserts.Rows.size() - 1);
+    total.Written += stored;
+    total.Ignored += refused - first - std::min(stored, refused - first);
+    const size_t row = origin[refused];
+    chunk.MarkRejected(row);
+    RejectRow(chunk.Rows[row].SourceRow, RowValues(chunk, row), sql, reason);
+    first = refused + 1;
+    if (first >= inserts.Rows.size()) break;
+    sql = GroupStatement(inserts, first, inserts.Rows.size());
+    const TChunkOutcome outcome =
+        SendStatement(connection, inserts, sql, first, inserts.Rows.size());
+    total.Statements += outcome.Statements;
+    if (!outcome.Refused) {
+      total.Written += outcome.Written;
+      total.Ignored += outcome.Ignored;
+      break;
+    }
+    if (outcome.Transient) {
+      throw ItemAbortError(outcome.Error +
+                           "\r\nThe target's table cannot roll back, so the rows "
+                           "are not sent again.");
+    }
+    reason = outcome.Error;
+  }
+  return total;
+}
+
+long long TValuesArrayExecutor::RowNumberInError(const std::string& error) {
+  // The server names the statement's row in most value errors: "... at row 3".
+  static constexpr std::string_view kAtRow = " at row ";
+  const size_t at = error.rfind(kAtRow);
+  if (at == std::string::npos) return 0;
+  long long row = 0;
+  for (size_t i = at + kAtRow.size();
+       i < error.size() && std::isdigit(static_cast<unsigned char>(error[i])) != 0; ++i) {
+    row = row * 10 + (error[i] - '0');
+  }
+  return row;
+}
+
+long long TValuesArrayExecutor::CountTargetRows() {
+  return StrToIntDef(
+      Connection().QueryScalar("SELECT COUNT(*) FROM " + SqlCreator().QualifiedName()), 0);
 }
 
 }  // namespace ferrox

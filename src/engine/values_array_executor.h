@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/write_pipeline.h"
@@ -20,11 +22,17 @@ class TConnection;
 ///
 /// INSERTs carry a no-op "on duplicate key update" on MySQL, so rows whose key exists are
 /// skipped (and counted) while every value error stays an error. A LOAD DATA LOCAL skips such
-/// rows too, but it also stores a value the column cannot hold changed, with a warning; so each
-/// chunk loads under a savepoint, and a chunk with any warning beyond its skipped rows is
-/// rolled back and sent again as INSERTs. A statement the server refuses is sent again in
+/// rows too, but it also skips rows a foreign key or a partition refuses and stores values
+/// changed, each with a mere warning; so each chunk loads under a savepoint, its warnings are
+/// read, and unless every one is a duplicate key of a skipped row the chunk is rolled back and
+/// sent again as INSERTs. An INSERT whose warnings show a value stored changed is undone the
+/// same way (savepoint) and counts as refused. A statement the server refuses is sent again in
 /// smaller groups down to single rows, so exactly the rows it rejects go to the rejected-row
 /// handler and the others arrive; a row too large for any statement is refused alone.
+///
+/// A table that cannot roll back (MyISAM, Aria, MEMORY) is written on one connection with
+/// INSERTs: after a refused statement the rows it stored are counted (the table's row count)
+/// and only the rows after the refused one are sent again.
 ///
 /// The chunks go out through a write pipeline: while the server stores one, the next is read
 /// and built; with more than one write thread each sends on a connection of its own. Used for
@@ -33,6 +41,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
  public:
   /// The size a chunk is sent at.
   static constexpr size_t kChunkBytes = 1u << 20;
+  /// The rows a LOAD DATA chunk holds at most, so its warnings stay countable.
+  static constexpr size_t kMaxBulkRows = 16384;
   /// The statement bytes all chunks held at once may take (their raw values take as much
   /// again), and the smallest chunk that still pays for its statement.
   static constexpr size_t kHeldChunkBytes = 12u << 20;
@@ -76,17 +86,39 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   void FlushBeforeCurrentRow();
   std::vector<std::string> RowValues(const TWriteChunk& chunk, size_t row) const;
 
+  /// The chunk's rows not yet rejected as INSERT texts; origin maps them to the chunk's rows.
+  TWriteChunk InsertRowsOf(const TWriteChunk& chunk, std::vector<size_t>& origin);
+  /// Rows [first, last) of INSERT texts that fit one statement each.
+  std::vector<std::pair<size_t, size_t>> StatementGroups(const TWriteChunk& inserts) const;
+  std::string GroupStatement(const TWriteChunk& inserts, size_t first, size_t last) const;
+  static TChunkOutcome Refusal(const std::string& reason);
+  /// The number the server's error gives the statement's row it refused ("at row N"); 0 when
+  /// it names none.
+  static long long RowNumberInError(const std::string& error);
+  long long CountTargetRows();
+
   // On a write thread.
   TChunkOutcome RunChunk(TConnection& connection, TWriteChunk& chunk);
   TChunkOutcome LoadChunk(TConnection& connection, TWriteChunk& chunk);
-  TChunkOutcome SendStatement(TConnection& connection, std::string_view sql, size_t rows);
+  /// Sends rows [first, last) of the chunk as the statement sql and reads the server's answer.
+  TChunkOutcome SendStatement(TConnection& connection, const TWriteChunk& chunk,
+                              std::string_view sql, size_t first, size_t last);
+  /// Sends the rows not yet rejected as INSERT statements, all or nothing.
+  TChunkOutcome SendRowsAsInserts(TConnection& connection, TWriteChunk& chunk);
+  /// A table that cannot roll back stored values changed: the item fails at its end.
+  void StoredChanged(const TWriteChunk& chunk, size_t first, const std::string& problem);
 
   // On the caller's thread, while the chunk's write thread waits.
   TChunkOutcome SendAgain(TConnection& connection, TWriteChunk& chunk, const std::string& error);
-  /// Sends rows [first, last) as one statement; when refused, in two halves, down to single
-  /// rows, which are rejected.
-  void SendGroup(TConnection& connection, const TWriteChunk& chunk, size_t first, size_t last,
+  /// Sends rows [first, last) of inserts as one statement; when refused, in two halves, down to
+  /// single rows, which are rejected (and marked in chunk).
+  void SendGroup(TConnection& connection, TWriteChunk& chunk, const TWriteChunk& inserts,
+                 const std::vector<size_t>& origin, size_t first, size_t last,
                  TChunkOutcome& total);
+  /// For a table that cannot roll back: counts what the refused statement stored, rejects the
+  /// row it refused and sends the rows after it again.
+  TChunkOutcome SendAgainInOrder(TConnection& connection, TWriteChunk& chunk,
+                                 const std::string& error);
   /// Fails the item when the refusal also ended the open transaction (a deadlock): the rows
   /// sent in it are gone.
   void CheckTransactionKept(TConnection& connection, const std::string& error);
@@ -105,6 +137,13 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   std::string rowSuffix_;
   bool bulk_ = false;
   std::string loadSql_;
+  /// The target table can roll back (its engine has transactions).
+  bool transactional_ = true;
+  /// The target's row count as this item left it (a table that cannot roll back).
+  std::atomic<long long> storedRows_ = 0;
+  std::mutex storedChangedMutex_;
+  long long storedChangedStatements_ = 0;
+  std::string storedChangedProblem_;
 
   /// The chunk being filled: Payload holds head_ (INSERT) and the finished rows, then the
   /// current row's text.

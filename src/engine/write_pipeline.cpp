@@ -1,8 +1,12 @@
 #include "engine/write_pipeline.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "dac/connection.h"
 #include "dac/database_error.h"
 #include "engine/write_strategy.h"
+#include "log/log.h"
 #include "platform/error.h"
 
 namespace ferrox {
@@ -24,6 +28,7 @@ TWritePipeline::TWritePipeline(std::vector<TConnection*> connections, TChunkRunn
                                TRefusalHandler refusalHandler)
     : runner_(std::move(runner)), refusalHandler_(std::move(refusalHandler)) {
   if (connections.empty()) throw Error("TWritePipeline: no connection to write on");
+  transactionBytes_ = std::max(kMinTransactionBytes, kTransactionBytes / connections.size());
   for (TConnection* connection : connections) {
     auto slot = std::make_unique<TSlot>();
     slot->Connection = connection;
@@ -104,6 +109,11 @@ uint64_t TWritePipeline::Statements() const {
   return statements_;
 }
 
+uint64_t TWritePipeline::Retries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return retries_;
+}
+
 void TWritePipeline::Work(TSlot& slot) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (auto chunk = NextChunk(lock)) {
@@ -127,6 +137,25 @@ std::unique_ptr<TWriteChunk> TWritePipeline::NextChunk(std::unique_lock<std::mut
 
 void TWritePipeline::Send(TSlot& slot, std::unique_ptr<TWriteChunk> chunk,
                           std::unique_lock<std::mutex>& lock) {
+  slot.Kept.push_back(std::move(chunk));
+  TStep step = Process(slot, *slot.Kept.back(), lock);
+  for (int attempt = 1; step == TStep::Transient; ++attempt) {
+    if (attempt > kTransientRetries) {
+      slot.Broken = true;
+      Fail(slot.TransientError +
+           "\r\nThe target still answered so after the rows of the transaction "
+           "were sent again " +
+           std::to_string(kTransientRetries) +
+           " times; they are not in the target. The copy stops.");
+      return;
+    }
+    step = Replay(slot, attempt, lock);
+  }
+  if (step == TStep::Done && slot.UncommittedBytes >= transactionBytes_) Commit(slot, lock);
+}
+
+TWritePipeline::TStep TWritePipeline::Process(TSlot& slot, TWriteChunk& chunk,
+                                              std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   TChunkOutcome outcome;
   std::string failure;
@@ -135,7 +164,7 @@ void TWritePipeline::Send(TSlot& slot, std::unique_ptr<TWriteChunk> chunk,
       slot.Connection->StartTransaction();
       slot.InTransaction = true;
     }
-    outcome = runner_(*slot.Connection, *chunk);
+    outcome = runner_(*slot.Connection, chunk);
   } catch (const std::exception& error) {
     failure = FailureText(error);
   }
@@ -143,19 +172,67 @@ void TWritePipeline::Send(TSlot& slot, std::unique_ptr<TWriteChunk> chunk,
   if (!failure.empty()) {
     slot.Broken = true;
     Fail(failure);
-    return;
+    return TStep::Failed;
   }
   statements_ += outcome.Statements;
+  if (outcome.Transient) {
+    slot.TransientError = outcome.Error;
+    return TStep::Transient;
+  }
   if (outcome.Refused) {
     // The caller's thread sends the rows again on this connection; it stays idle meanwhile.
     slot.RefusedError = outcome.Error;
-    slot.Refused = std::move(chunk);
+    slot.RefusalTransient = false;
+    slot.Refused = &chunk;
     callerWakes_.notify_all();
     workReady_.wait(lock, [this, &slot] { return !slot.Refused || stopping_; });
-    return;
+    if (slot.Refused) {
+      slot.Refused = nullptr;
+      return TStep::Failed;
+    }
+    if (slot.Broken) return TStep::Failed;
+    return slot.RefusalTransient ? TStep::Transient : TStep::Done;
   }
-  Count(slot, outcome, chunk->Payload.size());
-  if (slot.UncommittedBytes >= kTransactionBytes) Commit(slot, lock);
+  Count(slot, outcome, chunk.Payload.size());
+  return TStep::Done;
+}
+
+TWritePipeline::TStep TWritePipeline::Replay(TSlot& slot, int attempt,
+                                             std::unique_lock<std::mutex>& lock) {
+  uint64_t rows = 0;
+  for (const auto& kept : slot.Kept) {
+    for (size_t row = 0; row < kept->Rows.size(); ++row) rows += kept->IsRejected(row) ? 0 : 1;
+  }
+  const int pauseMs = kRetryPauseMs * attempt;
+  ++retries_;
+  lock.unlock();
+  GetLogger("cmdline").Log(TLogLevel::Warn, "The target answered: " + slot.TransientError +
+                                                " The transaction is rolled back and its " +
+                                                std::to_string(rows) + " rows are sent again in " +
+                                                std::to_string(pauseMs) + " ms (retry " +
+                                                std::to_string(attempt) + " of " +
+                                                std::to_string(kTransientRetries) + ").");
+  std::string failure;
+  try {
+    slot.Connection->Rollback();
+  } catch (const std::exception& error) {
+    failure = FailureText(error);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  lock.lock();
+  slot.InTransaction = false;
+  ForgetUncommitted(slot);
+  if (!failure.empty()) {
+    slot.Broken = true;
+    Fail(failure);
+    return TStep::Failed;
+  }
+  for (auto& kept : slot.Kept) {
+    if (stopping_) return TStep::Failed;
+    const TStep step = Process(slot, *kept, lock);
+    if (step != TStep::Done) return step;
+  }
+  return TStep::Done;
 }
 
 void TWritePipeline::Commit(TSlot& slot, std::unique_lock<std::mutex>& lock) {
@@ -175,17 +252,22 @@ void TWritePipeline::Commit(TSlot& slot, std::unique_lock<std::mutex>& lock) {
     Fail(failure);
     return;
   }
+  slot.Kept.clear();
   written_ += slot.UncommittedWritten;
   ignored_ += slot.UncommittedIgnored;
-  slot.UncommittedWritten = 0;
-  slot.UncommittedIgnored = 0;
-  slot.UncommittedBytes = 0;
+  ForgetUncommitted(slot);
 }
 
 void TWritePipeline::Count(TSlot& slot, const TChunkOutcome& outcome, size_t bytes) {
   slot.UncommittedWritten += outcome.Written;
   slot.UncommittedIgnored += outcome.Ignored;
   slot.UncommittedBytes += bytes;
+}
+
+void TWritePipeline::ForgetUncommitted(TSlot& slot) {
+  slot.UncommittedWritten = 0;
+  slot.UncommittedIgnored = 0;
+  slot.UncommittedBytes = 0;
 }
 
 void TWritePipeline::Fail(const std::string& reason) {
@@ -210,13 +292,16 @@ void TWritePipeline::HandleRefusals(std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     statements_ += outcome.Statements;
-    if (failure.empty()) {
-      Count(*slot, outcome, chunk.Payload.size());
-    } else {
+    if (!failure.empty()) {
       slot->Broken = true;
       Fail(failure);
+    } else if (outcome.Transient) {
+      slot->RefusalTransient = true;
+      slot->TransientError = outcome.Error;
+    } else {
+      Count(*slot, outcome, chunk.Payload.size());
     }
-    slot->Refused.reset();
+    slot->Refused = nullptr;
     workReady_.notify_all();
   }
 }

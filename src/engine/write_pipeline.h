@@ -40,6 +40,18 @@ struct TWriteChunk {
   /// The values of all rows, ColumnCount spans a row.
   std::string ValueBytes;
   std::vector<TValueSpan> Spans;
+  /// Per row: the row went to the rejected-row handler and is never sent again (a chunk sent
+  /// again after a lock wait or a deadlock leaves it out). Empty while no row was rejected.
+  std::vector<char> Rejected;
+  /// The rows go as INSERT statements even where the payload is LOAD DATA text (the chunk's
+  /// LOAD DATA warned, or rows of it were rejected).
+  bool AsInserts = false;
+
+  bool IsRejected(size_t row) const { return row < Rejected.size() && Rejected[row] != 0; }
+  void MarkRejected(size_t row) {
+    if (Rejected.size() < Rows.size()) Rejected.resize(Rows.size(), 0);
+    Rejected[row] = 1;
+  }
 };
 
 /// What a statement of rows did on the target.
@@ -49,6 +61,9 @@ struct TChunkOutcome {
   uint64_t Statements = 0;
   /// The server refused the statement (nothing of it stays): the reason.
   bool Refused = false;
+  /// The refusal was a lock wait timeout or a deadlock: the rows of the open transaction are
+  /// good and are sent again after the transaction is rolled back.
+  bool Transient = false;
   std::string Error;
 };
 
@@ -61,6 +76,12 @@ struct TChunkOutcome {
 /// exactly what the target holds. A chunk the server refuses stops its connection until the
 /// caller's thread has sent its rows again (the refusal handler, run on the caller's thread
 /// with that connection); with one connection the rows thus arrive in their order.
+///
+/// Each connection keeps the chunks of its open transaction. After a lock wait timeout or a
+/// deadlock the transaction is rolled back and those chunks are sent again (without the rows
+/// already rejected), a few times with a growing pause; then the work ends naming the cause.
+/// The transaction size shrinks with the number of connections, so the chunks kept stay
+/// within a fixed amount of memory.
 ///
 /// A connection that is lost ends the work: the others commit what they sent, and the next
 /// Submit or Finish throws ItemAbortError with the reason.
@@ -75,8 +96,13 @@ class TWritePipeline {
 
   /// Chunks waiting per connection: enough to keep each busy while the next is built.
   static constexpr size_t kQueuedChunksPerConnection = 2;
-  /// Bytes of statements a transaction holds before it commits.
-  static constexpr size_t kTransactionBytes = 16u << 20;
+  /// Bytes of statements the open transactions of all connections hold together before they
+  /// commit (each connection's share is at least kMinTransactionBytes).
+  static constexpr size_t kTransactionBytes = 8u << 20;
+  static constexpr size_t kMinTransactionBytes = 1u << 20;
+  /// Times the rows of a transaction are sent again after a lock wait timeout or a deadlock.
+  static constexpr int kTransientRetries = 5;
+  static constexpr int kRetryPauseMs = 250;
 
   TWritePipeline(std::vector<TConnection*> connections, TChunkRunner runner,
                  TRefusalHandler refusalHandler);
@@ -94,6 +120,8 @@ class TWritePipeline {
   uint64_t WrittenRows() const;
   uint64_t IgnoredRows() const;
   uint64_t Statements() const;
+  /// Times the rows of a transaction were sent again after a transient error.
+  uint64_t Retries() const;
   size_t ConnectionCount() const { return slots_.size(); }
 
  private:
@@ -104,19 +132,32 @@ class TWritePipeline {
     size_t UncommittedBytes = 0;
     uint64_t UncommittedWritten = 0;
     uint64_t UncommittedIgnored = 0;
-    std::unique_ptr<TWriteChunk> Refused;
+    /// The chunks sent in the open transaction, in order.
+    std::vector<std::unique_ptr<TWriteChunk>> Kept;
+    /// The chunk the caller's thread is to send again (one of Kept), and why.
+    TWriteChunk* Refused = nullptr;
     std::string RefusedError;
+    /// The refusal handler met a lock wait timeout or a deadlock.
+    bool RefusalTransient = false;
+    std::string TransientError;
     /// Its session failed: nothing more is sent or committed on it.
     bool Broken = false;
     bool Done = false;
   };
+  /// How sending a chunk ended.
+  enum class TStep { Done, Transient, Failed };
 
   void Work(TSlot& slot);
   /// Takes the next chunk for the slot; null when the work is over.
   std::unique_ptr<TWriteChunk> NextChunk(std::unique_lock<std::mutex>& lock);
   void Send(TSlot& slot, std::unique_ptr<TWriteChunk> chunk, std::unique_lock<std::mutex>& lock);
+  /// Sends one chunk in the slot's transaction, handing a refused one to the caller's thread.
+  TStep Process(TSlot& slot, TWriteChunk& chunk, std::unique_lock<std::mutex>& lock);
+  /// Rolls the open transaction back, waits, and sends its chunks again.
+  TStep Replay(TSlot& slot, int attempt, std::unique_lock<std::mutex>& lock);
   void Commit(TSlot& slot, std::unique_lock<std::mutex>& lock);
   void Count(TSlot& slot, const TChunkOutcome& outcome, size_t bytes);
+  void ForgetUncommitted(TSlot& slot);
   void Fail(const std::string& reason);
   /// Sends the rows of every refused chunk again; the lock is released meanwhile.
   void HandleRefusals(std::unique_lock<std::mutex>& lock);
@@ -138,9 +179,11 @@ class TWritePipeline {
   std::string failure_;
   bool joined_ = false;
 
+  size_t transactionBytes_ = kTransactionBytes;
   uint64_t written_ = 0;
   uint64_t ignored_ = 0;
   uint64_t statements_ = 0;
+  uint64_t retries_ = 0;
 };
 
 }  // namespace ferrox

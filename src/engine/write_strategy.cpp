@@ -91,6 +91,18 @@ void TDBWriteExecutor::RejectRow(long long rowNumber, const std::vector<std::str
   }
 }
 
+void TDBWriteExecutor::CheckValueFits(int column, std::string_view text) {
+  const std::string change = SqlCreator().ValueChange(column, text);
+  if (change.empty()) return;
+  if (settings_.AcceptRounding) {
+    ++changedValues_;
+    return;
+  }
+  throw Error(change +
+              ". The row is not written; accept_rounding=1 (AcceptRounding=1 in the "
+              "session) lets such values be stored changed.");
+}
+
 void TDBWriteExecutor::RaiseFirstRejected() {
   if (firstRejected_.empty()) return;
   std::string text;
@@ -127,6 +139,30 @@ std::string TDBWriteExecutor::SkipExistingKeysTail() const {
   return " on duplicate key update " + first + "=" + first;
 }
 
+bool TDBWriteExecutor::TargetIsTransactional() const {
+  TConnection& connection = Connection();
+  const TTableStruct& structure = *SqlCreator().TableStruct();
+  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
+  return connection.QueryScalar(
+             "SELECT e.TRANSACTIONS FROM INFORMATION_SCHEMA.TABLES t JOIN "
+             "INFORMATION_SCHEMA.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = '" +
+             connection.EscapeString(schema) + "' AND t.TABLE_NAME = '" +
+             connection.EscapeString(Trim(structure.TableName)) + "'") == "YES";
+}
+
+int TDBWriteExecutor::UniqueKeyCount() const {
+  TConnection& connection = Connection();
+  const TTableStruct& structure = *SqlCreator().TableStruct();
+  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
+  return static_cast<int>(
+      StrToIntDef(connection.QueryScalar(
+                      "SELECT COUNT(DISTINCT INDEX_NAME) FROM INFORMATION_SCHEMA.STATISTICS WHERE "
+                      "NON_UNIQUE = 0 AND TABLE_SCHEMA = '" +
+                      connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
+                      connection.EscapeString(Trim(structure.TableName)) + "'"),
+                  0));
+}
+
 size_t TDBWriteExecutor::StatementBudget() const {
   constexpr uint64_t kProtocolRoom = 1024;
   const uint64_t limit = Connection().MaxAllowedPacket();
@@ -156,9 +192,10 @@ void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
     value.Kind = TKind::Null;
     return;
   }
-  // 2. Bytes arrive as hexadecimal text; any other text is stored as its own bytes.
+  // 2. Bytes arrive as hexadecimal text; any other text is stored as its own bytes, and bytes
+  // bound for a text column are decoded first.
   if (info.Binary) {
-    if (IsHexText(text)) {
+    if (info.HexInput && IsHexText(text)) {
       value.Kind = TKind::Bytes;
       value.Data = DecodeHex(text);
     } else {
@@ -166,6 +203,7 @@ void ConvertParamValue(TSqlCreator& creator, int column, std::string_view text,
     }
     return;
   }
+  text = creator.InputText(column, text);
   if (IsTextBlobType(type)) {
     SetText(value, text, TKind::Text);
     return;

@@ -58,6 +58,8 @@ class TDBWriteExecutor : public TObject {
   virtual long long WrittenRows() const { return writtenRows_; }
   /// Rows of an UPDATE whose key matched no row of the target.
   long long NotMatchedRows() const { return notMatchedRows_; }
+  /// Values stored rounded or cut with the session's consent.
+  virtual long long ChangedValues() const { return changedValues_; }
 
  protected:
   TConnection& Connection() const;
@@ -66,6 +68,9 @@ class TDBWriteExecutor : public TObject {
   /// Hands a rejected row to the handler, or keeps its error for RaiseFirstRejected.
   void RejectRow(long long rowNumber, const std::vector<std::string>& values,
                  const std::string& sql, const std::string& error);
+  /// Refuses a value the target column would round, cut or pad, unless the session accepts
+  /// such changes (then it is counted).
+  void CheckValueFits(int column, std::string_view text);
   /// Fails with the first rejected row's statement and error when there was no handler.
   void RaiseFirstRejected();
   /// Logs the server's warnings of the last statement on the connection, up to 10 per item
@@ -78,6 +83,10 @@ class TDBWriteExecutor : public TObject {
   /// What an INSERT ends with so that a row whose key exists is skipped while every value
   /// error stays an error; empty where the target has no such form.
   std::string SkipExistingKeysTail() const;
+  /// Whether the target table's engine can roll back (InnoDB) or not (MyISAM, Aria, MEMORY).
+  bool TargetIsTransactional() const;
+  /// The unique keys (the primary key included) of the target table.
+  int UniqueKeyCount() const;
   /// The largest statement the target takes, less room for the protocol's own bytes.
   size_t StatementBudget() const;
   /// The text a row too large for any statement is rejected with.
@@ -96,6 +105,7 @@ class TDBWriteExecutor : public TObject {
   long long statementsSent_ = 0;
   long long writtenRows_ = 0;
   long long notMatchedRows_ = 0;
+  long long changedValues_ = 0;
   TWriteSettings settings_;
   std::mutex warningsMutex_;
   int warningsLogged_ = 0;

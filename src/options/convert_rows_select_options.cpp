@@ -39,6 +39,9 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
   // Written only when changed, so a session file of an older release reads the same.
   if (WriteThreads != 1) ini.WriteInteger(section, "WriteThreads", WriteThreads);
   if (!BulkLoad) ini.WriteInteger(section, "BulkLoad", 0);
+  if (AcceptRounding || ini.ValueExists(section, "AcceptRounding")) {
+    ini.WriteBool(section, "AcceptRounding", AcceptRounding);
+  }
   // Off is written only over an earlier on, so the file never keeps a stale switch.
   if (Verify || ini.ValueExists(section, "Verify")) ini.WriteBool(section, "Verify", Verify);
   if (Resume || ini.ValueExists(section, "Resume")) ini.WriteBool(section, "Resume", Resume);
@@ -55,6 +58,7 @@ void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::s
                 " must be a number from 1 to " + std::to_string(kMaxWriteThreads));
   }
   BulkLoad = ini.ReadBool(section, "BulkLoad", true);
+  AcceptRounding = ini.ReadBool(section, "AcceptRounding", false);
   Verify = ini.ReadBool(section, "Verify", false);
   Resume = ini.ReadBool(section, "Resume", false);
 }
@@ -70,7 +74,7 @@ bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TConvertMiscOptions>(other);
   return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
          WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad && Verify == that.Verify &&
-         Resume == that.Resume;
+         Resume == that.Resume && AcceptRounding == that.AcceptRounding;
 }
 
 }  // namespace ferrox

@@ -33,6 +33,10 @@ class TConvertMiscOptions : public TDataConvertModel {
   int WriteThreads = 1;
   /// LOAD DATA LOCAL where it stores exactly what INSERTs would ("BulkLoad", on by default).
   bool BulkLoad = true;
+  /// Store values the target column rounds or cuts (decimal places, fractional seconds,
+  /// trailing spaces, float digits) and count them ("AcceptRounding", off by default: such a
+  /// row is rejected).
+  bool AcceptRounding = false;
   /// After each item, compare source and target over the copied rows ("Verify", off by
   /// default): row counts, and a checksum of the columns copied without conversion.
   bool Verify = false;

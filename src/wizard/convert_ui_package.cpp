@@ -131,6 +131,7 @@ void TConvertMiscUIPackage::AttachTo(QWidget* page) {
   edtLogFile = Need<QLineEdit>(page, "edtLogFile");
   btnLogFile = May<QAbstractButton>(page, "btnLogFile");
   chkVerify = May<QCheckBox>(page, "chkVerify");
+  chkAcceptRounding = May<QCheckBox>(page, "chkAcceptRounding");
 }
 
 void TConvertExecuteUIPackage::AttachTo(QWidget* page) {

@@ -210,8 +210,9 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   void AttachTo(QWidget* page) override;
   QSpinBox* edtErrorsToAllow = nullptr;
   QLineEdit* edtLogFile = nullptr;
-  QAbstractButton* btnLogFile = nullptr;  ///< optional: chooses the log file
-  QCheckBox* chkVerify = nullptr;         ///< optional: verify after copy
+  QAbstractButton* btnLogFile = nullptr;   ///< optional: chooses the log file
+  QCheckBox* chkVerify = nullptr;          ///< optional: verify after copy
+  QCheckBox* chkAcceptRounding = nullptr;  ///< optional: accept rounded or cut values
 };
 
 /// The execution page's progress, messages and View button.

@@ -78,6 +78,13 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   grid->addWidget(lblLogFile, 2, 0);
   grid->addWidget(edtLogFile, 2, 1, 1, 4);
   grid->addWidget(btnLogFile, 2, 5);
+  auto* chkAcceptRounding = new QCheckBox("Accept values the target rounds or cuts", this);
+  chkAcceptRounding->setObjectName("chkAcceptRounding");
+  chkAcceptRounding->setToolTip(
+      "Store values that a target column rounds or cuts (decimal places, fractional seconds, "
+      "trailing spaces, float digits) and count them in the log; otherwise such a row is "
+      "rejected");
+  grid->addWidget(chkAcceptRounding, 3, 0, 1, 6);
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
 }

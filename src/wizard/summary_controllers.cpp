@@ -134,6 +134,7 @@ void TConvertMiscController::DoSaveSessionOptions() {
   options.ErrorsToAllow = area.edtErrorsToAllow->value();
   options.LogFile = area.edtLogFile->text().toStdString();
   if (area.chkVerify) options.Verify = area.chkVerify->isChecked();
+  if (area.chkAcceptRounding) options.AcceptRounding = area.chkAcceptRounding->isChecked();
 }
 
 void TConvertMiscController::DoLoadSessionOptions() {
@@ -142,6 +143,7 @@ void TConvertMiscController::DoLoadSessionOptions() {
   area.edtErrorsToAllow->setValue(static_cast<int>(options.ErrorsToAllow));
   area.edtLogFile->setText(Q(options.LogFile));
   if (area.chkVerify) area.chkVerify->setChecked(options.Verify);
+  if (area.chkAcceptRounding) area.chkAcceptRounding->setChecked(options.AcceptRounding);
 }
 
 void TGridPreviewController::InitUI() { grid_ = AreaAs<TGridPreviewUIPackage>(area_).grdPreview; }

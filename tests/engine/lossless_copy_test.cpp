@@ -76,9 +76,14 @@ TEST_P(LosslessCopyTest, EveryColumnTypeArrivesUnchanged) {
   TMemoryLogAppender log;
   GetLogger("Global").AddAppender(&log);
   writer.SetNullsFromSource(reader.ProvidesNulls());
+  reader.Open();
+  // As the row converter does: the bytes columns' values come as hexadecimal text.
+  std::vector<bool> binary;
+  for (int i = 0; i < reader.ColumnCount(); ++i) binary.push_back(reader.IsBinaryColumn(i));
+  writer.SetBinarySourceColumns(binary);
   writer.BeforeWork();
   long long rowNumber = 0;
-  for (reader.Open(); reader.HasNext(); reader.Next()) {
+  for (; reader.HasNext(); reader.Next()) {
     writer.SetSourceRowNumber(++rowNumber);
     writer.BeginRecord();
     for (int i = 0; i < reader.ColumnCount(); ++i) writer.SetValue(i, reader.Value(i));

@@ -51,7 +51,8 @@ struct TestServer {
 
 /// Reads the address of a test server ("mariadb", the main one; "mariadb-16m", whose
 /// max_allowed_packet is 16 MiB; "mariadb-odd", in time zone +05:00 with value-changing sql_mode
-/// flags); fails the calling test when that server is not running.
+/// flags and lock waits that end after 2 seconds); fails the calling test when that server is not
+/// running.
 TestServer GetTestServer(const std::string& name = "mariadb");
 
 /// A name no other test uses, for schemas and tables: prefix + "_" + pid + "_" + counter.
