@@ -62,8 +62,6 @@ void TConvertItem::WriterStarted() {
   if (!writer || !SameText(writer->ImportMode(), "Replace")) return;
   const std::string key = TargetKey();
   if (!key.empty()) clearedTargets_.insert(key);
-  if (const std::optional<TTableLocation> target = dest_->WriteTable())
-    setContext_.Emptied.insert(Trim(target->Table));
 }
 
 void TConvertItem::EmptyTargetAhead() {
@@ -72,6 +70,9 @@ void TConvertItem::EmptyTargetAhead() {
   if (!writer || !writer->ClearsTarget()) return;
   writer->EmptyTarget();
   WriterStarted();
+  // Until its own turn fills it, the table holds no row a key of it could delete.
+  if (const std::optional<TTableLocation> target = dest_->WriteTable())
+    setContext_.Emptied.insert(Trim(target->Table));
 }
 
 void TConvertItem::TurnChecksOff() {
