@@ -103,10 +103,12 @@ TNameValueList TDBFieldTypeMap::ConvertTypes(const TNameValueList& types) const 
 std::string TDBFieldTypeMap::ConvertSameKind(const std::string& type) const {
   std::string result = type;
   if (destKind_ == "mysql") {
-    // An enum arrives as "enum(<longest value>)" and becomes a varchar of that length. Only the
-    // leading word is replaced: a set may hold the value 'enum'.
+    // An enum or set with its member list stays as it is. An enum known only by its width,
+    // "enum(<longest value>)", becomes a varchar of that length. Only the leading word is
+    // replaced: a set may hold the value 'enum'.
     const std::string trimmed = Trim(result);
-    if (StartsWith(LowerCase(trimmed), "enum")) result = "varchar" + trimmed.substr(4);
+    if (StartsWith(LowerCase(trimmed), "enum") && trimmed.find('\'') == std::string::npos)
+      result = "varchar" + trimmed.substr(4);
   } else if (destKind_ == "oracle") {
     ReplaceAll(result, "number(,)", "number");
   } else if (destKind_ == "postgres") {

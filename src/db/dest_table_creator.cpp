@@ -1,17 +1,29 @@
 #include "db/dest_table_creator.h"
 
 #include "app/db_object_factory.h"
+#include "dac/connection.h"
 #include "db/create_table_command.h"
 #include "db/db_dictionary.h"
+#include "db/db_utils.h"
+#include "db/mysql_table_cloner.h"
 #include "db/sql_executor.h"
 #include "db/table_create_helper.h"
 #include "db/table_creator.h"
 #include "db/table_info_mapper.h"
 #include "db/table_struct.h"
+#include "log/log.h"
+#include "options/option_text.h"
 #include "options/source_options.h"
 #include "options/table_source_options.h"
 
 namespace ferrox {
+namespace {
+
+bool IsMysqlKind(const std::string& kind) {
+  return LowerCase(NormalizeDBTypeName(kind)) == "mysql";
+}
+
+}  // namespace
 
 TDestTableCreator::TDestTableCreator(TDBObjectFactory& source, TDBObjectFactory& target,
                                      std::unique_ptr<TCreateTableDialog> dialog)
@@ -39,6 +51,8 @@ bool TDestTableCreator::Execute() {
     TTableInfoMapper mapper(source_.GetDictionary());
     tableInfo_ = mapper.Map(source_.GetDBType(), table->Schema(), targetTable_, targetSchema_,
                             target_.GetDBType(), table->TableName());
+    if (IsMysqlKind(source_.GetDBType()) && IsMysqlKind(target_.GetDBType()))
+      UseSourceDefinition(table->Schema(), table->TableName());
     return command_->ExecuteWithTableInfo(*tableInfo_);
   }
   helper_->TargetSchema = targetSchema_;
@@ -47,6 +61,21 @@ bool TDestTableCreator::Execute() {
   sourceOptions_->BuildTableStruct();
   helper_->SetFieldTypes(sourceOptions_->TableStruct->GetFieldTypeNames(), target_.GetDBType());
   return command_->ExecuteWithFieldTypes();
+}
+
+void TDestTableCreator::UseSourceDefinition(const std::string& schema, const std::string& table) {
+  // The table a run creates for a missing target ("To Be Created") is the source's own
+  // definition; "New Table" makes the same one under the schema and name the user chooses.
+  TConnection& source = source_.GetConnection();
+  TConnection& target = target_.GetConnection();
+  creator_->SetTableSqlSource(
+      [&source, &target, schema, table](const std::string& toSchema, const std::string& toTable) {
+        TMysqlTableCloner cloner(source, &target);
+        cloner.Prepare(schema, table, toSchema, toTable);
+        for (const std::string& note : cloner.Notes())
+          GetLogger("cmdline").Log(TLogLevel::Warn, note);
+        return TGivenTableSql{cloner.CreateSql(), cloner.IndexSqls()};
+      });
 }
 
 std::string TDestTableCreator::GetTableName() const { return command_->GetTableName(); }

@@ -17,6 +17,8 @@ struct TTableInfo;
 
 /// Creates the target table of a copy through the create-table dialog: a source table's
 /// description mapped onto the target, or a query's columns with the target's column types.
+/// Between MySQL and MariaDB servers the table is made from the source table's own definition,
+/// as a run makes a missing target table, under the schema and name chosen in the dialog.
 class TDestTableCreator {
  public:
   /// Both sides are not owned; without a dialog the window's registered dialog is made.
@@ -34,6 +36,9 @@ class TDestTableCreator {
   std::string GetTableName() const;
 
  private:
+  /// The creator writes the source table's own definition for the name the dialog ends with.
+  void UseSourceDefinition(const std::string& schema, const std::string& table);
+
   TDBObjectFactory& source_;
   TDBObjectFactory& target_;
   std::unique_ptr<TTableCreator> creator_;

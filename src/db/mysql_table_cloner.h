@@ -12,8 +12,9 @@ class TConnection;
 /// Writes the statements that make a MySQL or MariaDB table like a source table on either kind
 /// of server. The source's own definition (SHOW CREATE TABLE) is the model, so character sets
 /// and collations, NOT NULL, defaults of every form, ON UPDATE, checks, generated columns, index
-/// kinds, prefixes and order, comments and the AUTO_INCREMENT counter stay as the source has
-/// them; only the program's column type rule (an enum becomes a varchar) changes a column.
+/// kinds, prefixes and order, comments, ENUM and SET member lists and the AUTO_INCREMENT
+/// counter stay as the source has them; only the program's column type rule changes a column
+/// (an enum whose members the source does not list becomes a varchar).
 class TMysqlTableCloner {
  public:
   /// A foreign key of the new table; it is added once the table it references has a target.

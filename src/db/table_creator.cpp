@@ -246,6 +246,12 @@ void TTableCreator::BuildCreateIndexSqls() {
 
 void TTableCreator::BuildSql() {
   if (!tableInfo_) throw Error("TTableCreator.BuildSql: no table info");
+  if (sqlSource_) {
+    TGivenTableSql given = sqlSource_(tableInfo_->Schema, tableInfo_->TableName);
+    createTableSql_ = std::move(given.CreateTable);
+    createIndexSqls_ = std::move(given.Indexes);
+    return;
+  }
   BuildNotNulls();
   BuildCreateTableSql();
   BuildCreateIndexSqls();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@ namespace ferrox {
 
 class TDBHelper;
 class TSqlExecutor;
+
+/// The statements that make a table, written by someone other than the creator.
+struct TGivenTableSql {
+  std::string CreateTable;
+  std::vector<std::string> Indexes;
+};
+
+/// Writes the statements for schema.table.
+using TTableSqlSource =
+    std::function<TGivenTableSql(const std::string& schema, const std::string& table)>;
 
 /// Writes the CREATE TABLE statement and the CREATE INDEX statements of a table description
 /// and runs them through a script executor; also cleans and checks the names a user types.
@@ -34,8 +45,13 @@ class TTableCreator : public TObject {
   std::string CheckFieldName(const std::string& name) const;
   std::string CheckIndexName(const std::string& name) const;
 
-  /// Rebuilds the not-null flags, the CREATE TABLE text and the CREATE INDEX texts.
+  /// Rebuilds the not-null flags, the CREATE TABLE text and the CREATE INDEX texts; with a
+  /// statement source, its statements for the description's schema and table name instead.
   void BuildSql();
+  /// Statements that copy a table as it is (a MySQL source table's own definition): the
+  /// description then gives only the schema and the name, its columns are shown, not used.
+  void SetTableSqlSource(TTableSqlSource source) { sqlSource_ = std::move(source); }
+  bool HasTableSqlSource() const { return static_cast<bool>(sqlSource_); }
   /// BuildSql, then the table and, when it was created, its indexes. Failures raise.
   bool CreateTable();
   /// BuildSql and the table alone; its indexes wait for CreateIndexes (after the rows).
@@ -107,6 +123,7 @@ class TTableCreator : public TObject {
   TFieldInfo currentField_;
   TSqlExecutor* executor_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;
+  TTableSqlSource sqlSource_;
 };
 
 /// The MySQL dialect of table creation. Column types keep what the source column holds; the

@@ -76,9 +76,11 @@ void ApplyMysqlTargetDefaultRules(TTableInfo& info) {
 
 std::string MysqlColumnTypeText(std::string_view columnType, std::string_view dataType,
                                 std::string_view maxLength) {
-  if (LowerCase(dataType) == "enum") return "enum(" + std::string(maxLength) + ")";
-  // Keywords are lower-cased; the quoted values of a set keep their case, which the server
-  // would otherwise fold into stored values.
+  // An enum without its member list (a source that does not say it) is only its width.
+  if (LowerCase(dataType) == "enum" && columnType.find('\'') == std::string_view::npos)
+    return "enum(" + std::string(maxLength) + ")";
+  // Keywords are lower-cased; the quoted members of an enum or a set keep their case, which
+  // the server would otherwise fold into stored values.
   std::string text(columnType);
   bool quoted = false;
   for (char& c : text) {

@@ -38,8 +38,9 @@ class TTableInfoMapper {
 
 /// The column type a table created from a MySQL column must have to hold every value of it,
 /// from INFORMATION_SCHEMA.COLUMNS: COLUMN_TYPE with unsigned, zerofill, lengths, fractional
-/// seconds and set values kept (keywords lower-cased, the values' own case kept); an enum as
-/// "enum(" + its longest value's length + ")", which later becomes a varchar of that length.
+/// seconds and the members of an enum or a set kept (keywords lower-cased, the members' own
+/// case kept). Only an enum whose members are not given is "enum(" + its longest value's
+/// length + ")", which later becomes a varchar of that length.
 std::string MysqlColumnTypeText(std::string_view columnType, std::string_view dataType,
                                 std::string_view maxLength);
 

@@ -42,7 +42,14 @@ void TConvertItem::Configure(TSourceOptions* source, TDestOptions* dest,
   misc_ = misc;
 }
 
-void TConvertItem::BeginRun() { clearedTargets_.clear(); }
+void TConvertItem::BeginRun() {
+  clearedTargets_.clear();
+  setContext_ = TSetWriteContext();
+}
+
+void TConvertItem::SetRunTables(std::set<std::string> tables) {
+  setContext_.Tables = std::move(tables);
+}
 
 std::string TConvertItem::TargetKey() const {
   const std::optional<TTableLocation> target = dest_->WriteTable();
@@ -55,6 +62,36 @@ void TConvertItem::WriterStarted() {
   if (!writer || !SameText(writer->ImportMode(), "Replace")) return;
   const std::string key = TargetKey();
   if (!key.empty()) clearedTargets_.insert(key);
+}
+
+void TConvertItem::EmptyTargetAhead() {
+  Prepare();
+  auto* writer = dynamic_cast<TUniDBWriter*>(writer_);
+  if (!writer || !writer->ClearsTarget()) return;
+  writer->EmptyTarget();
+  WriterStarted();
+  // Until its own turn fills it, the table holds no row a key of it could delete.
+  if (const std::optional<TTableLocation> target = dest_->WriteTable())
+    setContext_.Emptied.insert(Trim(target->Table));
+}
+
+void TConvertItem::TurnChecksOff() {
+  auto* writer = dynamic_cast<TUniDBWriter*>(writer_);
+  if (!setContext_.ChecksOff || !writer || !writer->Connection() || !savedChecks_.empty()) return;
+  checksConnection_ = writer->Connection();
+  savedChecks_ = checksConnection_->QueryScalar("SELECT @@session.foreign_key_checks");
+  checksConnection_->ExecSQL("SET SESSION foreign_key_checks = 0");
+  GetLogger("Global").Info("Foreign key checks are off while " + TargetKey() +
+                           " is emptied and filled: its foreign keys form a cycle.");
+}
+
+void TConvertItem::EndItem() {
+  setContext_.ChecksOff = false;
+  if (savedChecks_.empty() || !checksConnection_) return;
+  const std::string saved = savedChecks_;
+  savedChecks_.clear();
+  if (checksConnection_->Connected())
+    checksConnection_->ExecSQL("SET SESSION foreign_key_checks = " + saved);
 }
 
 void TConvertItem::Prepare() {
@@ -81,11 +118,13 @@ void TConvertItem::Prepare() {
   writer_ = dest_->Writer();
   const std::string key = TargetKey();
   writer_->SetClearsTarget(key.empty() || clearedTargets_.count(key) == 0);
+  if (auto* writer = dynamic_cast<TUniDBWriter*>(writer_)) writer->SetSetContext(&setContext_);
   Step("SourceOptions.DataReader");
   reader_ = source_->GetDataReader();
   Step("CheckNotItsOwnTarget");
   CheckNotItsOwnTarget();
   CheckTargetIsNoView();
+  TurnChecksOff();
   resumeNote_.clear();
   if (VerifyWanted()) {
     Step("TCopyVerifier.BeforeCopy");

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/db_writer.h"
+
 namespace ferrox {
 
 class TBadFileCreator;
+class TConnection;
 class TConvertStatus;
 class TCopyVerifier;
 class TConvertMiscOptions;
@@ -32,6 +35,16 @@ class TConvertItem {
   /// Gets reader and writer ready: source and target prepare themselves, the row range is
   /// applied, the writer learns the source structure and sample it asks for.
   void Prepare();
+  /// For a "Replace" item of a many-table run whose table foreign keys link to others: checks
+  /// the item as Prepare and the writer do, then empties its target table, writing nothing.
+  /// The item's own turn later fills the table without clearing it again.
+  void EmptyTargetAhead();
+  /// The run's target tables, and whether the coming item's statements run with foreign key
+  /// checks off (its table is in a cycle of foreign keys).
+  void SetRunTables(std::set<std::string> tables);
+  void SetChecksOff(bool off) { setContext_.ChecksOff = off; }
+  /// The item's turn is over: foreign key checks are back as they were.
+  void EndItem();
   /// Once the reader is open: a row range must leave rows to read, the bad-row file follows
   /// the reader, and the reader may not have more columns than the writer.
   void DoAfterDataReaderOpen();
@@ -59,6 +72,8 @@ class TConvertItem {
 
  private:
   void ApplyRowSelection();
+  /// Turns the target session's foreign key checks off for an item in a cycle of foreign keys.
+  void TurnChecksOff();
   /// Fails when the rows would go into the very table they are read from: clearing or writing
   /// it would destroy the source.
   void CheckNotItsOwnTarget() const;
@@ -87,6 +102,10 @@ class TConvertItem {
   bool fieldsPairedByName_ = false;
   std::vector<std::string> selectionBeforePairing_;
   std::set<std::string> clearedTargets_;
+  TSetWriteContext setContext_;
+  /// The session's foreign_key_checks before the item turned them off; empty when it did not.
+  std::string savedChecks_;
+  TConnection* checksConnection_ = nullptr;
   std::unique_ptr<TCopyVerifier> verifier_;
   std::string resumeNote_;
 };

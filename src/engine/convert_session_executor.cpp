@@ -11,6 +11,8 @@
 #include "engine/outputer.h"
 #include "log/exception_stat.h"
 #include "log/log.h"
+#include "options/convert_rows_select_options.h"
+#include "options/item_map_options.h"
 #include "options/option_text.h"
 #include "platform/special_folders.h"
 
@@ -103,36 +105,24 @@ void TConvertSessionExecutor::RunItems() {
   verifiedCount_ = 0;
   differingItems_.clear();
   Say("Start Convert");
-  convertSession_->ConvertItem().BeginRun();
+  TConvertItem& item = convertSession_->ConvertItem();
+  item.BeginRun();
+  const TSetRunPlan plan = PlanSetRun();
+  item.SetRunTables(plan.Tables);
+  const std::set<int> refused = EmptyLinkedTargets(plan);
   const int itemCount = convertSession_->ItemCount();
   int begun = 0;
   for (int index = 0; index < itemCount && !stopped_; ++index) {
     ++begun;
+    if (refused.count(index) > 0) continue;
+    item.SetChecksOff(plan.ChecksOff.count(index) > 0);
+    const bool done = RunItem(index);
     try {
-      convertSession_->ConfigOne(index);
+      item.EndItem();
     } catch (const std::exception& error) {
-      ReportFailure(error.what(), "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
-      failedLabels_.push_back(ItemLabel(index));
-      continue;
+      Log().Error(std::string("Restoring foreign key checks: ") + error.what());
     }
-    if (convertSession_->NeedConvertData()) {
-      try {
-        converter_.Execute();
-      } catch (const std::exception& error) {
-        const std::string reason =
-            converter_.StepName().empty() ? std::string(error.what()) : converter_.StepName();
-        char text[1024];
-        std::snprintf(text, sizeof text, "MaybeExceptReason: %s , DataIndex: %lld. ",
-                      reason.c_str(), converter_.LoopCount());
-        Log().Debug(text);
-        ReportFailure(error.what(), "GridDataConverter.Execute");
-        if (!converter_.Status().FailureNote.empty()) Say(converter_.Status().FailureNote);
-        // Rows written before the failure are in the target and count.
-        grandTotal_ += converter_.Status().ConvertedRows;
-        failedLabels_.push_back(ItemLabel(index));
-        continue;
-      }
-    }
+    if (!done) continue;
     try {
       convertSession_->AfterConvertOne(index);
     } catch (const std::exception& error) {
@@ -166,6 +156,68 @@ void TConvertSessionExecutor::RunItems() {
   Say("End Convert");
   if (itemCount > 1) SaySummary(itemCount, begun, noun);
   if (batchOutputer_) batchOutputer_->SetTotalRecords(grandTotal_);
+}
+
+TSetRunPlan TConvertSessionExecutor::PlanSetRun() {
+  // A resumed copy keeps the rows it resumes from: nothing is emptied ahead of its turn.
+  if (convertSession_->MiscOptions().Resume) return {};
+  try {
+    return convertSession_->ItemMapOptions().PlanSetRun();
+  } catch (const std::exception& error) {
+    Log().Error(std::string("Planning the order of the tables: ") + error.what());
+    return {};
+  }
+}
+
+std::set<int> TConvertSessionExecutor::EmptyLinkedTargets(const TSetRunPlan& plan) {
+  std::set<int> refused;
+  TConvertItem& item = convertSession_->ConvertItem();
+  for (int index : plan.EmptyFirst) {
+    if (stopped_) break;
+    item.SetChecksOff(plan.ChecksOff.count(index) > 0);
+    try {
+      convertSession_->ConfigOne(index);
+      item.EmptyTargetAhead();
+    } catch (const std::exception& error) {
+      ReportFailure(error.what(), "ConvertSession.EmptyTarget(" + std::to_string(index) + ")");
+      failedLabels_.push_back(ItemLabel(index));
+      refused.insert(index);
+    }
+    try {
+      item.EndItem();
+    } catch (const std::exception& error) {
+      Log().Error(std::string("Restoring foreign key checks: ") + error.what());
+    }
+  }
+  return refused;
+}
+
+bool TConvertSessionExecutor::RunItem(int index) {
+  try {
+    convertSession_->ConfigOne(index);
+  } catch (const std::exception& error) {
+    ReportFailure(error.what(), "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
+    failedLabels_.push_back(ItemLabel(index));
+    return false;
+  }
+  if (!convertSession_->NeedConvertData()) return true;
+  try {
+    converter_.Execute();
+  } catch (const std::exception& error) {
+    const std::string reason =
+        converter_.StepName().empty() ? std::string(error.what()) : converter_.StepName();
+    char text[1024];
+    std::snprintf(text, sizeof text, "MaybeExceptReason: %s , DataIndex: %lld. ", reason.c_str(),
+                  converter_.LoopCount());
+    Log().Debug(text);
+    ReportFailure(error.what(), "GridDataConverter.Execute");
+    if (!converter_.Status().FailureNote.empty()) Say(converter_.Status().FailureNote);
+    // Rows written before the failure are in the target and count.
+    grandTotal_ += converter_.Status().ConvertedRows;
+    failedLabels_.push_back(ItemLabel(index));
+    return false;
+  }
+  return true;
 }
 
 void TConvertSessionExecutor::SaySummary(int itemCount, int begun, const std::string& noun) {

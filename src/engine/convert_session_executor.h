@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class TBatchOutputer;
 class TConvertOutputer;
 class TConvertSession;
 class TTaskSession;
+struct TSetRunPlan;
 
 /// Runs a session.
 class TSessionExecutor : public TObject {
@@ -51,6 +53,13 @@ class TConvertSessionExecutor : public TSessionExecutor {
   }
 
  private:
+  /// The order of a many-table run; nothing planned when it cannot be read.
+  TSetRunPlan PlanSetRun();
+  /// Empties, children first, the "Replace" targets that foreign keys link, each after its
+  /// item's checks; returns the items that failed, which do not run again.
+  std::set<int> EmptyLinkedTargets(const TSetRunPlan& plan);
+  /// Configures and copies one item; false when it failed (counted and reported).
+  bool RunItem(int index);
   void Say(const std::string& text);
   void ReportFailure(const std::string& error, const std::string& context);
   void ReportItemResult(const std::string& result);

@@ -188,27 +188,87 @@ void TUniDBWriter::CheckTarget(const std::string& mode) {
   if (mode != "replace" || !clearsTarget_) return;
   // Clearing this table must not delete or change rows of other tables: a foreign key that
   // cascades (or sets NULL) on delete would do so when TRUNCATE is refused and DELETE runs.
-  const std::string referencing = connection.QueryScalar(
-      "SELECT GROUP_CONCAT(CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME, ' (', DELETE_RULE, ')') "
-      "SEPARATOR ', ') FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS WHERE "
-      "UNIQUE_CONSTRAINT_SCHEMA = '" +
-      connection.EscapeString(schema) + "' AND REFERENCED_TABLE_NAME = '" +
-      connection.EscapeString(Trim(structure.TableName)) +
-      "' AND DELETE_RULE IN ('CASCADE', 'SET NULL', 'SET DEFAULT') AND NOT (CONSTRAINT_SCHEMA = "
-      "UNIQUE_CONSTRAINT_SCHEMA AND TABLE_NAME = REFERENCED_TABLE_NAME)");
-  if (!referencing.empty()) {
+  // A table of this run that was emptied already has no row to lose. On a server that tells
+  // letter case apart, "Users" is not "users".
+  const std::string table = Trim(structure.TableName);
+  const bool exactCase = connection.QueryScalar("SELECT @@lower_case_table_names") == "0";
+  const auto sameName = [exactCase](const std::string& a, const std::string& b) {
+    return exactCase ? a == b : SameText(a, b);
+  };
+  std::vector<std::string> cascading;
+  std::vector<std::string> outside;
+  {
+    TQuery query(connection);
+    query.Open(
+        "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, DELETE_RULE, REFERENCED_TABLE_NAME FROM "
+        "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS WHERE UNIQUE_CONSTRAINT_SCHEMA = '" +
+        connection.EscapeString(schema) + "' AND REFERENCED_TABLE_NAME = '" +
+        connection.EscapeString(table) + "'");
+    while (query.Next()) {
+      const std::string ownerSchema(query.Value(0));
+      const std::string owner(query.Value(1));
+      const std::string rule(query.Value(2));
+      if (!sameName(std::string(query.Value(3)), table)) continue;
+      const bool here = sameName(ownerSchema, schema);
+      if (here && sameName(owner, table)) continue;
+      const bool inRun = here && setContext_ && setContext_->Tables.count(owner) > 0;
+      const bool emptied = here && setContext_ && setContext_->Emptied.count(owner) > 0;
+      const std::string label = ownerSchema + "." + owner + " (" + rule + ")";
+      // With the checks off no key cascades; a table of the run is emptied in its own turn.
+      const bool unchecked = inRun && setContext_->ChecksOff;
+      if ((rule == "CASCADE" || rule == "SET NULL" || rule == "SET DEFAULT") && !emptied &&
+          !unchecked) {
+        cascading.push_back(label);
+      } else if (setContext_ && setContext_->ChecksOff && !inRun) {
+        outside.push_back(label);
+      }
+    }
+  }
+  if (!cascading.empty()) {
     throw Error("Replace refused for " + name +
                 ": clearing it would delete or change rows of other tables through their foreign "
                 "keys: " +
-                referencing + ". Nothing was cleared or written.");
+                JoinTexts(cascading, ", ") + ". Nothing was cleared or written.");
+  }
+  if (!outside.empty()) {
+    throw Error("Replace refused for " + name +
+                ": its foreign keys form a cycle with other tables of the session, so it is "
+                "emptied and filled with foreign key checks off, and tables outside the session "
+                "refer to it: " +
+                JoinTexts(outside, ", ") + ". Nothing was cleared or written.");
   }
 }
 
 void TUniDBWriter::ClearTarget() {
+  // TRUNCATE starts the AUTO_INCREMENT counter again: the next row would take an id that rows
+  // deleted before had, and a table created like its source would no longer be like it.
+  std::string counter;
+  {
+    TQuery show(Conn());
+    show.Open("SHOW CREATE TABLE " + SqlCreator().QualifiedName());
+    if (show.Next() && show.FieldCount() > 1) {
+      const std::string statement(show.Value(1));
+      // The table options follow the line that closes the column list.
+      const std::size_t options = statement.find("\n)");
+      const std::size_t at =
+          options == std::string::npos ? options : statement.find(" AUTO_INCREMENT=", options);
+      if (at != std::string::npos) {
+        const std::size_t begin = at + 16;
+        counter = statement.substr(begin, statement.find_first_not_of("0123456789", begin) - begin);
+      }
+    }
+  }
+  const auto keepCounter = [this, &counter] {
+    if (counter.empty()) return;
+    Conn().ExecSQL("ALTER TABLE " + SqlCreator().QualifiedName() + " AUTO_INCREMENT = " + counter);
+    GetLogger("Global").Info("Replace: the AUTO_INCREMENT counter of " +
+                             SqlCreator().QualifiedName() + " stays at " + counter + ".");
+  };
   const std::string truncate = SqlCreator().GetTruncateSql();
   try {
     Conn().ExecSQL(truncate);
     GetLogger("Global").Info("Replace: " + SqlCreator().QualifiedName() + " emptied by TRUNCATE.");
+    keepCounter();
     return;
   } catch (const std::exception& truncateError) {
     GetLogger("Global").Info(truncate + "\r\n" + truncateError.what());
@@ -225,6 +285,25 @@ void TUniDBWriter::ClearTarget() {
       TLogLevel::Info,
       "Replace: " + SqlCreator().QualifiedName() +
           " emptied by DELETE (TRUNCATE was refused); no other table's rows were touched.");
+}
+
+void TUniDBWriter::EmptyTarget() {
+  fieldNames_ = FieldNames();
+  if (fieldNames_.empty()) throw Error("FieldNames is not init.");
+  const std::string mode = LowerCase(ImportMode());
+  CheckTarget(mode);
+  if (mode != "replace" || !clearsTarget_) return;
+  UseCopySession();
+  try {
+    ClearTarget();
+  } catch (...) {
+    try {
+      RestoreSession();
+    } catch (...) {
+    }
+    throw;
+  }
+  RestoreSession();
 }
 
 TDBWriteExecutor& TUniDBWriter::RunningStrategy() const {

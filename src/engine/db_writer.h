@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ class TDBWriter : public TDataWriter {
   std::unique_ptr<TSqlCreator> sqlCreator_;
 };
 
+/// What the writer of one item of a many-table run knows of the run's other target tables,
+/// all in the item's target schema.
+struct TSetWriteContext {
+  /// The tables the run writes (exact names).
+  std::set<std::string> Tables;
+  /// The tables of the run emptied already: a foreign key of theirs that cascades deletes
+  /// nothing.
+  std::set<std::string> Emptied;
+  /// The item's table is in a cycle of foreign keys and is emptied and filled with the checks
+  /// off, so no table outside the run may refer to it.
+  bool ChecksOff = false;
+};
+
 /// The database writer over a connection: clears the table for "Replace", picks a write
 /// strategy by name and hands it every value and row.
 ///
@@ -61,6 +75,11 @@ class TUniDBWriter : public TDBWriter {
 
   /// The destination connection (not owned).
   void SetConnection(TConnection* connection) { connection_ = connection; }
+  /// The run of many tables this item belongs to (not owned; null for a lone item).
+  void SetSetContext(const TSetWriteContext* context) { setContext_ = context; }
+  /// For "Replace": checks the target as BeforeWork does and empties it, writing nothing; the
+  /// writer then starts without clearing again.
+  void EmptyTarget();
   TConnection* Connection() const { return connection_; }
 
   void BeforeWork() override;
@@ -106,11 +125,13 @@ class TUniDBWriter : public TDBWriter {
   /// Refuses a target the item may not write or clear (see the class comment).
   void CheckTarget(const std::string& mode);
   /// Empties the target for "Replace": TRUNCATE, else DELETE (TRUNCATE is refused for a table
-  /// other tables reference), saying in the log which one cleared it.
+  /// other tables reference), saying in the log which one cleared it. The AUTO_INCREMENT
+  /// counter keeps the value it had, so an emptied table never hands out an id again.
   void ClearTarget();
   TDBWriteExecutor& RunningStrategy() const;
   void UseCopySession();
   void RestoreSession();
+  const TSetWriteContext* setContext_ = nullptr;
   bool sessionSaved_ = false;
   std::string savedZone_;
   std::string savedMode_;

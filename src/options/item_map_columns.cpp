@@ -111,8 +111,10 @@ std::string TTableItemMapDestColumnOptions::PrepareTargetItem(const std::string&
   if (exactCase) {
     if (std::find(tables.begin(), tables.end(), target) != tables.end()) return target;
   } else if (!container.IsNewItem(target)) {
-    // The server may tell names apart by letter case: write into the table that exists.
-    for (const auto& table : container.TableList()) {
+    // A table of exactly this name is the target, though another differs from it only in
+    // letter case; a name that matches none exactly goes into the one that differs in case.
+    if (std::find(tables.begin(), tables.end(), target) != tables.end()) return target;
+    for (const auto& table : tables) {
       if (SameText(table, target)) return table;
     }
     return target;

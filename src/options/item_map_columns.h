@@ -66,8 +66,8 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   TTableItemMapDestColumnOptions();
   ~TTableItemMapDestColumnOptions() override;
 
-  /// Source item name = field-map string.
-  TNameValueList FieldsMaps;
+  /// Source item name = field-map string; "Users" and "users" are two source tables.
+  TNameValueList FieldsMaps{true};
   /// The current item's target table did not exist and was created for it.
   bool TargetIsNew = false;
 

@@ -1,8 +1,23 @@
 #pragma once
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "options/data_convert_model.h"
 
 namespace ferrox {
+
+/// How a run of a many-table session handles the target tables that foreign keys link.
+struct TSetRunPlan {
+  /// Items (run indexes) whose target tables are emptied before any item is filled, children
+  /// before the tables they reference.
+  std::vector<int> EmptyFirst;
+  /// Items whose statements run with foreign key checks off: their tables' keys form a cycle.
+  std::set<int> ChecksOff;
+  /// The tables (exact names, in the target schema) the session writes.
+  std::set<std::string> Tables;
+};
 
 class TSourceSetOptions;
 class TDestSetOptions;
@@ -23,6 +38,8 @@ class TItemMapOptions : public TDataConvertModel {
   virtual void AfterConvertOne(int index) {}
   /// Finishes the session's items together once each has been copied.
   virtual void AfterConvertAll() {}
+  /// Plans a run of the items; a map of one target plans nothing.
+  virtual TSetRunPlan PlanSetRun() { return {}; }
 
   TSourceSetOptions* SourceSet() const { return sourceSet_; }
   TDestSetOptions* DestSet() const { return destSet_; }

@@ -17,7 +17,8 @@ bool SameText(const std::string& a, const std::string& b) {
 
 int TNameValueList::IndexOf(const std::string& name) const {
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (SameText(items_[i].first, name)) return static_cast<int>(i);
+    if (exactCase_ ? items_[i].first == name : SameText(items_[i].first, name))
+      return static_cast<int>(i);
   }
   return -1;
 }

@@ -6,10 +6,14 @@
 
 namespace ferrox {
 
-/// An ordered list of name=value pairs with names compared without regard to case; setting an
-/// existing name replaces its value where it stands.
+/// An ordered list of name=value pairs with names compared without regard to case (or, made
+/// with exactCase, with it: keys that are table names on a server that tells "Users" from
+/// "users"); setting an existing name replaces its value where it stands.
 class TNameValueList {
  public:
+  TNameValueList() = default;
+  explicit TNameValueList(bool exactCase) : exactCase_(exactCase) {}
+
   void Set(const std::string& name, const std::string& value);
   /// The value stored for name; empty when none.
   std::string Get(const std::string& name) const;
@@ -25,6 +29,7 @@ class TNameValueList {
  private:
   int IndexOf(const std::string& name) const;
   std::vector<std::pair<std::string, std::string>> items_;
+  bool exactCase_ = false;
 };
 
 /// Compares two texts without regard to ASCII case.

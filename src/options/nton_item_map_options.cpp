@@ -12,6 +12,7 @@
 #include "options/name_value_list.h"
 #include "options/option_text.h"
 #include "options/schema_contain_options.h"
+#include "options/set_table_order.h"
 #include "platform/error.h"
 
 namespace ferrox {
@@ -68,7 +69,9 @@ int TNToNItemMapOptions::GetOriginIndex(int index) const {
 }
 
 int TNToNItemMapOptions::RunOriginIndex(int index) {
-  if (index == 0 || runOrder_.size() != static_cast<std::size_t>(GetItemCount())) PlanRun();
+  // A run the executor planned keeps its plan; any other caller plans at its first item.
+  const bool stale = runOrder_.size() != static_cast<std::size_t>(GetItemCount());
+  if ((index == 0 && !planned_) || stale) PlanRun();
   if (index < 0 || index >= static_cast<int>(runOrder_.size())) return GetOriginIndex(index);
   return runOrder_[static_cast<std::size_t>(index)];
 }
@@ -78,12 +81,41 @@ std::string TNToNItemMapOptions::PlannedTarget(const TItemMapItem& item) {
                                                                               : item.DestItem;
 }
 
+TSchemaContainOptions* TNToNItemMapOptions::TargetContainer() const {
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
+  return destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+}
+
+std::vector<std::string> TNToNItemMapOptions::ExistingTargets() const {
+  TSchemaContainOptions* container = TargetContainer();
+  if (!container) return {};
+  container->RefreshTableList();
+  return container->TableList();
+}
+
+std::string TNToNItemMapOptions::ExistingTarget(int origin,
+                                                const std::vector<std::string>& tables) const {
+  const std::string planned = PlannedTarget(Items[static_cast<std::size_t>(origin)]);
+  if (std::find(tables.begin(), tables.end(), planned) != tables.end()) return planned;
+  // A twin's table is never taken for this one; a name in other letter case is the table
+  // the item writes into (see PrepareItem).
+  if (HasCaseTwin(origin)) return "";
+  for (const auto& table : tables) {
+    if (SameText(table, planned)) return table;
+  }
+  return "";
+}
+
 void TNToNItemMapOptions::PlanRun() {
   runOrder_.clear();
+  cycleOrigins_.clear();
+  linkedOrigins_.clear();
   for (int i = 0; i < GetItemCount(); ++i) runOrder_.push_back(GetOriginIndex(i));
   std::vector<std::pair<std::string, std::string>> links;
+  std::vector<std::string> existing;
   try {
     links = TargetForeignKeys();
+    existing = ExistingTargets();
   } catch (const std::exception& error) {
     GetLogger("Global").Log(TLogLevel::Warn,
                             std::string("The foreign keys of the target tables could not be "
@@ -92,38 +124,80 @@ void TNToNItemMapOptions::PlanRun() {
     return;
   }
   // Parents before their children, so no row is refused for a parent row that is still to
-  // come; items keep the map's order otherwise. Cycles keep the map's order too.
-  const auto targetOf = [this](int origin) { return PlannedTarget(Items[origin]); };
-  std::vector<int> pending = runOrder_;
+  // come; items keep the map's order otherwise.
+  std::vector<std::string> targets;
+  for (int origin : runOrder_) {
+    const std::string table = ExistingTarget(origin, existing);
+    targets.push_back(table.empty() ? PlannedTarget(Items[static_cast<std::size_t>(origin)])
+                                    : table);
+  }
+  const TSetTableOrder order = OrderByForeignKeys(targets, links);
   std::vector<int> ordered;
-  while (!pending.empty()) {
-    auto ready = pending.end();
-    for (auto it = pending.begin(); it != pending.end() && ready == pending.end(); ++it) {
-      bool waits = false;
-      for (const auto& [child, parent] : links) {
-        if (!SameText(child, targetOf(*it)) || SameText(parent, child)) continue;
-        for (int other : pending) {
-          if (other != *it && SameText(targetOf(other), parent)) waits = true;
-        }
-      }
-      if (!waits) ready = it;
+  for (int position : order.FillOrder) {
+    ordered.push_back(runOrder_[static_cast<std::size_t>(position)]);
+    if (order.Linked[static_cast<std::size_t>(position)]) linkedOrigins_.insert(ordered.back());
+  }
+  for (const auto& cycle : order.Cycles) {
+    std::string names;
+    for (int position : cycle) {
+      cycleOrigins_.insert(runOrder_[static_cast<std::size_t>(position)]);
+      names += (names.empty() ? "" : ", ") + targets[static_cast<std::size_t>(position)];
     }
-    if (ready == pending.end()) ready = pending.begin();
-    ordered.push_back(*ready);
-    pending.erase(ready);
+    GetLogger("cmdline").Log(
+        TLogLevel::Warn,
+        "The foreign keys of the tables " + names +
+            " form a cycle: no order fills every parent before its children, so foreign key "
+            "checks are off for this session's own statements on these tables only.");
   }
   if (ordered != runOrder_) {
     std::string text = "Tables linked by foreign keys are copied parents first:";
-    for (int origin : ordered) text += " " + targetOf(origin);
+    for (int origin : ordered) text += " " + PlannedTarget(Items[static_cast<std::size_t>(origin)]);
     GetLogger("cmdline").Log(TLogLevel::Info, text);
   }
   runOrder_ = std::move(ordered);
 }
 
+TSetRunPlan TNToNItemMapOptions::PlanSetRun() {
+  PlanRun();
+  planned_ = true;
+  TSetRunPlan plan;
+  TSchemaContainOptions* container = TargetContainer();
+  const std::string mode = container ? Trim(container->LoadType()) : "";
+  std::vector<std::string> existing;
+  try {
+    existing = ExistingTargets();
+  } catch (const std::exception&) {
+  }
+  for (std::size_t index = 0; index < runOrder_.size(); ++index) {
+    const int origin = runOrder_[index];
+    const std::string table = ExistingTarget(origin, existing);
+    plan.Tables.insert(table.empty() ? PlannedTarget(Items[static_cast<std::size_t>(origin)])
+                                     : table);
+    const bool writes = SameText(mode, "Replace") || SameText(mode, "Append");
+    if (writes && cycleOrigins_.count(origin) > 0) plan.ChecksOff.insert(static_cast<int>(index));
+  }
+  if (!SameText(mode, "Replace")) return plan;
+  // Children are emptied before the tables they reference, the reverse of the filling order:
+  // a parent's rows can go only once no row of the set refers to them.
+  std::string names;
+  for (std::size_t index = runOrder_.size(); index-- > 0;) {
+    const int origin = runOrder_[index];
+    const std::string table = ExistingTarget(origin, existing);
+    if (table.empty() || linkedOrigins_.count(origin) == 0) continue;
+    plan.EmptyFirst.push_back(static_cast<int>(index));
+    names += " " + table;
+  }
+  if (!plan.EmptyFirst.empty()) {
+    GetLogger("cmdline").Log(TLogLevel::Info,
+                             "Replace: tables linked by foreign keys are emptied children first:" +
+                                 names + "; then filled parents first.");
+  }
+  return plan;
+}
+
 std::vector<std::pair<std::string, std::string>> TNToNItemMapOptions::TargetForeignKeys() const {
   auto* factory = GlobalStore().DestDBObjectFactory;
-  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(destSet_);
-  auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+  TSchemaContainOptions* container = TargetContainer();
   if (!factory || !container) return {};
   TConnection& connection = factory->GetConnection();
   const std::string schema = connection.SchemaOrCurrent(container->Schema());

@@ -26,4 +26,5 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/schema_choice_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_contain_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_choice_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/set_table_order.cpp
 )

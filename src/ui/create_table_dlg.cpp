@@ -122,7 +122,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
 
   columns_ = NewGrid("grdColumns", {"Field Name", "Data Type", "Default ", "Not Null",
                                     "Primary Key", "Auto Increament"});
-  columns_->setItemDelegateForColumn(kDataType, new TComboBoxDelegate(QStringList(), true, columns_));
+  columns_->setItemDelegateForColumn(kDataType,
+                                     new TComboBoxDelegate(QStringList(), true, columns_));
   connect(columns_, &QTableWidget::itemChanged, this, &TCreateTableDlg::ColumnItemChanged);
   indexes_ = NewGrid("grdIndexes", {"Index Name", "Columns", "Index Type"});
   indexes_->setItemDelegateForColumn(kIndexType,
@@ -323,6 +324,26 @@ void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
   pages_->setCurrentWidget(indexPage_);
   pages_->setCurrentIndex(0);
   SetReadOnly(readOnly_);
+  if (creator_ && creator_->HasTableSqlSource()) LockStructure();
+}
+
+void TCreateTableDlg::LockStructure() {
+  // The table is the source table's own definition: its columns and indexes are shown as
+  // they will be, and only the schema and the name are the user's to choose.
+  for (QToolButton* button : {insertColumn_, deleteColumn_, insertIndex_, deleteIndex_}) {
+    button->setVisible(false);
+  }
+  for (QTableWidget* grid : {columns_, indexes_}) {
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QSignalBlocker blocker(grid);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      for (int column = 0; column < grid->columnCount(); ++column) {
+        if (QTableWidgetItem* item = grid->item(row, column)) {
+          item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
+        }
+      }
+    }
+  }
 }
 
 void TCreateTableDlg::LoadFieldTypes(const TNameValueList& fieldTypes) {

@@ -61,6 +61,8 @@ class TCreateTableDlg : public QDialog, public TCreateTableDialog {
   void AddColumnRow(int row, const QString& name, const QString& type, const QString& value,
                     bool notNull, bool primaryKey, bool autoIncrement);
   void AddIndexRow(int row, const QString& name, const QString& columns, const QString& kind);
+  /// Columns and indexes read-only, schema and name editable.
+  void LockStructure();
   void InsertRow(QTableWidget& grid);
   void DeleteRow(QTableWidget& grid, const QString& message);
   void ColumnItemChanged(QTableWidgetItem* item);

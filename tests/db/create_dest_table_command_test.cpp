@@ -165,15 +165,10 @@ TEST_F(CreateDestTableCommandTest, CreatedTableHoldsEverySourceValue) {
   EXPECT_THAT(Indexes(connection, target_.Schema(), kTargetTable),
               ElementsAre("PRIMARY:UNIQUE:id"));
 
-  // Column types as the source's, but enum as a varchar of its longest value.
+  // Column types as the source's, the members of enum and set included.
   auto sourceTypes = ColumnTypes(connection, source_.Schema(), kSourceTable);
   auto targetTypes = ColumnTypes(connection, target_.Schema(), kTargetTable);
-  ASSERT_EQ(sourceTypes.size(), targetTypes.size());
-  for (size_t i = 0; i < sourceTypes.size(); ++i) {
-    const std::string expected = sourceTypes[i].first == "e" ? "varchar(2)" : sourceTypes[i].second;
-    EXPECT_EQ(targetTypes[i].first, sourceTypes[i].first);
-    EXPECT_EQ(targetTypes[i].second, expected) << sourceTypes[i].first;
-  }
+  EXPECT_EQ(targetTypes, sourceTypes);
 
   const std::string insert = std::string(" ") + kColumnList + rows;
   connection.ExecSQL("INSERT INTO " + SourceName() + insert);

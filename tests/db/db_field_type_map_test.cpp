@@ -10,7 +10,7 @@ struct TypeCase {
   const char* target;
 };
 
-TEST(DBFieldTypeMap, SameKindCopiesMysqlTypesAndTurnsEnumIntoVarchar) {
+TEST(DBFieldTypeMap, SameKindCopiesMysqlTypesAndTurnsAnEnumOfUnknownMembersIntoVarchar) {
   TDBFieldTypeMap map;
   map.SetSourceDBType("MySQL");
   map.SetDestDBType("Mysql");
@@ -22,6 +22,7 @@ TEST(DBFieldTypeMap, SameKindCopiesMysqlTypesAndTurnsEnumIntoVarchar) {
       {"varbinary(300)", "varbinary(300)"},
       {"bit(64)", "bit(64)"},
       {"enum(2)", "varchar(2)"},
+      {"enum('G','PG-13','it''s')", "enum('G','PG-13','it''s')"},
       {"set('A','enum','it''s')", "set('A','enum','it''s')"},
       {"datetime(6)", "datetime(6)"},
       {"timestamp(6)", "timestamp(6)"},

@@ -41,7 +41,9 @@ TEST(TableInfoMapper, MysqlColumnTypeTextKeepsWhatHoldsTheValues) {
       {"binary(16)", "binary", "16", "binary(16)"},
       {"bit(64)", "bit", "", "bit(64)"},
       {"datetime(6)", "datetime", "", "datetime(6)"},
-      {"enum('a','bc')", "enum", "2", "enum(2)"},
+      {"enum('a','bc')", "enum", "2", "enum('a','bc')"},
+      {"ENUM('G','PG-13')", "enum", "5", "enum('G','PG-13')"},
+      {"enum", "enum", "7", "enum(7)"},  // members not given: only the width is known
       {"set('A','b','It''s')", "set", "10", "set('A','b','It''s')"},
       {"SET('X')", "set", "1", "set('X')"},
   };
@@ -73,7 +75,7 @@ TEST_F(TableInfoMapperTest, MapsSourceTableOntoTarget) {
   EXPECT_EQ(info->Schema, "target_schema");
   EXPECT_EQ(info->TableName, "dst");
   EXPECT_EQ(info->FieldTypes.Text(),
-            "k=int(11)\r\nid=bigint(20) unsigned\r\ne=varchar(2)\r\nst=set('A','b')\r\n"
+            "k=int(11)\r\nid=bigint(20) unsigned\r\ne=enum('a','bc')\r\nst=set('A','b')\r\n"
             "b=binary(16)\r\nnote=text\r\nn=varchar(20)\r\nt6=timestamp(6)\r\n");
   EXPECT_EQ(info->DefaultValues.Get("e"), "bc");
   EXPECT_EQ(info->DefaultValues.Get("st"), "A");

@@ -63,12 +63,12 @@ TEST_F(TableSetToTableSetTest, MissingTargetsAreCreatedWithMappedTypesRowsAndInd
   ASSERT_EQ(testing::RunProgram(WriteSession("Replace", AllToBeCreated()), &log), 0) << log;
   ExpectCopied();
   auto& c = source_.Connection();
-  EXPECT_THAT(
-      testing::ColumnShapes(c, target_.Schema(), "t_types"),
-      ElementsAre("id bigint(20) unsigned - ", "tx text NULL ", "bl blob NULL ",
-                  "e varchar(1) 'b' ", "st set('x','y','z') NULL ", "u8 tinyint(3) unsigned NULL ",
-                  "u64 bigint(20) unsigned NULL ", "bn binary(16) NULL ", "b64 bit(64) NULL ",
-                  "dt6 datetime(6) NULL ", "nl varchar(10) NULL "));
+  EXPECT_THAT(testing::ColumnShapes(c, target_.Schema(), "t_types"),
+              ElementsAre("id bigint(20) unsigned - ", "tx text NULL ", "bl blob NULL ",
+                          "e enum('a','b','c') 'b' ", "st set('x','y','z') NULL ",
+                          "u8 tinyint(3) unsigned NULL ", "u64 bigint(20) unsigned NULL ",
+                          "bn binary(16) NULL ", "b64 bit(64) NULL ", "dt6 datetime(6) NULL ",
+                          "nl varchar(10) NULL "));
   EXPECT_EQ(testing::ColumnShapes(c, target_.Schema(), "t_keys"),
             testing::ColumnShapes(c, source_.Schema(), "t_keys"));
 }
