@@ -73,7 +73,12 @@ void TValuesArrayExecutor::Start() {
       connections,
       [this](TConnection& connection, TWriteChunk& chunk) { return RunChunk(connection, chunk); },
       [this](TConnection& connection, TWriteChunk& chunk, const std::string& error) {
-        return SendAgain(connection, chunk, error);
+        // Past the error limit nothing more is sent: not the rest of this chunk, nor any
+        // chunk after it.
+        if (StopRequested()) return TChunkOutcome{};
+        TChunkOutcome outcome = SendAgain(connection, chunk, error);
+        if (StopRequested()) pipeline_->StopSending();
+        return outcome;
       });
   Log().Debug("TValuesArrayExecutor.Start: " + std::string(bulk_ ? "LOAD DATA LOCAL" : "INSERT") +
               " on " + std::to_string(connections.size()) + " connection(s)");
@@ -308,6 +313,11 @@ void TValuesArrayExecutor::FlushBeforeCurrentRow() {
 
 void TValuesArrayExecutor::Flush() {
   if (chunk_->Rows.empty()) return;
+  if (StopRequested()) {
+    // These rows came after the row that stopped the copy.
+    NewChunk();
+    return;
+  }
   std::unique_ptr<TWriteChunk> chunk = std::move(chunk_);
   // The rows' texts end where the last row ends; an INSERT's last "," gives way to the tail.
   chunk->Payload.resize(chunk->Rows.back().TextEnd);
@@ -469,7 +479,7 @@ TChunkOutcome TValuesArrayExecutor::SendAgain(TConnection& connection, TWriteChu
 
 void TValuesArrayExecutor::SendGroup(TConnection& connection, const TWriteChunk& chunk,
                                      size_t first, size_t last, TChunkOutcome& total) {
-  if (first >= last) return;
+  if (first >= last || StopRequested()) return;
   std::string sql = head_;
   for (size_t i = first; i < last; ++i) {
     const TWriteChunk::TRow& row = chunk.Rows[i];

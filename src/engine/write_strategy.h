@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,9 @@ class TDBWriteExecutor : public TObject {
   virtual long long WrittenRows() const { return writtenRows_; }
   /// Rows of an UPDATE whose key matched no row of the target.
   long long NotMatchedRows() const { return notMatchedRows_; }
+  /// The rejected-row handler asked the copy to stop at a row (the error limit is passed):
+  /// no row after it may be sent.
+  bool StopRequested() const { return stopRequested_; }
 
  protected:
   TConnection& Connection() const;
@@ -100,6 +104,7 @@ class TDBWriteExecutor : public TObject {
   std::mutex warningsMutex_;
   int warningsLogged_ = 0;
   std::string firstRejected_;
+  std::atomic<bool> stopRequested_{false};
 };
 
 /// One typed parameter value, as a strategy binds it.
