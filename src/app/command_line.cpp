@@ -22,6 +22,7 @@
 #include "options/my_ini_file.h"
 #include "options/name_value_list.h"
 #include "options/option_text.h"
+#include "platform/stop_signal.h"
 #include "platform/text_file.h"
 
 namespace ferrox {
@@ -148,7 +149,7 @@ int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
   }
   if (!ParseParams(arguments)) return kExitUsage;
   try {
-    return RunCommands();
+    return StoppedBySignal(RunCommands());
   } catch (const std::exception& error) {
     try {
       logger_->Error(error.what());
@@ -161,6 +162,13 @@ int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
     }
     return kExitFailure;
   }
+}
+
+int TCmdLineProcessor::StoppedBySignal(int status) {
+  const int signalNumber = StopSignalNumber();
+  if (signalNumber == 0) return status;
+  logger_->Error("The run ended early: " + StopSignalName(signalNumber) + " asked it to stop.");
+  return kExitFailure;
 }
 
 TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(
@@ -304,6 +312,7 @@ int TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspaceFile) {
   // A session that fails, however it fails, does not keep the ones after it from running.
   int succeeded = 0;
   for (const auto& sessionFile : sessionFiles) {
+    if (StopSignalReceived()) break;
     if (RunSession(sessionFile) == kExitSuccess) ++succeeded;
   }
   const int total = static_cast<int>(sessionFiles.size());
@@ -430,6 +439,10 @@ std::string UsageText() {
          "Exit status: 0 everything succeeded; 1 a logon, session load, script or item failed\n"
          "or copied only partly; 2 the arguments could not be used (an unknown parameter\n"
          "name or a word without \"=\" is refused).\n"
+         "\n"
+         "SIGTERM or SIGINT (Ctrl+C) stops a run as the window's Stop does: the rows sent so\n"
+         "far are committed, the log says how many the target holds, and the exit status is\n"
+         "1. A second signal ends the program at once.\n"
          "\n"
          "Example:\n"
          "  mysqlferrox session=/home/me/Documents/MysqlFerrox/orders.uld "

@@ -83,6 +83,9 @@ class TCmdLineProcessor {
 
  private:
   bool ParseParams(const std::vector<std::string>& arguments);
+  /// After SIGTERM or SIGINT: the log's last line says the run was stopped, and the status is
+  /// a failure whatever the commands returned.
+  int StoppedBySignal(int status);
 
   std::unique_ptr<TCmdLineParams> params_;
   TLogger* logger_;

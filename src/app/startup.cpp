@@ -19,6 +19,7 @@
 #include "platform/config_ini.h"
 #include "platform/locale_info.h"
 #include "platform/settings_store.h"
+#include "platform/stop_signal.h"
 
 namespace ferrox {
 namespace {
@@ -61,6 +62,9 @@ void InitializeProcess() {
   // A write to a closed pipe (a pager that quit, a peer that went away) is an error the code
   // reports, not a signal that ends the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // A run that is asked to end (kill, Ctrl+C, a logout) stops as Stop does and says how far it
+  // got, instead of vanishing with its last transaction.
+  InstallStopSignals();
   try {
     GlobalStore().Config = TConfigIni::Load(TConfigIni::DefaultPath());
   } catch (const std::exception& error) {

@@ -15,6 +15,7 @@
 #include "options/item_map_options.h"
 #include "options/option_text.h"
 #include "platform/special_folders.h"
+#include "platform/stop_signal.h"
 
 namespace ferrox {
 namespace {
@@ -112,7 +113,7 @@ void TConvertSessionExecutor::RunItems() {
   const std::set<int> refused = EmptyLinkedTargets(plan);
   const int itemCount = convertSession_->ItemCount();
   int begun = 0;
-  for (int index = 0; index < itemCount && !stopped_; ++index) {
+  for (int index = 0; index < itemCount && !stopped_ && !StopSignalReceived(); ++index) {
     ++begun;
     if (refused.count(index) > 0) continue;
     item.SetChecksOff(plan.ChecksOff.count(index) > 0);
@@ -155,6 +156,7 @@ void TConvertSessionExecutor::RunItems() {
   Say("Total Convert Records: " + std::to_string(grandTotal_));
   Say("End Convert");
   if (itemCount > 1) SaySummary(itemCount, begun, noun);
+  if (StopSignalReceived()) SayStoppedBySignal(itemCount - begun);
   if (batchOutputer_) batchOutputer_->SetTotalRecords(grandTotal_);
 }
 
@@ -235,6 +237,13 @@ void TConvertSessionExecutor::SaySummary(int itemCount, int begun, const std::st
   if (differingItems_.empty()) return;
   Say("Differ " + std::to_string(differingItems_.size()) + " " + noun + ":");
   for (const auto& item : differingItems_) Say(item);
+}
+
+void TConvertSessionExecutor::SayStoppedBySignal(int itemsNotBegun) {
+  std::string text = "Stopped by " + StopSignalName(StopSignalNumber()) + ": the target holds " +
+                     std::to_string(grandTotal_) + " rows from this run.";
+  if (itemsNotBegun > 0) text += " " + std::to_string(itemsNotBegun) + " items did not run.";
+  Say(text);
 }
 
 void TConvertSessionExecutor::ReportFailure(const std::string& error, const std::string& context) {

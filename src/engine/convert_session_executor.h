@@ -66,6 +66,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   std::string ItemLabel(int index) const;
   void KeepRecentSessionCopy();
   void SaySummary(int itemCount, int begun, const std::string& noun);
+  /// The run's last line after SIGTERM or SIGINT stopped it: what the target holds from it.
+  void SayStoppedBySignal(int itemsNotBegun);
 
   TConvertSession* convertSession_ = nullptr;
   TGridDataConverter converter_;

@@ -93,8 +93,10 @@ class TRejectedRowHandler {
  public:
   virtual ~TRejectedRowHandler() = default;
   /// rowNumber: the source row (1-based); values: what was written for each destination
-  /// column; error: the server's message for this row.
-  virtual void RowRejected(long long rowNumber, const std::vector<std::string>& values,
+  /// column; error: the server's message for this row. Returns whether the copy must stop at
+  /// this row (the error limit is passed): the writer then sends no row that came after it,
+  /// and commits what it stored before it.
+  virtual bool RowRejected(long long rowNumber, const std::vector<std::string>& values,
                            const std::string& error) = 0;
 };
 

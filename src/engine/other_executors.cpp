@@ -69,11 +69,13 @@ void TBufferedParamExecutor::Flush() {
   if (used_ == 0) return;
   const size_t count = used_;
   used_ = 0;
+  // Rows held after the row that passed the error limit are not sent.
+  if (StopRequested()) return;
   long long written = 0;
   try {
     Connection().StartTransaction();
     ++statementsSent_;
-    for (size_t r = 0; r < count; ++r) {
+    for (size_t r = 0; r < count && !StopRequested(); ++r) {
       const TRow& row = rows_[r];
       for (size_t place = 0; place < placeholders_.Columns.size(); ++place) {
         BindParamValue(*statement_, static_cast<int>(place),

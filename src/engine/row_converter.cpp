@@ -9,6 +9,7 @@
 #include "options/dest_options.h"
 #include "options/option_text.h"
 #include "platform/error.h"
+#include "platform/stop_signal.h"
 #include "platform/tick_counter.h"
 
 namespace ferrox {
@@ -77,6 +78,7 @@ void TIterativeConverter::RunLoop() {
 
 void TIterativeConverter::StartConvert() {
   stopped_ = false;
+  errorLimitStopped_ = false;
   loggedErrors_ = 0;
   CalcTotalRows();
   status_.StartStatus();
@@ -88,14 +90,22 @@ void TIterativeConverter::EndConvert() {
 }
 
 bool TIterativeConverter::ShouldStop() {
+  // A stop signal ends the item as Stop does: the rows handed on so far are committed.
+  if (StopSignalReceived()) stopped_ = true;
   if (stopped_) return true;
-  if (errorLimit_ > 0 && status_.ErrorRows > errorLimit_) {
+  if (ErrorLimitPassed()) return true;
+  return !IsTotalUnknown() && CurrentIndex() > status_.TotalRows;
+}
+
+bool TIterativeConverter::ErrorLimitPassed() {
+  if (errorLimit_ <= 0 || status_.ErrorRows <= errorLimit_) return false;
+  if (!errorLimitStopped_) {
+    errorLimitStopped_ = true;
     status_.StopMessage = "Maxinum error count (" + std::to_string(errorLimit_) + ") exceeded. ";
     Log().Info(status_.StopMessage);
     status_.FireStopMessage();
-    return true;
   }
-  return !IsTotalUnknown() && CurrentIndex() > status_.TotalRows;
+  return true;
 }
 
 void TIterativeConverter::DoAfterConvertOneRecord() {
@@ -187,6 +197,7 @@ void TGridDataConverter::EndConvert() {
     Log().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
     writer_->AfterWork();
     SettleCounts();
+    if (ErrorLimitStopped()) ReportErrorLimitStop();
     if (item_->VerifyWanted() && !IsStopped()) {
       // The reader's result must be gone before its connection can compare.
       reader_->Close();
@@ -210,6 +221,20 @@ void TGridDataConverter::SettleCounts() {
   status_.ChangedValues = writer_->ChangedValues() - changedAtStart_;
   const long long written = writer_->WrittenRows();
   if (written >= 0) status_.ConvertedRows = written - writtenAtStart_;
+}
+
+long long TGridDataConverter::RowsNotWritten(long long read) const {
+  return std::max(0LL, read - status_.ConvertedRows - status_.IgnoredRows - status_.NotMatchedRows -
+                           status_.ErrorRows);
+}
+
+void TGridDataConverter::ReportErrorLimitStop() {
+  status_.StopMessage =
+      "The error limit stopped the item after " + std::to_string(status_.ConvertedRows) +
+      " rows were written to the target; " + std::to_string(RowsNotWritten(LoopCount())) +
+      " rows read from the source were not written.";
+  Log().Info(status_.StopMessage);
+  status_.FireStopMessage();
 }
 
 void TGridDataConverter::SettleAfterFailure() {
@@ -310,7 +335,7 @@ std::string TGridDataConverter::RowValuesText() const {
   return text;
 }
 
-void TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std::string>& values,
+bool TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std::string>& values,
                                      const std::string& error) {
   ++status_.ErrorRows;
   status_.ConvertedRows = std::max(0LL, status_.ConvertedRows - 1);
@@ -320,6 +345,8 @@ void TGridDataConverter::RowRejected(long long rowNumber, const std::vector<std:
   }
   badFile_->AddBadValues(values);
   RecordError(context, error);
+  // The writer sends nothing after the row that passed the limit.
+  return ErrorLimitPassed();
 }
 
 }  // namespace ferrox

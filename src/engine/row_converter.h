@@ -51,6 +51,10 @@ class TIterativeConverter {
   virtual long long CurrentIndex() = 0;
 
   bool ShouldStop();
+  /// Whether the rows that failed are more than the error limit allows; the first time, the
+  /// stop message says so.
+  bool ErrorLimitPassed();
+  bool ErrorLimitStopped() const { return errorLimitStopped_; }
   void DoAfterConvertOneRecord();
   /// A row failed: the hook sees every one, the error log the first five of a run.
   void RecordError(const std::string& context, const std::string& error);
@@ -66,6 +70,7 @@ class TIterativeConverter {
 
   /// Set by Stop from the UI thread while a run goes on elsewhere.
   std::atomic<bool> stopped_{false};
+  bool errorLimitStopped_ = false;
   int loggedErrors_ = 0;
   long long loopCount_ = 0;
   std::string stepName_;
@@ -75,13 +80,13 @@ class TIterativeConverter {
 
 /// Binds the loop to one convert item: its reader, its writer and its bad-row file. Rows a
 /// batch writer hands back after the reader moved on are counted and saved like any other
-/// failed write.
+/// failed write, and the one past the error limit stops the writer there.
 class TGridDataConverter : public TIterativeConverter, public TRejectedRowHandler {
  public:
   void SetConvertItem(TConvertItem* item) { item_ = item; }
   TConvertItem* ConvertItem() const { return item_; }
 
-  void RowRejected(long long rowNumber, const std::vector<std::string>& values,
+  bool RowRejected(long long rowNumber, const std::vector<std::string>& values,
                    const std::string& error) override;
 
  protected:
@@ -101,6 +106,10 @@ class TGridDataConverter : public TIterativeConverter, public TRejectedRowHandle
   void WriteFailed(const std::string& error);
   /// Converted, skipped and unmatched rows as the writer's destination confirmed them.
   void SettleCounts();
+  /// Rows the loop handed on that are neither written, skipped, unmatched nor rejected.
+  long long RowsNotWritten(long long read) const;
+  /// After the error limit stopped the item: how many rows read were left unwritten.
+  void ReportErrorLimitStop();
   std::string RowValuesText() const;
 
   TConvertItem* item_ = nullptr;

@@ -76,7 +76,12 @@ void TValuesArrayExecutor::Start() {
       connections,
       [this](TConnection& connection, TWriteChunk& chunk) { return RunChunk(connection, chunk); },
       [this](TConnection& connection, TWriteChunk& chunk, const std::string& error) {
-        return SendAgain(connection, chunk, error);
+        // Past the error limit nothing more is sent: not the rest of this chunk, nor any
+        // chunk after it.
+        if (StopRequested()) return TChunkOutcome{};
+        TChunkOutcome outcome = SendAgain(connection, chunk, error);
+        if (StopRequested()) pipeline_->StopSending();
+        return outcome;
       });
   Log().Debug("TValuesArrayExecutor.Start: " + std::string(bulk_ ? "LOAD DATA LOCAL" : "INSERT") +
               " on " + std::to_string(connections.size()) + " connection(s)");
@@ -322,6 +327,11 @@ void TValuesArrayExecutor::FlushBeforeCurrentRow() {
 
 void TValuesArrayExecutor::Flush() {
   if (chunk_->Rows.empty()) return;
+  if (StopRequested()) {
+    // These rows came after the row that stopped the copy.
+    NewChunk();
+    return;
+  }
   std::unique_ptr<TWriteChunk> chunk = std::move(chunk_);
   // The rows' texts end where the last row ends; an INSERT's last "," gives way to the tail.
   chunk->Payload.resize(chunk->Rows.back().TextEnd);
@@ -603,7 +613,7 @@ TChunkOutcome TValuesArrayExecutor::SendAgain(TConnection& connection, TWriteChu
 void TValuesArrayExecutor::SendGroup(TConnection& connection, TWriteChunk& chunk,
                                      const TWriteChunk& inserts, const std::vector<size_t>& origin,
                                      size_t first, size_t last, TChunkOutcome& total) {
-  if (first >= last || total.Transient) return;
+  if (first >= last || total.Transient || StopRequested()) return;
   const std::string sql = GroupStatement(inserts, first, last);
   const TChunkOutcome outcome = SendStatement(connection, inserts, sql, first, last);
   total.Statements += outcome.Statements;
@@ -656,7 +666,7 @@ TChunkOutcome TValuesArrayExecutor::SendAgainInOrder(TConnection& connection, TW
     chunk.MarkRejected(row);
     RejectRow(chunk.Rows[row].SourceRow, RowValues(chunk, row), sql, reason);
     first = refused + 1;
-    if (first >= inserts.Rows.size()) break;
+    if (first >= inserts.Rows.size() || StopRequested()) break;
     sql = GroupStatement(inserts, first, inserts.Rows.size());
     const TChunkOutcome outcome =
         SendStatement(connection, inserts, sql, first, inserts.Rows.size());

@@ -48,6 +48,7 @@ void TWritePipeline::Submit(std::unique_ptr<TWriteChunk> chunk) {
   for (;;) {
     HandleRefusals(lock);
     if (stopping_) Join(lock);
+    if (sendingStopped_) return;
     if (queue_.size() < limit) break;
     callerWakes_.wait(lock);
   }
@@ -74,6 +75,14 @@ void TWritePipeline::Abandon() {
   std::unique_lock<std::mutex> lock(mutex_);
   stopping_ = true;
   JoinThreads(lock);
+}
+
+void TWritePipeline::StopSending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sendingStopped_ = true;
+  queue_.clear();
+  workReady_.notify_all();
+  callerWakes_.notify_all();
 }
 
 void TWritePipeline::Join(std::unique_lock<std::mutex>& lock) {
@@ -127,8 +136,9 @@ void TWritePipeline::Work(TSlot& slot) {
 }
 
 std::unique_ptr<TWriteChunk> TWritePipeline::NextChunk(std::unique_lock<std::mutex>& lock) {
-  workReady_.wait(lock, [this] { return stopping_ || finishing_ || !queue_.empty(); });
-  if (stopping_ || queue_.empty()) return nullptr;
+  workReady_.wait(lock,
+                  [this] { return stopping_ || finishing_ || sendingStopped_ || !queue_.empty(); });
+  if (stopping_ || sendingStopped_ || queue_.empty()) return nullptr;
   std::unique_ptr<TWriteChunk> chunk = std::move(queue_.front());
   queue_.pop_front();
   callerWakes_.notify_all();

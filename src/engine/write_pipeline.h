@@ -116,6 +116,10 @@ class TWritePipeline {
   void Finish();
   /// Ends the threads after the statements they are running, committing what was sent.
   void Abandon();
+  /// Sends no further chunk: the queued ones and any submitted later are dropped, the
+  /// connections commit what they sent and end (Finish still waits for them). Safe from the
+  /// refusal handler.
+  void StopSending();
 
   uint64_t WrittenRows() const;
   uint64_t IgnoredRows() const;
@@ -176,6 +180,7 @@ class TWritePipeline {
   std::deque<std::unique_ptr<TWriteChunk>> queue_;
   bool finishing_ = false;
   bool stopping_ = false;
+  bool sendingStopped_ = false;
   std::string failure_;
   bool joined_ = false;
 

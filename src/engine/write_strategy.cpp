@@ -85,7 +85,7 @@ void TDBWriteExecutor::RejectRow(long long rowNumber, const std::vector<std::str
   GetLogger("Global").Debug("In " + ClassName() + ", row " + std::to_string(rowNumber) +
                             " rejected: " + CutForLog(error, kLoggedErrorLimit));
   if (rejectedRowHandler_) {
-    rejectedRowHandler_->RowRejected(rowNumber, values, error);
+    if (rejectedRowHandler_->RowRejected(rowNumber, values, error)) stopRequested_ = true;
   } else if (firstRejected_.empty()) {
     firstRejected_ = sql + "\r\n" + error;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,9 @@ class TDBWriteExecutor : public TObject {
   long long NotMatchedRows() const { return notMatchedRows_; }
   /// Values stored rounded or cut with the session's consent.
   virtual long long ChangedValues() const { return changedValues_; }
+  /// The rejected-row handler asked the copy to stop at a row (the error limit is passed):
+  /// no row after it may be sent.
+  bool StopRequested() const { return stopRequested_; }
 
  protected:
   TConnection& Connection() const;
@@ -110,6 +114,7 @@ class TDBWriteExecutor : public TObject {
   std::mutex warningsMutex_;
   int warningsLogged_ = 0;
   std::string firstRejected_;
+  std::atomic<bool> stopRequested_{false};
 };
 
 /// One typed parameter value, as a strategy binds it.

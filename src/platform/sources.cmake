@@ -10,6 +10,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mru_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/special_folders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stop_signal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tick_counter.cpp
 )

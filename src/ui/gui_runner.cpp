@@ -12,6 +12,7 @@
 #include "ui/help_commands.h"
 #include "ui/main_form.h"
 #include "ui/register_gui_classes.h"
+#include "ui/stop_signal_watcher.h"
 
 namespace ferrox {
 
@@ -55,6 +56,8 @@ int RunWindow(TDBFerrox& app) {
   int status = 0;
   {
     TMainForm mainForm;
+    // SIGTERM or SIGINT stops a running copy as Stop does; the window then closes, failed.
+    TStopSignalWatcher stopSignals([] { QApplication::exit(kExitFailure); });
     mainForm.show();
     status = QApplication::exec();
     // Work still running (a logon on a slow server) uses the connections the form's sides own.

@@ -33,6 +33,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/task_list_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_wizard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/start_task_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stop_signal_watcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_viewer_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_data_form.cpp
 )

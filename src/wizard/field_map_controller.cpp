@@ -184,8 +184,8 @@ void TTableFieldMapController::FillSourceColumns() {
   view->SetRowCount(static_cast<int>(source_->ColumnNames.size()));
   for (int row = 0; row < view->RowCount(); ++row) {
     view->SetInclude(row, true);
+    // No null-if text by default: a value is copied as it is, so the text 'NULL' stays text.
     view->SetSource(row, source_->ColumnNames[row]);
-    view->SetNullIf(row, "NULL");
   }
 }
 
@@ -205,7 +205,6 @@ void TTableFieldMapController::AutoMap() {
   for (int row = 0; row < rows; ++row) {
     view->SetDestField(row, pairs[row] >= 0 ? targets[pairs[row]] : std::string());
     view->SetFormat(row, DetectFormat(view->DestField(row), row));
-    view->SetNullIf(row, "NULL");
   }
 }
 

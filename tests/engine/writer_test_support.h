@@ -41,9 +41,10 @@ class RecordingRejectedRowHandler : public TRejectedRowHandler {
     std::vector<std::string> Values;
     std::string Error;
   };
-  void RowRejected(long long rowNumber, const std::vector<std::string>& values,
+  bool RowRejected(long long rowNumber, const std::vector<std::string>& values,
                    const std::string& error) override {
     Rows.push_back({rowNumber, values, error});
+    return false;
   }
   std::vector<Row> Rows;
 };

@@ -86,5 +86,57 @@ TEST_F(SessionRoundTripTest, ASessionWrittenForTheCommandLineOpensWithEveryContr
   EXPECT_EQ(TargetRows(), byCommandLine);
 }
 
+// A database value is copied as it is: a text column holding the word NULL is text, not a
+// null, in the wizard's own run and in the command line's run of the session it saved.
+class NullWordTest : public testing::WizardTest {
+ protected:
+  void SetUp() override {
+    for (auto* side : {&source_, &target_}) {
+      side->Connection().ExecSQL(
+          "CREATE TABLE words (id INT PRIMARY KEY, word VARCHAR(10), note VARCHAR(10))");
+    }
+    source_.Connection().ExecSQL(
+        "INSERT INTO words VALUES (1, 'NULL', 'null'), (2, 'null', NULL), (3, 'Null', '')");
+  }
+
+  std::string TargetRows() {
+    return target_.Connection().QueryScalar(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', id, IFNULL(word, '<nul>'), IFNULL(note, '<nul>')) "
+        "ORDER BY id) FROM words");
+  }
+
+  void ToTargetPage() {
+    Start("TableToTable");
+    Choose(wizard_->SourceDlg(), "cbbSourceTable", "words");
+    Click(wizard_->SourceDlg(), "btnNext");
+    ASSERT_TRUE(wizard_->DestDlg().isVisible());
+  }
+};
+
+TEST_F(NullWordTest, TheFieldMapOffersNoNullIfText) {
+  ToTargetPage();
+  auto& fields = Find<QTableWidget>(wizard_->DestDlg(), "grdFields");
+  ASSERT_EQ(fields.rowCount(), 3);
+  for (int row = 0; row < fields.rowCount(); ++row) {
+    EXPECT_EQ(fields.item(row, 2)->text(), fields.item(row, 1)->text()) << row;
+    EXPECT_EQ(fields.item(row, 4)->text(), "") << row;  // "NULLIF"
+  }
+}
+
+TEST_F(NullWordTest, TheWordNullArrivesAsTextThroughASessionTheWizardSaved) {
+  const std::string expected = "1|NULL|null,2|null|<nul>,3|Null|";
+  ToTargetPage();
+  Click(wizard_->DestDlg(), "btnNext");
+  RunFromSummary();
+  EXPECT_EQ(TargetRows(), expected);
+  const std::string file = dir_.File("words.uld");
+  SaveSessionAs(file);
+
+  target_.Connection().ExecSQL("DELETE FROM words");
+  const testing::ProgramRun run = RunSession(file);
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_EQ(TargetRows(), expected);
+}
+
 }  // namespace
 }  // namespace ferrox
