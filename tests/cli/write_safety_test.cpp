@@ -63,6 +63,23 @@ class WriteSafety : public CliTest {
   static std::string BlobColumn(const WritePath& path) { return path.Blob ? ", b LONGBLOB" : ""; }
   static std::string BlobValue(const WritePath& path) { return path.Blob ? ", x'00ff'" : ""; }
 
+  /// Tables t (id, v) of the two column types on the path, the source holding the values (SQL
+  /// literals) as rows 1, 2, ...
+  void CreateValueTables(const WritePath& path, const std::string& sourceType,
+                         const std::string& targetType, const std::vector<std::string>& values) {
+    const std::string blob = BlobColumn(path);
+    source_.Connection().ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, v " + sourceType + blob +
+                                 ")");
+    target_.Connection().ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, v " + targetType + blob +
+                                 ")");
+    std::string rows;
+    for (size_t i = 0; i < values.size(); ++i) {
+      rows +=
+          (i > 0 ? ", (" : "(") + std::to_string(i + 1) + ", " + values[i] + BlobValue(path) + ")";
+    }
+    source_.Connection().ExecSQL("INSERT INTO t VALUES " + rows);
+  }
+
   std::string Target(const std::string& sql) { return target_.Connection().QueryScalar(sql); }
 };
 
@@ -91,13 +108,7 @@ using BytesBetweenTextAndBinary = WriteSafetyCases<BytesCase>;
 
 TEST_P(BytesBetweenTextAndBinary, KeepTheirBytes) {
   const auto& [column, path] = GetParam();
-  const std::string blob = BlobColumn(path);
-  source_.Connection().ExecSQL(std::string("CREATE TABLE t (id INT PRIMARY KEY, v ") +
-                               column.SourceType + blob + ")");
-  target_.Connection().ExecSQL(std::string("CREATE TABLE t (id INT PRIMARY KEY, v ") +
-                               column.TargetType + blob + ")");
-  source_.Connection().ExecSQL(std::string("INSERT INTO t VALUES (1, ") + column.Value +
-                               BlobValue(path) + "), (2, 'ok'" + BlobValue(path) + ")");
+  CreateValueTables(path, column.SourceType, column.TargetType, {column.Value, "'ok'"});
 
   const ProgramRun run = Copy(path);
   const std::string log = LogText();
@@ -266,14 +277,8 @@ using ChangedValues = WriteSafetyCases<RoundingCase>;
 
 TEST_P(ChangedValues, AreRejectedUnlessAccepted) {
   const auto& [column, path] = GetParam();
-  const std::string blob = BlobColumn(path);
-  source_.Connection().ExecSQL(std::string("CREATE TABLE t (id INT PRIMARY KEY, v ") +
-                               column.SourceType + blob + ")");
-  target_.Connection().ExecSQL(std::string("CREATE TABLE t (id INT PRIMARY KEY, v ") +
-                               column.TargetType + blob + ")");
-  source_.Connection().ExecSQL(std::string("INSERT INTO t VALUES (1, ") + column.GoodValue +
-                               BlobValue(path) + "), (2, " + column.ChangedValue + BlobValue(path) +
-                               "), (3, " + column.GoodValue + BlobValue(path) + ")");
+  CreateValueTables(path, column.SourceType, column.TargetType,
+                    {column.GoodValue, column.ChangedValue, column.GoodValue});
 
   const ProgramRun refused = Copy(path);
   std::string log = LogText();
