@@ -126,6 +126,10 @@ class TPrefixCheck {
       return;
     }
     const std::vector<std::string> middle = KeyAt(source_, range, found.Source.Count / 2);
+    if (middle.empty()) {  // the source changed meanwhile: no halving, compare what is there
+      CompareRows(range, found);
+      return;
+    }
     TRange low = range;
     low.High = middle;
     low.HighInclusive = false;

@@ -29,15 +29,6 @@ std::string AsBytes(const std::string& expression) {
          " AS BINARY)),'n')";
 }
 
-/// A column of the same definition on both sides, converted to text once (a DOUBLE's text is
-/// what costs). A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it
-/// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
-std::string SameTypePart(const std::string& name, const TFieldDef& field) {
-  if (IsFloatColumn(field.MysqlType)) return Nullable("CAST(" + name + " AS DOUBLE)");
-  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return Nullable(name);
-  return AsBytes(name);
-}
-
 bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
   return a.MysqlType == b.MysqlType && a.Unsigned == b.Unsigned && a.Binary == b.Binary &&
          a.CharsetNr == b.CharsetNr && a.Length == b.Length && a.Decimals == b.Decimals &&
@@ -46,6 +37,18 @@ bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
 
 TValueClass ClassOf(const TFieldDef& field) {
   return ValueClassOf(field.MysqlType, field.Flags, field.CharsetNr);
+}
+
+/// A column of the same definition on both sides, converted to text once (a DOUBLE's text is
+/// what costs). A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it
+/// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
+/// Text goes as its UTF-8 bytes: a result column's description names the connection's
+/// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
+std::string SameTypePart(const std::string& name, const TFieldDef& field) {
+  if (IsFloatColumn(field.MysqlType)) return Nullable("CAST(" + name + " AS DOUBLE)");
+  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return Nullable(name);
+  if (ClassOf(field) == TValueClass::Text) return AsBytes("CONVERT(" + name + " USING utf8mb4)");
+  return AsBytes(name);
 }
 
 const char* ClassName(TValueClass value) {

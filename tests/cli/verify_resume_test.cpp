@@ -335,9 +335,11 @@ TEST_P(ResumeChecksTheTarget, FillsWhatIsMissingOrRefusesNamingTheRow) {
   CreateSourceTable("t", kRows);
   CreateTargetTable("t");
   const std::string session = WriteSession("t.uld", TableKeys("t"));
-  if (c.CopyFirst) ASSERT_EQ(RunWith(session, {}).ExitStatus, 0) << LogText();
-  for (const std::string& statement : {c.TargetChange, c.MoreChange}) {
-    if (!statement.empty()) target_.Connection().ExecSQL(statement);
+  if (c.CopyFirst) {
+    ASSERT_EQ(RunWith(session, {}).ExitStatus, 0) << LogText();
+  }
+  for (const char* statement : {c.TargetChange, c.MoreChange}) {
+    if (*statement) target_.Connection().ExecSQL(statement);
   }
   const std::string rowsBefore = Target("SELECT COUNT(*) FROM t");
   const std::string sumBefore = Target(
