@@ -116,9 +116,13 @@ class TPrefixCheck {
   }
 
   void Examine(const TRange& range, const TComparison& found) {
-    if (!found.Differs()) return;
+    if (!found.Differs()) {
+      gapAtEnd_ = false;
+      return;
+    }
     if (found.Target.Count == 0) {
-      AddGap(range, found.Source.Count);
+      AddGap(range, found.Source.Count, true);
+      gapAtEnd_ = true;
       return;
     }
     if (found.Source.Count <= kRowsByRow) {
@@ -136,11 +140,29 @@ class TPrefixCheck {
     TRange high = range;
     high.Low = middle;
     high.LowInclusive = true;
-    Examine(low, Compare(low));
-    Examine(high, Compare(high));
+    // Only the lower half is read; the upper half's count and sum are what is left.
+    const TComparison lowFound = Compare(low);
+    Examine(low, lowFound);
+    Examine(high, {Rest(found.Source, lowFound.Source), Rest(found.Target, lowFound.Target)});
   }
 
-  void AddGap(const TRange& range, long long rows) {
+  static TTally Rest(const TTally& whole, const TTally& part) {
+    TTally rest;
+    rest.Count = whole.Count - part.Count;
+    if (rest.Count > 0 && !whole.Sum.empty()) {
+      rest.Sum = std::to_string(std::stoll(whole.Sum) - (part.Sum.empty() ? 0 : std::stoll(part.Sum)));
+    }
+    return rest;
+  }
+
+  /// A gap that starts where the one before ended (nothing between them in key order) widens it.
+  void AddGap(const TRange& range, long long rows, bool atRangeStart) {
+    if (atRangeStart && gapAtEnd_ && !gaps_.empty()) {
+      gaps_.back().High = range.High;
+      gaps_.back().HighInclusive = range.HighInclusive;
+      missingRows_ += rows;
+      return;
+    }
     if (gaps_.size() == kMaxGaps) {
       Refuse(item_, "the target lacks source rows below the resume point in more than " +
                         std::to_string(kMaxGaps) + " separate key ranges.");
@@ -202,18 +224,26 @@ class TPrefixCheck {
     for (std::size_t i = 0; i < targetRows.size(); ++i) targetByKey[targetRows[i].Match] = i;
     TRange run;
     long long runRows = 0;
+    bool runAtStart = false;
     const auto closeRun = [&] {
-      if (runRows > 0) AddGap(run, runRows);
+      if (runRows > 0) AddGap(run, runRows, runAtStart);
       runRows = 0;
+      gapAtEnd_ = false;
     };
+    bool first = true;
     for (const TRowDigest& row : Rows(source_, true, range)) {
       const auto match = targetByKey.find(row.Match);
       if (match == targetByKey.end()) {
-        if (runRows == 0) run.Low = row.Key;
+        if (runRows == 0) {
+          run.Low = row.Key;
+          runAtStart = first;
+        }
         run.High = row.Key;
         ++runRows;
+        first = false;
         continue;
       }
+      first = false;
       closeRun();
       if (targetRows[match->second].Digest != row.Digest) {
         Refuse(item_, "the target's row with the key " + KeyTuple(target_.Key.Names) + " = " +
@@ -222,7 +252,9 @@ class TPrefixCheck {
       }
       targetByKey.erase(match);
     }
+    const bool endsInGap = runRows > 0;
     closeRun();
+    gapAtEnd_ = endsInGap;
     for (const TRowDigest& row : targetRows) {
       if (targetByKey.count(row.Match)) {
         Refuse(item_, "the target holds a row the source lacks, with the key " +
@@ -240,6 +272,8 @@ class TPrefixCheck {
   long long missingRows_ = 0;
   long long sourceRows_ = 0;
   int comparisons_ = 0;
+  /// The last range examined (in key order) ended in a gap.
+  bool gapAtEnd_ = false;
 };
 
 /// Both sides of the item for comparing: the source's statement and the target table, over
