@@ -150,7 +150,8 @@ class TPrefixCheck {
     TTally rest;
     rest.Count = whole.Count - part.Count;
     if (rest.Count > 0 && !whole.Sum.empty()) {
-      rest.Sum = std::to_string(std::stoll(whole.Sum) - (part.Sum.empty() ? 0 : std::stoll(part.Sum)));
+      rest.Sum =
+          std::to_string(std::stoll(whole.Sum) - (part.Sum.empty() ? 0 : std::stoll(part.Sum)));
     }
     return rest;
   }
@@ -200,8 +201,8 @@ class TPrefixCheck {
     while (query.Next()) {
       TRowDigest row;
       for (std::size_t k = 0; k < keys; ++k) {
-        row.Key.push_back(SqlLiteral(*side.Connection, query.Fields()[k],
-                                     query.Value(static_cast<int>(k))));
+        row.Key.push_back(
+            SqlLiteral(*side.Connection, query.Fields()[k], query.Value(static_cast<int>(k))));
       }
       row.Match = std::string(query.Value(static_cast<int>(keys)));
       row.Digest = std::string(query.Value(static_cast<int>(keys) + 1));
@@ -258,8 +259,8 @@ class TPrefixCheck {
     for (const TRowDigest& row : targetRows) {
       if (targetByKey.count(row.Match)) {
         Refuse(item_, "the target holds a row the source lacks, with the key " +
-                          KeyTuple(target_.Key.Names) + " = " +
-                          KeyValueText(target_.Key, row.Key) + ".");
+                          KeyTuple(target_.Key.Names) + " = " + KeyValueText(target_.Key, row.Key) +
+                          ".");
       }
     }
   }
@@ -348,8 +349,7 @@ std::string TCopyResume::Apply(TSourceOptions& source, TDestOptions& dest,
   if (highest.empty()) {
     reader.SetSQL(sql + " ORDER BY " + KeyOrder(sourceSide.Key));
     return "Resume " + source.GetSourceDescription() + ": the target " + target +
-           " holds no rows; copying every row in the order of the key " + KeyTuple(sourceKey) +
-           ".";
+           " holds no rows; copying every row in the order of the key " + KeyTuple(sourceKey) + ".";
   }
   // The target must hold the source's rows up to that key: what it lacks is copied first, a
   // row that is not the source's refuses.
@@ -367,9 +367,9 @@ std::string TCopyResume::Apply(TSourceOptions& source, TDestOptions& dest,
                         std::chrono::steady_clock::now() - started)
                         .count();
   const std::string point = KeyTuple(sourceKey) + " = " + KeyValueText(targetSide.Key, highest);
-  const std::string checked = " (compared by counts and checksums of key ranges: " +
-                              std::to_string(check.Comparisons()) + " comparisons, " +
-                              std::to_string(took) + " ms)";
+  const std::string checked =
+      " (compared by counts and checksums of key ranges: " + std::to_string(check.Comparisons()) +
+      " comparisons, " + std::to_string(took) + " ms)";
   std::string note = "Resume " + source.GetSourceDescription() + ": " + present +
                      " rows were already in the target " + target + "; ";
   if (check.Gaps().empty()) {
@@ -379,8 +379,7 @@ std::string TCopyResume::Apply(TSourceOptions& source, TDestOptions& dest,
   return note + "up to the key " + point + " the target lacks " +
          std::to_string(check.MissingRows()) + " of the source's " +
          std::to_string(check.SourceRows()) + " rows, in " + std::to_string(check.Gaps().size()) +
-         " key ranges (" + GapsText(sourceSide.Key, check.Gaps()) +
-         "), the rest equal" + checked +
+         " key ranges (" + GapsText(sourceSide.Key, check.Gaps()) + "), the rest equal" + checked +
          "; copying the missing rows, then the rows after that key.";
 }
 

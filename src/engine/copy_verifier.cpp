@@ -252,8 +252,8 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
     difference = "checksums differ (" + std::to_string(whole.Source.Count) + " rows each)";
   }
   if (!difference.empty() && !from.Key.Empty()) {
-    difference += "; first differing key range: " +
-                  RangeText(to.Key, NarrowDown(from, to, range, whole));
+    difference +=
+        "; first differing key range: " + RangeText(to.Key, NarrowDown(from, to, range, whole));
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started)

@@ -67,7 +67,8 @@ std::string KeyCompare(const TKeySql& key, const std::string& op,
     return key.Expressions.front() + " " + op + " " + literals.front();
   }
   std::string left = "(", right = "(";
-  for (std::size_t i = 0; i < key.Expressions.size(); ++i) left += (i ? "," : "") + key.Expressions[i];
+  for (std::size_t i = 0; i < key.Expressions.size(); ++i)
+    left += (i ? "," : "") + key.Expressions[i];
   for (std::size_t i = 0; i < literals.size(); ++i) right += (i ? "," : "") + literals[i];
   return left + ") " + op + " " + right + ")";
 }

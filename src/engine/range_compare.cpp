@@ -19,14 +19,11 @@ constexpr int kMaxSplits = 64;
 /// DECIMAL's largest scale: the common scale two number columns are compared at.
 constexpr unsigned kMaxDecimalScale = 30;
 
-std::string Nullable(const std::string& expression) {
-  return "COALESCE(" + expression + ",'n')";
-}
+std::string Nullable(const std::string& expression) { return "COALESCE(" + expression + ",'n')"; }
 
 /// A value as its length and bytes: its bytes may hold anything, the ',' between parts too.
 std::string AsBytes(const std::string& expression) {
-  return "COALESCE(CONCAT(LENGTH(" + expression + "),':',CAST(" + expression +
-         " AS BINARY)),'n')";
+  return "COALESCE(CONCAT(LENGTH(" + expression + "),':',CAST(" + expression + " AS BINARY)),'n')";
 }
 
 bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
@@ -53,16 +50,26 @@ std::string SameTypePart(const std::string& name, const TFieldDef& field) {
 
 const char* ClassName(TValueClass value) {
   switch (value) {
-    case TValueClass::Integer: return "integer";
-    case TValueClass::Decimal: return "decimal";
-    case TValueClass::Floating: return "floating-point";
-    case TValueClass::Date: return "date";
-    case TValueClass::Time: return "time";
-    case TValueClass::DateTime: return "date-time";
-    case TValueClass::Text: return "text";
-    case TValueClass::Bytes: return "binary";
-    case TValueClass::Bit: return "bit";
-    case TValueClass::Other: break;
+    case TValueClass::Integer:
+      return "integer";
+    case TValueClass::Decimal:
+      return "decimal";
+    case TValueClass::Floating:
+      return "floating-point";
+    case TValueClass::Date:
+      return "date";
+    case TValueClass::Time:
+      return "time";
+    case TValueClass::DateTime:
+      return "date-time";
+    case TValueClass::Text:
+      return "text";
+    case TValueClass::Bytes:
+      return "binary";
+    case TValueClass::Bit:
+      return "bit";
+    case TValueClass::Other:
+      break;
   }
   return "other";
 }
@@ -87,8 +94,8 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
   const TValueClass a = ClassOf(from);
   const TValueClass b = ClassOf(to);
   const auto both = [&](const std::string& before, const std::string& after) {
-    return TColumnCompare{Nullable(before + source + after), Nullable(before + target + after),
-                          "", ""};
+    return TColumnCompare{Nullable(before + source + after), Nullable(before + target + after), "",
+                          ""};
   };
   if (a == TValueClass::Integer && b == TValueClass::Integer) return both("", "");
   if (IsExactNumber(a) && IsExactNumber(b)) {
@@ -227,9 +234,9 @@ std::string RangeText(const TKeySql& key, const TRange& range) {
   const std::string low =
       range.Low.empty() ? "the first key"
                         : BoundText(key, range.Low) + (range.LowInclusive ? "" : " (excluded)");
-  const std::string high = range.High.empty()
-                               ? "the last key"
-                               : (range.HighInclusive ? "" : "before ") + BoundText(key, range.High);
+  const std::string high =
+      range.High.empty() ? "the last key"
+                         : (range.HighInclusive ? "" : "before ") + BoundText(key, range.High);
   return KeyTuple(key.Names) + " from " + low + " to " + high;
 }
 
@@ -254,11 +261,10 @@ TComparison CompareRange(const TSide& source, const TSide& target, const TRange&
 std::vector<std::string> KeyAt(const TSide& side, const TRange& range, long long offset,
                                bool descending) {
   const std::string condition = RangeCondition(side, range);
-  return FirstRowLiterals(*side.Connection,
-                          "SELECT " + KeySelect(side.Key) + " FROM " + side.From +
-                              (condition.empty() ? "" : " WHERE " + condition) + " ORDER BY " +
-                              KeyOrder(side.Key, descending) + " LIMIT 1 OFFSET " +
-                              std::to_string(offset));
+  return FirstRowLiterals(*side.Connection, "SELECT " + KeySelect(side.Key) + " FROM " + side.From +
+                                                (condition.empty() ? "" : " WHERE " + condition) +
+                                                " ORDER BY " + KeyOrder(side.Key, descending) +
+                                                " LIMIT 1 OFFSET " + std::to_string(offset));
 }
 
 TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TComparison found) {

@@ -261,12 +261,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResumeRefused, ::testing::ValuesIn(kRefusals),
 // TIMESTAMP key on a target in time zone +05:00 is the same instant on the source.
 struct ZoneCase {
   const char* Name;
-  const char* Key;  ///< the key columns' definitions and the PRIMARY KEY clause
+  const char* Key;     ///< the key columns' definitions and the PRIMARY KEY clause
   const char* Values;  ///< the select list that fills the key columns from seq
 };
 
-class ResumeAcrossTimeZones : public VerifyResume,
-                              public ::testing::WithParamInterface<ZoneCase> {
+class ResumeAcrossTimeZones : public VerifyResume, public ::testing::WithParamInterface<ZoneCase> {
  protected:
   TestDatabase odd_{"cli_odd", "mariadb-odd"};
 };
@@ -274,8 +273,8 @@ class ResumeAcrossTimeZones : public VerifyResume,
 TEST_P(ResumeAcrossTimeZones, CopiesEveryRowAfterTheTargetsHighestInstant) {
   const ZoneCase& c = GetParam();
   const std::string create = std::string("CREATE TABLE ev (") + c.Key + ", name VARCHAR(20))";
-  const std::string fill = std::string("INSERT INTO ev SELECT ") + c.Values +
-                           ", CONCAT('row ', seq) FROM seq_1_to_100";
+  const std::string fill =
+      std::string("INSERT INTO ev SELECT ") + c.Values + ", CONCAT('row ', seq) FROM seq_1_to_100";
   for (TConnection* connection : {&source_.Connection(), &odd_.Connection()}) {
     connection->ExecSQL("SET time_zone = '+00:00'");
     connection->ExecSQL(create);
@@ -284,14 +283,14 @@ TEST_P(ResumeAcrossTimeZones, CopiesEveryRowAfterTheTargetsHighestInstant) {
   odd_.Connection().ExecSQL(fill + " WHERE seq <= 50");  // a copy cut off half-way
   const TestServer odd = GetTestServer("mariadb-odd");
   const std::string session = File("zone.uld");
-  WriteFileText(session,
-                "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=" +
-                    source_.Schema() + "\nSourceTable=ev\nDestSchema=" + odd_.Schema() +
-                    "\nDestTable=ev\nLoadType=0\nErrorsToAllow=0\n\n" +
-                    LogonSection("SourceDB", source_.Schema(), server_.Password) +
-                    "[TargetDB]\nServer=" + odd.Host + "\nPort=" + std::to_string(odd.Port) +
-                    "\nUsername=" + odd.User + "\nPassword=" + odd.Password +
-                    "\nDatabase=" + odd_.Schema() + "\n");
+  WriteFileText(
+      session, "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=" +
+                   source_.Schema() + "\nSourceTable=ev\nDestSchema=" + odd_.Schema() +
+                   "\nDestTable=ev\nLoadType=0\nErrorsToAllow=0\n\n" +
+                   LogonSection("SourceDB", source_.Schema(), server_.Password) +
+                   "[TargetDB]\nServer=" + odd.Host + "\nPort=" + std::to_string(odd.Port) +
+                   "\nUsername=" + odd.User + "\nPassword=" + odd.Password +
+                   "\nDatabase=" + odd_.Schema() + "\n");
   const ProgramRun run = RunWith(session, {"resume=1", "verify=1"});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 0) << log;
@@ -305,8 +304,7 @@ TEST_P(ResumeAcrossTimeZones, CopiesEveryRowAfterTheTargetsHighestInstant) {
 const ZoneCase kZones[] = {
     {"TimestampKey", "ts TIMESTAMP NOT NULL PRIMARY KEY",
      "'2024-01-01 00:00:00' + INTERVAL seq HOUR"},
-    {"TimestampInACompositeKey",
-     "grp INT NOT NULL, ts TIMESTAMP NOT NULL, PRIMARY KEY (grp, ts)",
+    {"TimestampInACompositeKey", "grp INT NOT NULL, ts TIMESTAMP NOT NULL, PRIMARY KEY (grp, ts)",
      "1, '2024-01-01 00:00:00' + INTERVAL seq HOUR"},
 };
 
@@ -319,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResumeAcrossTimeZones, ::testing::ValuesIn(kZone
 // one that differs refuses the resume before anything is written.
 struct PrefixCase {
   const char* Name;
-  bool CopyFirst;           ///< a complete copy, then TargetChange
+  bool CopyFirst;  ///< a complete copy, then TargetChange
   const char* TargetChange;
   int ExitStatus;
   const char* Finding;
@@ -365,8 +363,7 @@ TEST_P(ResumeChecksTheTarget, FillsWhatIsMissingOrRefusesNamingTheRow) {
 const PrefixCase kPrefixes[] = {
     // Two connections' batches below the highest key never committed.
     {"GapsBelowTheHighestKey", true,
-     "DELETE FROM t WHERE id > 3000 OR id BETWEEN 2001 AND 2100 OR id BETWEEN 2501 AND 2550",
-     0,
+     "DELETE FROM t WHERE id > 3000 OR id BETWEEN 2001 AND 2100 OR id BETWEEN 2501 AND 2550", 0,
      "up to the key `id` = 3000 the target lacks 150 of the source's 3000 rows, in 2 key ranges "
      "(`id` from 2001 to 2100; `id` from 2501 to 2550), the rest equal"},
     {"SingleRowsMissing", true, "DELETE FROM t WHERE id IN (1, 777, 4999)", 0,
@@ -374,8 +371,8 @@ const PrefixCase kPrefixes[] = {
      "(`id` from 1 to 1; `id` from 777 to 777; `id` from 4999 to 4999)"},
     {"OnlyARowThatDiffers", false, "INSERT INTO t (id, name) VALUES (4000, 'other')", 1,
      "the target's row with the key `id` = 4000 differs from the source's."},
-    {"AnUnrelatedRowAboveTheSourcesKeys", false, "INSERT INTO t (id, name) VALUES (9000, 'x')",
-     1, "the target holds a row the source lacks, with the key `id` = 9000."},
+    {"AnUnrelatedRowAboveTheSourcesKeys", false, "INSERT INTO t (id, name) VALUES (9000, 'x')", 1,
+     "the target holds a row the source lacks, with the key `id` = 9000."},
     {"AValueChangedBesideAGap", true, "DELETE FROM t WHERE id BETWEEN 2001 AND 2100", 1,
      "the target's row with the key `id` = 4321 differs from the source's.",
      "UPDATE t SET note = 'changed' WHERE id = 4321"},
@@ -416,8 +413,9 @@ TEST_P(VerifyAcrossTypes, ComparesByValueAndFindsAChangedValue) {
   run = RunWith(session, {"verify=1"});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 1) << log;
-  EXPECT_TRUE(Has(log, "NOT verified: checksums differ (3 rows each); first differing key range: "
-                       "`id` from 2 to before 3"))
+  EXPECT_TRUE(Has(log,
+                  "NOT verified: checksums differ (3 rows each); first differing key range: "
+                  "`id` from 2 to before 3"))
       << log;
 }
 
@@ -474,7 +472,8 @@ const CountOnlyCase kCountOnly[] = {
      "verified (3 rows, 1 of 2 columns checksummed), by count only: v (converted) by its "
      "null-if text 'N/A'"},
     {"TextIntoDouble", "DOUBLE", "(1, '1'), (2, '2.5'), (3, '3e2')", "",
-     "verified (3 rows, 1 of 2 columns checksummed), by count only: v (types differ) a text value in a floating-point column"},
+     "verified (3 rows, 1 of 2 columns checksummed), by count only: v (types differ) a text value "
+     "in a floating-point column"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VerifyByCountOnly, ::testing::ValuesIn(kCountOnly),
