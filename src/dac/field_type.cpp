@@ -194,4 +194,50 @@ bool IsNumberOrTimeColumn(unsigned mysqlType, unsigned flags) {
   }
 }
 
+TValueClass ValueClassOf(unsigned mysqlType, unsigned flags, unsigned charsetNr) {
+  if (IsEnumOrSetColumn(flags)) return TValueClass::Text;
+  switch (mysqlType) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+      return TValueClass::Integer;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+      return TValueClass::Decimal;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+      return TValueClass::Floating;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+      return TValueClass::Date;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_TIME2:
+      return TValueClass::Time;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIMESTAMP2:
+      return TValueClass::DateTime;
+    case MYSQL_TYPE_BIT:
+      return TValueClass::Bit;
+    case MYSQL_TYPE_JSON:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+      return TValueClass::Text;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+      return charsetNr == kBinaryCharset ? TValueClass::Bytes : TValueClass::Text;
+    default:
+      return TValueClass::Other;
+  }
+}
+
 }  // namespace ferrox

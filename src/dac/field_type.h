@@ -92,6 +92,24 @@ unsigned EnumOrSetFlags(unsigned flags);
 /// An ENUM or SET column, by its flags.
 inline bool IsEnumOrSetColumn(unsigned flags) { return EnumOrSetFlags(flags) != 0; }
 
+/// What a column's values are, for comparing values across columns of different types: the
+/// classes whose values one SQL expression can read alike on both sides.
+enum class TValueClass {
+  Integer,  ///< integers and YEAR
+  Decimal,
+  Floating,  ///< FLOAT and DOUBLE
+  Date,
+  Time,
+  DateTime,  ///< DATETIME and TIMESTAMP
+  Text,      ///< character strings, ENUM, SET, JSON
+  Bytes,     ///< binary strings and blobs
+  Bit,
+  Other,  ///< geometry and anything unknown
+};
+
+/// The value class of a result column by its protocol type code, flags and character set.
+TValueClass ValueClassOf(unsigned mysqlType, unsigned flags, unsigned charsetNr);
+
 /// The field type of a result column. useUnicode picks the wide text types, as the
 /// connection's "UseUnicode" option does (the bytes on the wire are utf8mb4 either way).
 TFieldType FieldTypeOfColumn(const TColumnKind& column, bool useUnicode);

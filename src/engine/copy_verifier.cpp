@@ -10,6 +10,7 @@
 #include "engine/db_reader.h"
 #include "engine/db_writer.h"
 #include "engine/key_sql.h"
+#include "engine/range_compare.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
 #include "options/name_value_list.h"
@@ -20,211 +21,10 @@
 namespace ferrox {
 namespace {
 
-/// Halvings of a differing range; far more than any table's rows need.
-constexpr int kMaxSplits = 64;
-
-/// One side of the comparison: where its rows are and how it names the compared columns.
-struct TSide {
-  TConnection* Connection = nullptr;
-  std::string From;  ///< a table, or the source's statement as a derived table
-  /// The table the rows are; empty when they are a query's.
-  std::string Schema;
-  std::string Table;
-  std::vector<std::string> Columns;
-  std::vector<std::string> Key;
-};
-
-/// Bounds of a key range as literals; an empty bound is open.
-struct TRange {
-  std::vector<std::string> Low;
-  bool LowInclusive = true;
-  std::vector<std::string> High;
-  bool HighInclusive = true;
-};
-
-struct TTally {
-  long long Count = 0;
-  std::string Sum;
-};
-
-struct TComparison {
-  TTally Source;
-  TTally Target;
-  bool Differs() const { return Source.Count != Target.Count || Source.Sum != Target.Sum; }
-};
-
-/// The session's time zone is '+00:00' while the object lives, as during the copy, so
-/// TIMESTAMP values read the same on servers in different zones.
-class TUtcSession {
- public:
-  explicit TUtcSession(TConnection& connection)
-      : connection_(connection), saved_(connection.QueryScalar("SELECT @@session.time_zone")) {
-    connection_.ExecSQL("SET time_zone = '+00:00'");
-  }
-  ~TUtcSession() {
-    try {
-      connection_.ExecSQL("SET time_zone = '" + connection_.EscapeString(saved_) + "'");
-    } catch (const std::exception&) {
-      // A session that is gone has no zone left to restore.
-    }
-  }
-  TUtcSession(const TUtcSession&) = delete;
-  TUtcSession& operator=(const TUtcSession&) = delete;
-
- private:
-  TConnection& connection_;
-  std::string saved_;
-};
-
-std::string Where(const TSide& side, const TRange& range) {
-  std::string text;
-  if (!range.Low.empty()) {
-    text += " WHERE " + KeyCompare(side.Key, range.LowInclusive ? ">=" : ">", range.Low);
-  }
-  if (!range.High.empty()) {
-    text += (text.empty() ? " WHERE " : " AND ") +
-            KeyCompare(side.Key, range.HighInclusive ? "<=" : "<", range.High);
-  }
-  return text;
-}
-
-/// One column's part of the row text, converted to text once (a DOUBLE's text is what costs).
-/// A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it goes as it
-/// reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits. Any other
-/// value goes as its length and bytes, so its bytes may hold anything.
-std::string ColumnPart(const std::string& column, const TFieldDef& field) {
-  const std::string name = QuoteSqlName(column);
-  if (IsFloatColumn(field.MysqlType)) return "COALESCE(CAST(" + name + " AS DOUBLE),'n')";
-  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return "COALESCE(" + name + ",'n')";
-  return "COALESCE(CONCAT(LENGTH(" + name + "),':',CAST(" + name + " AS BINARY)),'n')";
-}
-
-/// The CRC32 of a row's checksummed columns: their parts between commas, so no two different
-/// rows give the same text; one CRC32 per row. Empty when no column is checksummed.
-std::string RowHash(const TSide& side, const std::vector<bool>& checksummed,
-                    const std::vector<TFieldDef>& fields) {
-  std::string parts;
-  for (std::size_t i = 0; i < side.Columns.size(); ++i) {
-    if (!checksummed[i]) continue;
-    parts += (parts.empty() ? "" : ",',',") + ColumnPart(side.Columns[i], fields[i]);
-  }
-  return parts.empty() ? "" : "CRC32(CONCAT(" + parts + "))";
-}
-
-TTally Tally(const TSide& side, const std::string& hash, const TRange& range) {
-  TQuery query(*side.Connection);
-  query.Open("SELECT COUNT(*)" + (hash.empty() ? std::string() : ", SUM(" + hash + ")") + " FROM " +
-                 side.From + Where(side, range),
-             TQueryProtocol::Text);
-  TTally tally;
-  if (query.Next()) {
-    tally.Count = StrToInt(query.Value(0));
-    if (query.FieldCount() > 1 && !query.IsNull(1)) tally.Sum = std::string(query.Value(1));
-  }
-  query.Close();
-  return tally;
-}
-
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string text;
   for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
-}
-
-std::string BoundText(const std::vector<std::string>& literals) {
-  if (literals.size() == 1) return literals.front();
-  return "(" + JoinNames(literals) + ")";
-}
-
-std::string RangeText(const std::vector<std::string>& key, const TRange& range) {
-  const std::string low = range.Low.empty()
-                              ? "the first key"
-                              : BoundText(range.Low) + (range.LowInclusive ? "" : " (excluded)");
-  const std::string high = range.High.empty()
-                               ? "the last key"
-                               : (range.HighInclusive ? "" : "before ") + BoundText(range.High);
-  return KeyTuple(key) + " from " + low + " to " + high;
-}
-
-bool SameValueText(const TFieldDef& a, const TFieldDef& b) {
-  return a.MysqlType == b.MysqlType && a.Unsigned == b.Unsigned && a.Binary == b.Binary &&
-         a.CharsetNr == b.CharsetNr && a.Length == b.Length && a.Decimals == b.Decimals &&
-         EnumOrSetFlags(a.Flags) == EnumOrSetFlags(b.Flags);
-}
-
-std::string SelectList(const std::vector<std::string>& names) {
-  std::string text;
-  for (const auto& name : names) text += (text.empty() ? "" : ",") + QuoteSqlName(name);
-  return text;
-}
-
-/// Compares both sides over a range; on two connections at once.
-class TComparer {
- public:
-  TComparer(const TSide& source, const TSide& target, const std::vector<bool>& checksummed,
-            const std::vector<TFieldDef>& fields)
-      : source_(source),
-        target_(target),
-        sourceHash_(RowHash(source, checksummed, fields)),
-        targetHash_(RowHash(target, checksummed, fields)) {}
-
-  TComparison Compare(const TRange& range) const {
-    TComparison result;
-    if (source_.Connection == target_.Connection) {
-      result.Source = Tally(source_, sourceHash_, range);
-      result.Target = Tally(target_, targetHash_, range);
-      return result;
-    }
-    auto source =
-        std::async(std::launch::async, [&] { return Tally(source_, sourceHash_, range); });
-    try {
-      result.Target = Tally(target_, targetHash_, range);
-    } catch (...) {
-      source.wait();
-      throw;
-    }
-    result.Source = source.get();
-    return result;
-  }
-
- private:
-  const TSide& source_;
-  const TSide& target_;
-  std::string sourceHash_;
-  std::string targetHash_;
-};
-
-/// The source row at that position of the range in key order, as literals.
-std::vector<std::string> KeyAt(const TSide& source, const TRange& range, long long offset,
-                               bool descending = false) {
-  return FirstRowLiterals(*source.Connection, "SELECT " + SelectList(source.Key) + " FROM " +
-                                                  source.From + Where(source, range) +
-                                                  " ORDER BY " + KeyOrder(source.Key, descending) +
-                                                  " LIMIT 1 OFFSET " + std::to_string(offset));
-}
-
-/// Halves the differing range while one half still differs: the first such half each time.
-TRange NarrowDown(const TSide& source, const TComparer& comparer, TRange range, TComparison found) {
-  for (int split = 0; split < kMaxSplits && found.Source.Count > 1; ++split) {
-    const std::vector<std::string> middle = KeyAt(source, range, found.Source.Count / 2);
-    if (middle.empty()) break;
-    TRange low = range;
-    low.High = middle;
-    low.HighInclusive = false;
-    TRange high = range;
-    high.Low = middle;
-    high.LowInclusive = true;
-    if (TComparison half = comparer.Compare(low); half.Differs()) {
-      range = low;
-      found = half;
-    } else if (half = comparer.Compare(high); half.Differs()) {
-      range = high;
-      found = half;
-    } else {
-      break;
-    }
-  }
-  return range;
 }
 
 /// A table's column definitions in order, one text each: name, type, character set,
@@ -267,10 +67,10 @@ bool AreAllColumns(const TSide& side, const std::vector<std::string>& definition
 /// and the two tables defined alike. Its value depends on how the server stores a row, so
 /// tables defined otherwise may hold the same values and still give different sums.
 std::string ChecksumTableObstacle(const TSide& source, const TSide& target,
-                                  const std::vector<bool>& checksummed) {
+                                  const std::vector<TColumnCompare>& plan) {
   if (source.Table.empty()) return "the source is a query";
-  for (bool summed : checksummed) {
-    if (!summed) return "not every column is checksummed";
+  for (const auto& column : plan) {
+    if (!column.Compared()) return "not every column is checksummed";
   }
   const auto sourceDefinitions = ColumnDefinitions(source);
   if (!AreAllColumns(source, sourceDefinitions)) return "not every source column is copied";
@@ -315,10 +115,10 @@ TComparison CompareTables(const TSide& source, const TSide& target) {
 /// equal count and checksum are the answer; anything else (a different value, no value, an
 /// error) leaves the answer to the row-by-row comparison, and note says why.
 bool ChecksumTablesMatch(const TSide& source, const TSide& target,
-                         const std::vector<bool>& checksummed, TComparison& found,
+                         const std::vector<TColumnCompare>& plan, TComparison& found,
                          std::string& note) {
   try {
-    note = ChecksumTableObstacle(source, target, checksummed);
+    note = ChecksumTableObstacle(source, target, plan);
     if (!note.empty()) return false;
     found = CompareTables(source, target);
   } catch (const std::exception& e) {
@@ -381,27 +181,18 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
     from.Columns.push_back(source.ColumnNames[position]);
     to.Columns.push_back(dest.FieldNames[i]);
   }
-  TUtcSession sourceZone(*from.Connection);
-  TUtcSession targetZone(*to.Connection);
+  TCompareSession sourceSession(*from.Connection);
+  TCompareSession targetSession(*to.Connection);
 
-  // Checksummed: the columns whose values have the same text on both sides.
-  const auto sourceFields = DescribeColumns(
-      *from.Connection, "SELECT " + SelectList(from.Columns) + " FROM " + from.From);
-  const auto targetFields =
-      DescribeColumns(*to.Connection, "SELECT " + SelectList(to.Columns) + " FROM " + to.From);
-  std::vector<bool> checksummed(from.Columns.size(), false);
+  const std::vector<TColumnCompare> plan = PlanColumns(from, to, dest);
+  SetRowTexts(from, to, plan);
   std::vector<std::string> summed, countOnly;
-  for (std::size_t i = 0; i < from.Columns.size(); ++i) {
-    const bool converted = !Trim(dest.GetFieldFormat(static_cast<int>(i))).empty() ||
-                           !dest.GetFieldNullIf(static_cast<int>(i)).empty();
-    if (converted) {
-      countOnly.push_back(to.Columns[i] + " (converted)");
-    } else if (i >= sourceFields.size() || i >= targetFields.size() ||
-               !SameValueText(sourceFields[i], targetFields[i])) {
-      countOnly.push_back(to.Columns[i] + " (types differ)");
-    } else {
-      checksummed[i] = true;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (plan[i].Compared()) {
       summed.push_back(to.Columns[i]);
+    } else {
+      countOnly.push_back(to.Columns[i] + " (" + plan[i].CountOnlyKind + ") " +
+                          plan[i].CountOnlyWhy);
     }
   }
 
@@ -416,23 +207,26 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
   } else {
     targetKey = PrimaryKeyColumns(*to.Connection, target->Schema, Trim(target->Table));
   }
+  std::vector<std::string> sourceKey, keyOnTarget;
   for (const auto& name : targetKey) {
     std::size_t i = 0;
     while (i < to.Columns.size() && !SameText(to.Columns[i], name)) ++i;
     if (i == to.Columns.size()) {
-      from.Key.clear();
-      to.Key.clear();
+      sourceKey.clear();
+      keyOnTarget.clear();
       break;
     }
-    from.Key.push_back(from.Columns[i]);
-    to.Key.push_back(to.Columns[i]);
+    sourceKey.push_back(from.Columns[i]);
+    keyOnTarget.push_back(to.Columns[i]);
   }
+  from.Key = SideKey(from, sourceKey);
+  to.Key = SideKey(to, keyOnTarget);
 
   const bool wholeTarget =
       SameText(mode, "Replace") || resumed_ || (SameText(mode, "Append") && !targetHadRows_);
   TRange range;
   if (!wholeTarget) {
-    if (from.Key.empty()) {
+    if (from.Key.Empty()) {
       outcome.Summary =
           "NOT verified: the target held rows before the copy and has no key copied from the "
           "source, so the copied rows cannot be told from the others.";
@@ -441,14 +235,15 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
     range.Low = KeyAt(from, range, 0);
     range.High = KeyAt(from, range, 0, true);
   }
-  const TComparer comparer(from, to, checksummed, sourceFields);
   // Whole tables defined alike: CHECKSUM TABLE reads the stored rows far faster than the
   // per-row text is built, and only an equal answer from it is taken.
   TComparison whole;
   std::string checksumTableNote = "not for part of a table";
   const bool byChecksumTable =
-      wholeTarget && ChecksumTablesMatch(from, to, checksummed, whole, checksumTableNote);
-  if (!byChecksumTable && (wholeTarget || !range.Low.empty())) whole = comparer.Compare(range);
+      wholeTarget && ChecksumTablesMatch(from, to, plan, whole, checksumTableNote);
+  if (!byChecksumTable && (wholeTarget || !range.Low.empty())) {
+    whole = CompareRange(from, to, range);
+  }
   std::string difference;
   if (whole.Source.Count != whole.Target.Count) {
     difference = "row counts differ (source " + std::to_string(whole.Source.Count) + ", target " +
@@ -456,18 +251,20 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
   } else if (whole.Source.Sum != whole.Target.Sum) {
     difference = "checksums differ (" + std::to_string(whole.Source.Count) + " rows each)";
   }
-  if (!difference.empty() && !from.Key.empty()) {
-    difference += "; first differing key range: " +
-                  RangeText(to.Key, NarrowDown(from, comparer, range, whole));
+  if (!difference.empty() && !from.Key.Empty()) {
+    difference +=
+        "; first differing key range: " + RangeText(to.Key, NarrowDown(from, to, range, whole));
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started)
                         .count();
   outcome.Verified = difference.empty();
+  // The end line says what was compared by count only, and why.
   outcome.Summary = outcome.Verified
                         ? "verified (" + std::to_string(whole.Source.Count) + " rows, " +
                               std::to_string(summed.size()) + " of " +
-                              std::to_string(from.Columns.size()) + " columns checksummed)"
+                              std::to_string(from.Columns.size()) + " columns checksummed)" +
+                              (countOnly.empty() ? "" : ", by count only: " + JoinNames(countOnly))
                         : "NOT verified: " + difference;
   outcome.Detail =
       "Verify " + dest.GetDestDescription() + ": compared " +

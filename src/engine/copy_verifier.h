@@ -22,9 +22,11 @@ struct TVerifyOutcome {
 
 /// Compares what an item copied, after the copy, with the same SQL on both servers, so no row
 /// travels twice: the row count, and an order-independent checksum (the sum of a CRC32 per row)
-/// over the columns copied without conversion whose values have the same text on both sides.
-/// Columns converted by a format or a null-if text, or whose types differ, are compared by count
-/// only, and the detail says so.
+/// over the copied columns' values, read through one expression on both sides where the types
+/// differ (an INT in a BIGINT, a VARCHAR(20) in a VARCHAR(40)). Columns converted by a format
+/// or a null-if text, or into a type of another kind, are compared by count only, and the end
+/// line says which and why. Key ranges are bounded and ordered alike on both servers whatever
+/// their collations (text keys by their UTF-8 bytes).
 ///
 /// The whole target is compared when the item filled it (Replace, an empty target, a resumed
 /// copy); otherwise (Append into rows already there, Update, Upsert) the target rows within the

@@ -39,6 +39,19 @@ std::string SqlLiteral(TConnection& connection, const TFieldDef& field, std::str
   return "'" + connection.EscapeString(value) + "'";
 }
 
+TKeySql MakeKeySql(const std::vector<std::string>& names, const std::vector<TFieldDef>& fields) {
+  TKeySql key;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name = QuoteSqlName(names[i]);
+    const bool text = i < fields.size() && ValueClassOf(fields[i].MysqlType, fields[i].Flags,
+                                                        fields[i].CharsetNr) == TValueClass::Text;
+    key.Names.push_back(names[i]);
+    key.Expressions.push_back(text ? "CAST(CONVERT(" + name + " USING utf8mb4) AS BINARY)" : name);
+    key.Text.push_back(text);
+  }
+  return key;
+}
+
 std::string KeyTuple(const std::vector<std::string>& names) {
   if (names.size() == 1) return QuoteSqlName(names.front());
   std::string text = "(";
@@ -48,22 +61,44 @@ std::string KeyTuple(const std::vector<std::string>& names) {
   return text + ")";
 }
 
-std::string KeyCompare(const std::vector<std::string>& names, const std::string& op,
+std::string KeyCompare(const TKeySql& key, const std::string& op,
                        const std::vector<std::string>& literals) {
-  std::string right = literals.size() == 1 ? literals.front() : "(";
-  if (literals.size() != 1) {
-    for (std::size_t i = 0; i < literals.size(); ++i) right += (i ? "," : "") + literals[i];
-    right += ")";
+  if (key.Expressions.size() == 1 && literals.size() == 1) {
+    return key.Expressions.front() + " " + op + " " + literals.front();
   }
-  return KeyTuple(names) + " " + op + " " + right;
+  std::string left = "(", right = "(";
+  for (std::size_t i = 0; i < key.Expressions.size(); ++i)
+    left += (i ? "," : "") + key.Expressions[i];
+  for (std::size_t i = 0; i < literals.size(); ++i) right += (i ? "," : "") + literals[i];
+  return left + ") " + op + " " + right + ")";
 }
 
-std::string KeyOrder(const std::vector<std::string>& names, bool descending) {
+std::string KeyOrder(const TKeySql& key, bool descending) {
   std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    text += (i ? "," : "") + QuoteSqlName(names[i]) + (descending ? " DESC" : "");
+  for (std::size_t i = 0; i < key.Expressions.size(); ++i) {
+    text += (i ? "," : "") + key.Expressions[i] + (descending ? " DESC" : "");
   }
   return text;
+}
+
+std::string KeySelect(const TKeySql& key) { return KeyOrder(key); }
+
+std::string KeyValueText(const TKeySql& key, const std::vector<std::string>& literals) {
+  std::string text;
+  for (std::size_t i = 0; i < literals.size(); ++i) {
+    std::string value = literals[i];
+    // A text key's bound is the hexadecimal of its UTF-8 bytes: shown as the text it is.
+    if (i < key.Text.size() && key.Text[i] && value.size() >= 3 && value.front() == 'X') {
+      const std::string hex = value.substr(2, value.size() - 3);
+      std::string bytes;
+      for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+      }
+      value = "'" + bytes + "'";
+    }
+    text += (i ? ", " : "") + value;
+  }
+  return literals.size() == 1 ? text : "(" + text + ")";
 }
 
 std::vector<std::string> PrimaryKeyColumns(TConnection& connection, const std::string& schema,

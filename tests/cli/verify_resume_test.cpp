@@ -96,10 +96,14 @@ TEST_F(VerifyResume, TablesDefinedAlikeAreComparedByChecksumTableAndAChangeIsSti
   EXPECT_TRUE(Has(LogText(), "50 target rows by CHECKSUM TABLE")) << LogText();
   EXPECT_TRUE(Has(LogText(), "verified (50 rows, 3 of 3 columns checksummed)")) << LogText();
 
-  // A FLOAT's SQL text keeps 6 digits, so this change reads the same as text; the row-by-row
-  // comparison that CHECKSUM TABLE's different value leads to must still see it.
-  target_.Connection().ExecSQL("UPDATE f SET ratio = 1.000004 WHERE id = 30");
-  run = RunWith(session, {"verify=1", "resume=1"});
+  // A FLOAT's SQL text keeps 6 digits, so this change (made by a trigger while the copy
+  // writes) reads the same as text; the row-by-row comparison that CHECKSUM TABLE's different
+  // value leads to must still see it.
+  target_.Connection().ExecSQL("TRUNCATE f");
+  target_.Connection().ExecSQL(
+      "CREATE TRIGGER nudge BEFORE INSERT ON f FOR EACH ROW "
+      "SET NEW.ratio = IF(NEW.id = 30, 1.000004, NEW.ratio)");
+  run = RunWith(session, {"verify=1"});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 1) << log;
   EXPECT_TRUE(Has(log, "CHECKSUM TABLE not used: its counts or checksums differ")) << log;
@@ -122,12 +126,13 @@ TEST_F(VerifyResume, ATargetDefinedOtherwiseIsComparedRowByRow) {
 
 // A target that does not hold what the source holds is named, with the first differing key
 // range, and fails the run. The change happens while the copy writes (a trigger) or after a
-// complete copy (then a verified re-run with resume copies nothing and finds it).
+// complete copy (then a verified re-run in Append skips the rows already there and finds it).
 struct DifferenceCase {
   const char* Name;
   bool CopyFirst;
   const char* TargetChange;
   const char* Finding;
+  const char* SourceChange = "";
 };
 
 class TargetChangedBehindTheProgram : public VerifyResume,
@@ -141,17 +146,19 @@ TEST_P(TargetChangedBehindTheProgram, IsReportedWithItsKeyRangeAndExitStatus1) {
   if (c.CopyFirst) {
     ASSERT_EQ(RunWith(session, {}).ExitStatus, 0) << LogText();
   }
-  target_.Connection().ExecSQL(c.TargetChange);
-  const ProgramRun run = RunWith(session, {"verify=1", "resume=1"});
+  if (*c.TargetChange) target_.Connection().ExecSQL(c.TargetChange);
+  if (*c.SourceChange) source_.Connection().ExecSQL(c.SourceChange);
+  const ProgramRun run = RunWith(session, {"verify=1"});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 1) << log;
   EXPECT_TRUE(Has(log, c.Finding)) << log;
 }
 
 const DifferenceCase kDifferences[] = {
-    {"RowDeleted", true, "DELETE FROM t WHERE id = 500",
-     "NOT verified: row counts differ (source 1000, target 999); first differing key range: "
-     "`id` from 500 to before 501"},
+    {"RowTheSourceLacks", true, "",
+     "NOT verified: row counts differ (source 999, target 1000); first differing key range: "
+     "`id` from 499 to before 501",
+     "DELETE FROM t WHERE id = 500"},
     {"ValueChanged", true, "UPDATE t SET name = 'changed' WHERE id = 700",
      "NOT verified: checksums differ (1000 rows each); first differing key range: `id` from 700 "
      "to before 701"},
@@ -248,6 +255,265 @@ const RefusalCase kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumeRefused, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Resume reads the target's highest key and bounds the source with it in UTC on both sides: a
+// TIMESTAMP key on a target in time zone +05:00 is the same instant on the source.
+struct ZoneCase {
+  const char* Name;
+  const char* Key;     ///< the key columns' definitions and the PRIMARY KEY clause
+  const char* Values;  ///< the select list that fills the key columns from seq
+};
+
+class ResumeAcrossTimeZones : public VerifyResume, public ::testing::WithParamInterface<ZoneCase> {
+ protected:
+  TestDatabase odd_{"cli_odd", "mariadb-odd"};
+};
+
+TEST_P(ResumeAcrossTimeZones, CopiesEveryRowAfterTheTargetsHighestInstant) {
+  const ZoneCase& c = GetParam();
+  const std::string create = std::string("CREATE TABLE ev (") + c.Key + ", name VARCHAR(20))";
+  const std::string fill =
+      std::string("INSERT INTO ev SELECT ") + c.Values + ", CONCAT('row ', seq) FROM seq_1_to_100";
+  for (TConnection* connection : {&source_.Connection(), &odd_.Connection()}) {
+    connection->ExecSQL("SET time_zone = '+00:00'");
+    connection->ExecSQL(create);
+  }
+  source_.Connection().ExecSQL(fill);
+  odd_.Connection().ExecSQL(fill + " WHERE seq <= 50");  // a copy cut off half-way
+  const TestServer odd = GetTestServer("mariadb-odd");
+  const std::string session = File("zone.uld");
+  WriteFileText(
+      session, "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=" +
+                   source_.Schema() + "\nSourceTable=ev\nDestSchema=" + odd_.Schema() +
+                   "\nDestTable=ev\nLoadType=0\nErrorsToAllow=0\n\n" +
+                   LogonSection("SourceDB", source_.Schema(), server_.Password) +
+                   "[TargetDB]\nServer=" + odd.Host + "\nPort=" + std::to_string(odd.Port) +
+                   "\nUsername=" + odd.User + "\nPassword=" + odd.Password +
+                   "\nDatabase=" + odd_.Schema() + "\n");
+  const ProgramRun run = RunWith(session, {"resume=1", "verify=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, 0) << log;
+  EXPECT_TRUE(Has(log, "50 rows were already in the target")) << log;
+  EXPECT_TRUE(Has(log, "verified (100 rows, ")) << log;
+  EXPECT_TRUE(Has(log, "by count only: none")) << log;
+  EXPECT_EQ(odd_.Connection().QueryScalar("SELECT COUNT(*) FROM ev"), "100");
+  EXPECT_EQ(odd_.Connection().QueryScalar("SELECT COUNT(DISTINCT name) FROM ev"), "100");
+}
+
+const ZoneCase kZones[] = {
+    {"TimestampKey", "ts TIMESTAMP NOT NULL PRIMARY KEY",
+     "'2024-01-01 00:00:00' + INTERVAL seq HOUR"},
+    {"TimestampInACompositeKey", "grp INT NOT NULL, ts TIMESTAMP NOT NULL, PRIMARY KEY (grp, ts)",
+     "1, '2024-01-01 00:00:00' + INTERVAL seq HOUR"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeAcrossTimeZones, ::testing::ValuesIn(kZones),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Before resuming, the target's rows up to its highest key are compared with the source's by
+// key ranges. Rows an earlier run left out below that key (rows of several connections commit
+// out of key order) are copied, the rows already there stay; a target row the source lacks or
+// one that differs refuses the resume before anything is written.
+struct PrefixCase {
+  const char* Name;
+  bool CopyFirst;  ///< a complete copy, then TargetChange
+  const char* TargetChange;
+  int ExitStatus;
+  const char* Finding;
+  const char* MoreChange = "";  ///< a second statement changing the target
+};
+
+class ResumeChecksTheTarget : public VerifyResume,
+                              public ::testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(ResumeChecksTheTarget, FillsWhatIsMissingOrRefusesNamingTheRow) {
+  const PrefixCase& c = GetParam();
+  constexpr int kRows = 5000;
+  CreateSourceTable("t", kRows);
+  CreateTargetTable("t");
+  const std::string session = WriteSession("t.uld", TableKeys("t"));
+  if (c.CopyFirst) {
+    ASSERT_EQ(RunWith(session, {}).ExitStatus, 0) << LogText();
+  }
+  for (const char* statement : {c.TargetChange, c.MoreChange}) {
+    if (*statement) target_.Connection().ExecSQL(statement);
+  }
+  const std::string rowsBefore = Target("SELECT COUNT(*) FROM t");
+  const std::string sumBefore = Target(
+      "SELECT SUM(CRC32(CONCAT_WS(',', id, name, amount, ratio, created, note, flag))) FROM t");
+
+  const ProgramRun run = RunWith(session, {"resume=1", "verify=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, c.ExitStatus) << log;
+  EXPECT_TRUE(Has(log, c.Finding)) << log;
+  if (c.ExitStatus == 0) {
+    EXPECT_TRUE(Has(log, "verified (" + std::to_string(kRows) + " rows, 7 of 7 columns")) << log;
+    EXPECT_EQ(CountRows(target_, "t"), kRows);
+    EXPECT_TRUE(SameRows("t", "t"));
+  } else {
+    EXPECT_TRUE(Has(log, "Cannot resume the copy of ")) << log;
+    EXPECT_EQ(Target("SELECT COUNT(*) FROM t"), rowsBefore);
+    EXPECT_EQ(Target("SELECT SUM(CRC32(CONCAT_WS(',', id, name, amount, ratio, created, note, "
+                     "flag))) FROM t"),
+              sumBefore);
+  }
+}
+
+const PrefixCase kPrefixes[] = {
+    // Two connections' batches below the highest key never committed.
+    {"GapsBelowTheHighestKey", true,
+     "DELETE FROM t WHERE id > 3000 OR id BETWEEN 2001 AND 2100 OR id BETWEEN 2501 AND 2550", 0,
+     "up to the key `id` = 3000 the target lacks 150 of the source's 3000 rows, in 2 key ranges "
+     "(`id` from 2001 to 2100; `id` from 2501 to 2550), the rest equal"},
+    {"SingleRowsMissing", true, "DELETE FROM t WHERE id IN (1, 777, 4999)", 0,
+     "up to the key `id` = 5000 the target lacks 3 of the source's 5000 rows, in 3 key ranges "
+     "(`id` from 1 to 1; `id` from 777 to 777; `id` from 4999 to 4999)"},
+    {"OnlyARowThatDiffers", false, "INSERT INTO t (id, name) VALUES (4000, 'other')", 1,
+     "the target's row with the key `id` = 4000 differs from the source's."},
+    {"AnUnrelatedRowAboveTheSourcesKeys", false, "INSERT INTO t (id, name) VALUES (9000, 'x')", 1,
+     "the target holds a row the source lacks, with the key `id` = 9000."},
+    {"AValueChangedBesideAGap", true, "DELETE FROM t WHERE id BETWEEN 2001 AND 2100", 1,
+     "the target's row with the key `id` = 4321 differs from the source's.",
+     "UPDATE t SET note = 'changed' WHERE id = 4321"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeChecksTheTarget, ::testing::ValuesIn(kPrefixes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Verify compares values across compatible column types through one expression on both sides:
+// an exact copy is verified over every column, and a value a trigger changes while the copy
+// writes is found.
+struct TypeCase {
+  const char* Name;
+  const char* SourceType;
+  const char* TargetType;
+  const char* Values;  ///< three values for ids 1, 2 and 3
+  const char* Change;  ///< what the trigger sets NEW.v to for id 2
+};
+
+class VerifyAcrossTypes : public VerifyResume, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(VerifyAcrossTypes, ComparesByValueAndFindsAChangedValue) {
+  const TypeCase& c = GetParam();
+  source_.Connection().ExecSQL(std::string("CREATE TABLE v (id INT PRIMARY KEY, v ") +
+                               c.SourceType + ")");
+  source_.Connection().ExecSQL(std::string("INSERT INTO v VALUES ") + c.Values);
+  target_.Connection().ExecSQL(std::string("CREATE TABLE v (id INT PRIMARY KEY, v ") +
+                               c.TargetType + ")");
+  const std::string session = WriteSession("v.uld", TableKeys("v"));
+  ProgramRun run = RunWith(session, {"verify=1"});
+  EXPECT_EQ(run.ExitStatus, 0) << LogText();
+  EXPECT_TRUE(Has(LogText(), "verified (3 rows, 2 of 2 columns checksummed)")) << LogText();
+
+  target_.Connection().ExecSQL("TRUNCATE v");
+  target_.Connection().ExecSQL(std::string("CREATE TRIGGER bump BEFORE INSERT ON v FOR EACH ROW "
+                                           "SET NEW.v = IF(NEW.id = 2, ") +
+                               c.Change + ", NEW.v)");
+  run = RunWith(session, {"verify=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, 1) << log;
+  EXPECT_TRUE(Has(log,
+                  "NOT verified: checksums differ (3 rows each); first differing key range: "
+                  "`id` from 2 to before 3"))
+      << log;
+}
+
+const TypeCase kTypes[] = {
+    {"WiderVarchar", "VARCHAR(20)", "VARCHAR(40)", "(1, 'a'), (2, 'b ü😀'), (3, NULL)",
+     "CONCAT(NEW.v, '!')"},
+    {"VarcharIntoText", "VARCHAR(20)", "TEXT", "(1, 'a'), (2, 'b'), (3, '')", "UPPER(NEW.v)"},
+    {"OtherCharacterSet", "VARCHAR(20) CHARACTER SET latin1", "VARCHAR(20)",
+     "(1, 'a'), (2, 'é'), (3, 'z')", "'e'"},
+    {"IntIntoBigint", "INT", "BIGINT", "(1, -5), (2, 7), (3, NULL)", "NEW.v + 1"},
+    {"WiderDecimal", "DECIMAL(10,2)", "DECIMAL(12,2)", "(1, 1.5), (2, -2.25), (3, 0)",
+     "NEW.v + 0.01"},
+    {"DecimalWithMoreScale", "DECIMAL(10,2)", "DECIMAL(12,4)", "(1, 1.5), (2, 2.25), (3, 0)",
+     "NEW.v + 0.0001"},
+    {"IntIntoDecimal", "INT", "DECIMAL(12,2)", "(1, 1), (2, 2), (3, 3)", "NEW.v + 0.5"},
+    {"DatetimeWithFraction", "DATETIME", "DATETIME(3)",
+     "(1, '2024-02-29 10:00:00'), (2, '2024-03-01 00:00:01'), (3, NULL)",
+     "NEW.v + INTERVAL 1 SECOND"},
+    {"NumberIntoText", "INT", "VARCHAR(20)", "(1, 10), (2, 20), (3, 30)", "'21'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerifyAcrossTypes, ::testing::ValuesIn(kTypes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Only a real conversion is compared by count only, and the end line names the column and why.
+struct CountOnlyCase {
+  const char* Name;
+  const char* TargetType;
+  const char* Values;      ///< the source's rows
+  const char* DestFields;  ///< "DestFields" of the session; empty: columns paired by name
+  const char* Summary;
+};
+
+class VerifyByCountOnly : public VerifyResume,
+                          public ::testing::WithParamInterface<CountOnlyCase> {};
+
+TEST_P(VerifyByCountOnly, SaysWhichColumnAndWhy) {
+  const CountOnlyCase& c = GetParam();
+  source_.Connection().ExecSQL("CREATE TABLE c (id INT PRIMARY KEY, v VARCHAR(20))");
+  source_.Connection().ExecSQL(std::string("INSERT INTO c VALUES ") + c.Values);
+  target_.Connection().ExecSQL(std::string("CREATE TABLE c (id INT PRIMARY KEY, v ") +
+                               c.TargetType + ")");
+  std::string keys = TableKeys("c");
+  if (*c.DestFields) keys += std::string("\nColumns=1|2\nDestFields=") + c.DestFields;
+  const ProgramRun run = RunWith(WriteSession("c.uld", keys), {"verify=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, 0) << log;
+  EXPECT_TRUE(Has(log, c.Summary)) << log;
+}
+
+const CountOnlyCase kCountOnly[] = {
+    {"UserSetNullIf", "VARCHAR(20)", "(1, 'a'), (2, 'N/A'), (3, NULL)",
+     "id;int;;|v;varchar(20);;N/A",
+     "verified (3 rows, 1 of 2 columns checksummed), by count only: v (converted) by its "
+     "null-if text 'N/A'"},
+    {"TextIntoDouble", "DOUBLE", "(1, '1'), (2, '2.5'), (3, '3e2')", "",
+     "verified (3 rows, 1 of 2 columns checksummed), by count only: v (types differ) a text value "
+     "in a floating-point column"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerifyByCountOnly, ::testing::ValuesIn(kCountOnly),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Key ranges are bounded and ordered by the key's bytes on both servers, so an Append beside
+// rows already there is verified whatever collations the two keys have.
+struct CollationCase {
+  const char* Name;
+  const char* SourceKey;
+  const char* TargetKey;
+};
+
+class VerifyAcrossCollations : public VerifyResume,
+                               public ::testing::WithParamInterface<CollationCase> {};
+
+TEST_P(VerifyAcrossCollations, AnExactAppendIsVerified) {
+  const CollationCase& c = GetParam();
+  source_.Connection().ExecSQL(std::string("CREATE TABLE k (code VARCHAR(10) ") + c.SourceKey +
+                               " PRIMARY KEY, n INT)");
+  source_.Connection().ExecSQL("INSERT INTO k VALUES ('B', 1), ('a', 2), ('c', 3), ('×', 4)");
+  target_.Connection().ExecSQL(std::string("CREATE TABLE k (code VARCHAR(10) ") + c.TargetKey +
+                               " PRIMARY KEY, n INT)");
+  target_.Connection().ExecSQL("INSERT INTO k VALUES ('0', 9)");
+  const ProgramRun run = RunWith(WriteSession("k.uld", TableKeys("k")), {"verify=1"});
+  const std::string log = LogText();
+  EXPECT_EQ(run.ExitStatus, 0) << log;
+  EXPECT_TRUE(Has(log, "verified (4 rows, 2 of 2 columns checksummed)")) << log;
+  EXPECT_TRUE(Has(log, "the target rows with keys `code` from ")) << log;
+  EXPECT_TRUE(Has(log, " to '×'")) << log;
+}
+
+const CollationCase kCollations[] = {
+    {"BinarySourceCaseInsensitiveTarget", "COLLATE utf8mb4_bin", "COLLATE utf8mb4_general_ci"},
+    {"CaseInsensitiveSourceBinaryTarget", "COLLATE utf8mb4_general_ci", "COLLATE utf8mb4_bin"},
+    {"Latin1SourceBinaryTarget", "CHARACTER SET latin1 COLLATE latin1_swedish_ci",
+     "COLLATE utf8mb4_bin"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerifyAcrossCollations, ::testing::ValuesIn(kCollations),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

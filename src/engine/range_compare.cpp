@@ -1,0 +1,293 @@
+#include "engine/range_compare.h"
+
+#include <algorithm>
+#include <future>
+
+#include "dac/connection.h"
+#include "dac/field_type.h"
+#include "dac/query.h"
+#include "db/db_helper.h"
+#include "options/dest_options.h"
+#include "options/name_value_list.h"
+#include "options/option_text.h"
+
+namespace ferrox {
+namespace {
+
+/// Halvings of a differing range; far more than any table's rows need.
+constexpr int kMaxSplits = 64;
+/// DECIMAL's largest scale: the common scale two number columns are compared at.
+constexpr unsigned kMaxDecimalScale = 30;
+
+std::string Nullable(const std::string& expression) { return "COALESCE(" + expression + ",'n')"; }
+
+/// A value as its length and bytes: its bytes may hold anything, the ',' between parts too.
+std::string AsBytes(const std::string& expression) {
+  return "COALESCE(CONCAT(LENGTH(" + expression + "),':',CAST(" + expression + " AS BINARY)),'n')";
+}
+
+bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
+  return a.MysqlType == b.MysqlType && a.Unsigned == b.Unsigned && a.Binary == b.Binary &&
+         a.CharsetNr == b.CharsetNr && a.Length == b.Length && a.Decimals == b.Decimals &&
+         EnumOrSetFlags(a.Flags) == EnumOrSetFlags(b.Flags);
+}
+
+TValueClass ClassOf(const TFieldDef& field) {
+  return ValueClassOf(field.MysqlType, field.Flags, field.CharsetNr);
+}
+
+/// A column of the same definition on both sides, converted to text once (a DOUBLE's text is
+/// what costs). A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it
+/// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
+/// Text goes as its UTF-8 bytes: a result column's description names the connection's
+/// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
+std::string SameTypePart(const std::string& name, const TFieldDef& field) {
+  if (IsFloatColumn(field.MysqlType)) return Nullable("CAST(" + name + " AS DOUBLE)");
+  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return Nullable(name);
+  if (ClassOf(field) == TValueClass::Text) return AsBytes("CONVERT(" + name + " USING utf8mb4)");
+  return AsBytes(name);
+}
+
+const char* ClassName(TValueClass value) {
+  switch (value) {
+    case TValueClass::Integer:
+      return "integer";
+    case TValueClass::Decimal:
+      return "decimal";
+    case TValueClass::Floating:
+      return "floating-point";
+    case TValueClass::Date:
+      return "date";
+    case TValueClass::Time:
+      return "time";
+    case TValueClass::DateTime:
+      return "date-time";
+    case TValueClass::Text:
+      return "text";
+    case TValueClass::Bytes:
+      return "binary";
+    case TValueClass::Bit:
+      return "bit";
+    case TValueClass::Other:
+      break;
+  }
+  return "other";
+}
+
+bool IsExactNumber(TValueClass value) {
+  return value == TValueClass::Integer || value == TValueClass::Decimal;
+}
+
+bool IsDateOrDateTime(TValueClass value) {
+  return value == TValueClass::Date || value == TValueClass::DateTime;
+}
+
+/// The scale of a number column's values (an integer's is 0).
+unsigned ScaleOf(const TFieldDef& field) {
+  return ClassOf(field) == TValueClass::Decimal ? std::min(field.Decimals, kMaxDecimalScale) : 0;
+}
+
+/// One expression for both sides, or none where the source's values are converted on the way
+/// into the target's type.
+TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const std::string& target,
+                       const TFieldDef& to) {
+  const TValueClass a = ClassOf(from);
+  const TValueClass b = ClassOf(to);
+  const auto both = [&](const std::string& before, const std::string& after) {
+    return TColumnCompare{Nullable(before + source + after), Nullable(before + target + after), "",
+                          ""};
+  };
+  if (a == TValueClass::Integer && b == TValueClass::Integer) return both("", "");
+  if (IsExactNumber(a) && IsExactNumber(b)) {
+    const unsigned scale = std::max(ScaleOf(from), ScaleOf(to));
+    return both("CAST(", " AS DECIMAL(65," + std::to_string(scale) + "))");
+  }
+  // A FLOAT's value in a DOUBLE (or back) is the same value at a FLOAT's precision.
+  if (a == TValueClass::Floating && b == TValueClass::Floating) {
+    return both("CAST(CAST(", " AS FLOAT) AS DOUBLE)");
+  }
+  if (a == TValueClass::Date && b == TValueClass::Date) return both("", "");
+  if (IsDateOrDateTime(a) && IsDateOrDateTime(b)) return both("CAST(", " AS DATETIME(6))");
+  if (a == TValueClass::Time && b == TValueClass::Time) return both("CAST(", " AS TIME(6))");
+  if (a == TValueClass::Bit && b == TValueClass::Bit) return both("CAST(", " AS UNSIGNED)");
+  if (a == TValueClass::Text && b == TValueClass::Text) {
+    return {AsBytes("CONVERT(" + source + " USING utf8mb4)"),
+            AsBytes("CONVERT(" + target + " USING utf8mb4)"), "", ""};
+  }
+  // Bytes stay bytes between binary and text columns.
+  if ((a == TValueClass::Bytes || a == TValueClass::Text) &&
+      (b == TValueClass::Bytes || b == TValueClass::Text)) {
+    return {AsBytes(source), AsBytes(target), "", ""};
+  }
+  // A number or time written into a text column is its text.
+  if (b == TValueClass::Text && a != TValueClass::Floating && a != TValueClass::Bytes &&
+      a != TValueClass::Bit && a != TValueClass::Other) {
+    return {AsBytes("CONVERT(CAST(" + source + " AS CHAR) USING utf8mb4)"),
+            AsBytes("CONVERT(" + target + " USING utf8mb4)"), "", ""};
+  }
+  return {"", "", "types differ",
+          std::string("a ") + ClassName(a) + " value in a " + ClassName(b) + " column"};
+}
+
+std::string SelectList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) text += (text.empty() ? "" : ",") + QuoteSqlName(name);
+  return text;
+}
+
+std::string RowTextOf(const std::vector<TColumnCompare>& plan, bool source) {
+  std::string parts;
+  for (const auto& column : plan) {
+    if (!column.Compared()) continue;
+    parts += (parts.empty() ? "" : ",',',") + (source ? column.SourcePart : column.TargetPart);
+  }
+  return parts.empty() ? "" : "CONCAT(" + parts + ")";
+}
+
+TTally Tally(const TSide& side, const TRange& range) {
+  const std::string condition = RangeCondition(side, range);
+  TQuery query(*side.Connection);
+  query.Open("SELECT COUNT(*)" +
+                 (side.RowText.empty() ? std::string() : ", SUM(CRC32(" + side.RowText + "))") +
+                 " FROM " + side.From + (condition.empty() ? "" : " WHERE " + condition),
+             TQueryProtocol::Text);
+  TTally tally;
+  if (query.Next()) {
+    tally.Count = StrToInt(query.Value(0));
+    if (query.FieldCount() > 1 && !query.IsNull(1)) tally.Sum = std::string(query.Value(1));
+  }
+  query.Close();
+  return tally;
+}
+
+std::string BoundText(const TKeySql& key, const std::vector<std::string>& literals) {
+  return KeyValueText(key, literals);
+}
+
+}  // namespace
+
+TCompareSession::TCompareSession(TConnection& connection)
+    : connection_(connection),
+      savedZone_(connection.QueryScalar("SELECT @@session.time_zone")),
+      savedMode_(connection.QueryScalar("SELECT @@session.sql_mode")) {
+  connection_.ExecSQL("SET SESSION time_zone = '+00:00', sql_mode = ''");
+}
+
+TCompareSession::~TCompareSession() {
+  try {
+    connection_.ExecSQL("SET SESSION time_zone = '" + connection_.EscapeString(savedZone_) +
+                        "', sql_mode = '" + connection_.EscapeString(savedMode_) + "'");
+  } catch (const std::exception&) {
+    // A session that is gone has no settings left to restore.
+  }
+}
+
+std::vector<TColumnCompare> PlanColumns(const TSide& source, const TSide& target,
+                                        const TDestOptions& dest) {
+  const auto sourceFields = DescribeColumns(
+      *source.Connection, "SELECT " + SelectList(source.Columns) + " FROM " + source.From);
+  const auto targetFields = DescribeColumns(
+      *target.Connection, "SELECT " + SelectList(target.Columns) + " FROM " + target.From);
+  std::vector<TColumnCompare> plan;
+  for (std::size_t i = 0; i < source.Columns.size(); ++i) {
+    const std::string format = Trim(dest.GetFieldFormat(static_cast<int>(i)));
+    const std::string nullIf = dest.GetFieldNullIf(static_cast<int>(i));
+    if (!format.empty()) {
+      plan.push_back({"", "", "converted", "by its format '" + format + "'"});
+    } else if (!nullIf.empty()) {
+      plan.push_back({"", "", "converted", "by its null-if text '" + nullIf + "'"});
+    } else if (i >= sourceFields.size() || i >= targetFields.size()) {
+      plan.push_back({"", "", "types differ", "not described by the server"});
+    } else if (SameDefinition(sourceFields[i], targetFields[i])) {
+      plan.push_back({SameTypePart(QuoteSqlName(source.Columns[i]), sourceFields[i]),
+                      SameTypePart(QuoteSqlName(target.Columns[i]), targetFields[i]), "", ""});
+    } else {
+      plan.push_back(ByValue(QuoteSqlName(source.Columns[i]), sourceFields[i],
+                             QuoteSqlName(target.Columns[i]), targetFields[i]));
+    }
+  }
+  return plan;
+}
+
+void SetRowTexts(TSide& source, TSide& target, const std::vector<TColumnCompare>& plan) {
+  source.RowText = RowTextOf(plan, true);
+  target.RowText = RowTextOf(plan, false);
+}
+
+TKeySql SideKey(const TSide& side, const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  return MakeKeySql(names, DescribeColumns(*side.Connection,
+                                           "SELECT " + SelectList(names) + " FROM " + side.From));
+}
+
+std::string RangeCondition(const TSide& side, const TRange& range) {
+  std::string text;
+  if (!range.Low.empty()) text = KeyCompare(side.Key, range.LowInclusive ? ">=" : ">", range.Low);
+  if (!range.High.empty()) {
+    text += (text.empty() ? "" : " AND ") +
+            KeyCompare(side.Key, range.HighInclusive ? "<=" : "<", range.High);
+  }
+  return text;
+}
+
+std::string RangeText(const TKeySql& key, const TRange& range) {
+  const std::string low =
+      range.Low.empty() ? "the first key"
+                        : BoundText(key, range.Low) + (range.LowInclusive ? "" : " (excluded)");
+  const std::string high =
+      range.High.empty() ? "the last key"
+                         : (range.HighInclusive ? "" : "before ") + BoundText(key, range.High);
+  return KeyTuple(key.Names) + " from " + low + " to " + high;
+}
+
+TComparison CompareRange(const TSide& source, const TSide& target, const TRange& range) {
+  TComparison result;
+  if (source.Connection == target.Connection) {
+    result.Source = Tally(source, range);
+    result.Target = Tally(target, range);
+    return result;
+  }
+  auto sourceTally = std::async(std::launch::async, [&] { return Tally(source, range); });
+  try {
+    result.Target = Tally(target, range);
+  } catch (...) {
+    sourceTally.wait();
+    throw;
+  }
+  result.Source = sourceTally.get();
+  return result;
+}
+
+std::vector<std::string> KeyAt(const TSide& side, const TRange& range, long long offset,
+                               bool descending) {
+  const std::string condition = RangeCondition(side, range);
+  return FirstRowLiterals(*side.Connection, "SELECT " + KeySelect(side.Key) + " FROM " + side.From +
+                                                (condition.empty() ? "" : " WHERE " + condition) +
+                                                " ORDER BY " + KeyOrder(side.Key, descending) +
+                                                " LIMIT 1 OFFSET " + std::to_string(offset));
+}
+
+TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TComparison found) {
+  for (int split = 0; split < kMaxSplits && found.Source.Count > 1; ++split) {
+    const std::vector<std::string> middle = KeyAt(source, range, found.Source.Count / 2);
+    if (middle.empty()) break;
+    TRange low = range;
+    low.High = middle;
+    low.HighInclusive = false;
+    TRange high = range;
+    high.Low = middle;
+    high.LowInclusive = true;
+    if (TComparison half = CompareRange(source, target, low); half.Differs()) {
+      range = low;
+      found = half;
+    } else if (half = CompareRange(source, target, high); half.Differs()) {
+      range = high;
+      found = half;
+    } else {
+      break;
+    }
+  }
+  return range;
+}
+
+}  // namespace ferrox
