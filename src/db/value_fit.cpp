@@ -72,6 +72,34 @@ bool ReadsBack(std::string_view text, const std::string& digits, long long expon
   return storedDigits == digits && storedExponent == exponent;
 }
 
+/// Whether a plain decimal text (sign, digits, one point, no exponent) surely fits: for a
+/// DECIMAL or integer column no nonzero digit after the scale's places, for FLOAT and DOUBLE at
+/// most the digits they always carry (6 and 15). Reads the text in place; false means "look
+/// closer", not "changed".
+bool SurelyFits(std::string_view text, bool binaryFloat, int limit) {
+  size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  int significant = 0;
+  int places = -1;  // digits after the point so far; -1 before it
+  bool leading = true;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      if (places >= 0) return false;
+      places = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (places >= 0) ++places;
+    if (binaryFloat) {
+      if (c != '0') leading = false;
+      if (!leading && ++significant > limit) return false;
+    } else if (places > limit && c != '0') {
+      return false;
+    }
+  }
+  return true;
+}
+
 /// Characters of a UTF-8 text.
 size_t CharacterCount(std::string_view text) {
   size_t count = 0;
@@ -148,6 +176,10 @@ std::string TValueFit::Change(std::string_view value) const {
 }
 
 std::string TValueFit::NumberChange(std::string_view value) const {
+  // Most values are plain numbers that fit; they are told without building anything.
+  const bool binaryFloat = kind_ == TKind::Float || kind_ == TKind::Double;
+  const int limit = kind_ == TKind::Float ? 6 : kind_ == TKind::Double ? 15 : size_;
+  if (SurelyFits(value, binaryFloat, limit)) return "";
   const std::string text = Trim(value);
   std::string digits;
   long long exponent = 0;
@@ -166,6 +198,10 @@ std::string TValueFit::NumberChange(std::string_view value) const {
 }
 
 std::string TValueFit::FractionChange(std::string_view value) const {
+  // Without a fraction (or, for a DATE, a time) nothing is cut.
+  if (kind_ == TKind::Date ? value.size() <= 10 : value.find('.') == std::string_view::npos) {
+    return "";
+  }
   const std::string text = Trim(value);
   if (kind_ == TKind::Date) {
     const size_t space = text.find_first_of(" T");

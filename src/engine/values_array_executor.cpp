@@ -340,6 +340,7 @@ void TValuesArrayExecutor::Flush() {
     chunk->Payload.pop_back();
     chunk->Payload += tail_;
   }
+  chunk->StatementBytes = chunk->Payload.size();
   NewChunk();
   pipeline_->Submit(std::move(chunk));
   RaiseFirstRejected();
@@ -401,6 +402,12 @@ TChunkOutcome TValuesArrayExecutor::RunChunk(TConnection& connection, TWriteChun
     throw ItemAbortError(outcome.Error +
                          "\r\nThe target's table cannot roll back, so the rows "
                          "are not sent again.");
+  }
+  if (!outcome.Refused) {
+    // The chunk stays until its transaction commits, to be sent again after a lock wait or a
+    // deadlock; its statement can be built again from the values then, so it goes now.
+    std::string().swap(chunk.Payload);
+    chunk.AsInserts = true;
   }
   return outcome;
 }

@@ -203,7 +203,7 @@ TWritePipeline::TStep TWritePipeline::Process(TSlot& slot, TWriteChunk& chunk,
     if (slot.Broken) return TStep::Failed;
     return slot.RefusalTransient ? TStep::Transient : TStep::Done;
   }
-  Count(slot, outcome, chunk.Payload.size());
+  Count(slot, outcome, chunk.StatementBytes);
   return TStep::Done;
 }
 
@@ -309,7 +309,7 @@ void TWritePipeline::HandleRefusals(std::unique_lock<std::mutex>& lock) {
       slot->RefusalTransient = true;
       slot->TransientError = outcome.Error;
     } else {
-      Count(*slot, outcome, chunk.Payload.size());
+      Count(*slot, outcome, chunk.StatementBytes);
     }
     slot->Refused = nullptr;
     workReady_.notify_all();

@@ -44,8 +44,10 @@ struct TWriteChunk {
   /// again after a lock wait or a deadlock leaves it out). Empty while no row was rejected.
   std::vector<char> Rejected;
   /// The rows go as INSERT statements even where the payload is LOAD DATA text (the chunk's
-  /// LOAD DATA warned, or rows of it were rejected).
+  /// LOAD DATA warned, rows of it were rejected, or its payload was let go once sent).
   bool AsInserts = false;
+  /// The payload's length when the chunk was handed over: what it adds to a transaction.
+  size_t StatementBytes = 0;
 
   bool IsRejected(size_t row) const { return row < Rejected.size() && Rejected[row] != 0; }
   void MarkRejected(size_t row) {
@@ -98,7 +100,7 @@ class TWritePipeline {
   static constexpr size_t kQueuedChunksPerConnection = 2;
   /// Bytes of statements the open transactions of all connections hold together before they
   /// commit (each connection's share is at least kMinTransactionBytes).
-  static constexpr size_t kTransactionBytes = 8u << 20;
+  static constexpr size_t kTransactionBytes = 6u << 20;
   static constexpr size_t kMinTransactionBytes = 1u << 20;
   /// Times the rows of a transaction are sent again after a lock wait timeout or a deadlock.
   static constexpr int kTransientRetries = 5;

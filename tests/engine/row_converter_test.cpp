@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/bad_file_creator.h"
 #include "engine/convert_item.h"
@@ -175,12 +177,18 @@ TEST_F(RowConverterTest, ErrorLimitStopsAfterOneMoreBadRowThanAllowed) {
   Prepare(2, 10);
   misc_.ErrorsToAllow = 3;
   dest_->Recorder().FailingWrites = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  std::string stopMessage;
-  converter_.Status().OnStopMessage = [&](TConvertStatus& s) { stopMessage = s.StopMessage; };
+  std::vector<std::string> stopMessages;
+  converter_.Status().OnStopMessage = [&](TConvertStatus& s) {
+    stopMessages.push_back(s.StopMessage);
+  };
   Run();
   EXPECT_EQ(converter_.Status().ErrorRows, 4);
   EXPECT_EQ(converter_.LoopCount(), 4);
-  EXPECT_EQ(stopMessage, "Maxinum error count (3) exceeded. ");
+  // The limit's message, then what the stop left unwritten once the writer has finished.
+  ASSERT_EQ(stopMessages.size(), 2u);
+  EXPECT_EQ(stopMessages[0], "Maxinum error count (3) exceeded. ");
+  EXPECT_EQ(stopMessages[1].rfind("The error limit stopped the item after 0 rows", 0), 0u)
+      << stopMessages[1];
 }
 
 TEST_F(RowConverterTest, NoLimitReadsToTheEndAndLogsOnlyFiveErrors) {
