@@ -1,29 +1,46 @@
 #include "db/value_fit.h"
 
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "options/option_text.h"
 
 namespace ferrox {
 namespace {
 
-/// A decimal number text as its significant digits and the power of ten of its last digit:
-/// "-12.50" is digits "125", exponent -1. False when the text is no plain number.
-bool SplitNumber(std::string_view text, std::string& digits, long long& exponent) {
+/// A decimal number as its significant digits (without leading and trailing zeros) and the
+/// power of ten of its last digit: "-12.50" is digits "125", exponent -1. Held in place, since
+/// it is built for many values.
+struct TDecimalDigits {
+  static constexpr int kCapacity = 96;
+  char Digits[kCapacity];
+  int Length = 0;
+  long long Exponent = 0;
+
+  bool operator==(const TDecimalDigits& other) const {
+    return Length == other.Length && Exponent == other.Exponent &&
+           std::string_view(Digits, Length) == std::string_view(other.Digits, other.Length);
+  }
+};
+
+/// Reads a plain number text (sign, digits, one point, an exponent); false for any other text
+/// and for more digits than the number can hold.
+bool SplitNumber(std::string_view text, TDecimalDigits& number) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  digits.clear();
-  exponent = 0;
+  number.Length = 0;
+  number.Exponent = 0;
   bool seenDigit = false;
   bool inFraction = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+    if (c >= '0' && c <= '9') {
       seenDigit = true;
-      digits += c;
-      if (inFraction) --exponent;
+      if (inFraction) --number.Exponent;
+      if (number.Length == 0 && c == '0') continue;  // a leading zero carries nothing
+      if (number.Length == TDecimalDigits::kCapacity) return false;
+      number.Digits[number.Length++] = c;
     } else if (c == '.' && !inFraction) {
       inFraction = true;
     } else {
@@ -32,44 +49,49 @@ bool SplitNumber(std::string_view text, std::string& digits, long long& exponent
   }
   if (!seenDigit) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    char* end = nullptr;
-    const std::string rest(text.substr(i + 1));
-    const long long power = std::strtoll(rest.c_str(), &end, 10);
-    if (rest.empty() || *end != '\0') return false;
-    exponent += power;
+    long long power = 0;
+    const char* begin = text.data() + i + 1;
+    const char* end = text.data() + text.size();
+    if (begin < end && *begin == '+') ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, power);
+    if (error != std::errc() || stop != end) return false;
+    number.Exponent += power;
   } else if (i != text.size()) {
     return false;
   }
-  // Leading zeros carry nothing; trailing zeros only move the exponent.
-  const size_t firstNonZero = digits.find_first_not_of('0');
-  if (firstNonZero == std::string::npos) {
-    digits.clear();
-    exponent = 0;
-    return true;
+  // Trailing zeros only move the exponent.
+  while (number.Length > 0 && number.Digits[number.Length - 1] == '0') {
+    --number.Length;
+    ++number.Exponent;
   }
-  digits.erase(0, firstNonZero);
-  while (!digits.empty() && digits.back() == '0') {
-    digits.pop_back();
-    ++exponent;
-  }
+  if (number.Length == 0) number.Exponent = 0;
   return true;
 }
 
-/// The number's digits and exponent as the binary float nearest to it reads with the same
-/// count of significant digits (at most maxDigits).
-bool ReadsBack(std::string_view text, const std::string& digits, long long exponent, bool single,
-               int maxDigits) {
-  if (digits.empty()) return true;
-  const std::string owned(text);
-  const double value = std::strtod(owned.c_str(), nullptr);
+/// Whether the binary float nearest to the number reads back as the same number with as many
+/// significant digits as the text has (at most maxDigits).
+bool ReadsBack(std::string_view text, const TDecimalDigits& number, bool single, int maxDigits) {
+  if (number.Length == 0) return true;
+  double value = 0;
+  const char* begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+  const auto parsed = std::from_chars(begin, text.data() + text.size(), value);
+  if (parsed.ec != std::errc()) return false;
   const double stored = single ? static_cast<double>(static_cast<float>(value)) : value;
-  const int shown = std::min(static_cast<int>(digits.size()), maxDigits);
+  const int shown = std::min(number.Length, maxDigits);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", shown - 1, stored);
-  std::string storedDigits;
-  long long storedExponent = 0;
-  if (!SplitNumber(buffer, storedDigits, storedExponent)) return false;
-  return storedDigits == digits && storedExponent == exponent;
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, stored,
+                                     std::chars_format::scientific, shown - 1);
+  if (written.ec != std::errc()) return false;
+  TDecimalDigits back;
+  if (!SplitNumber(std::string_view(buffer, written.ptr - buffer), back)) return false;
+  return back == number;
+}
+
+/// The text without the blanks around it.
+std::string_view TrimmedView(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 /// Whether a plain decimal text (sign, digits, one point, no exponent) surely fits: for a
@@ -180,20 +202,18 @@ std::string TValueFit::NumberChange(std::string_view value) const {
   const bool binaryFloat = kind_ == TKind::Float || kind_ == TKind::Double;
   const int limit = kind_ == TKind::Float ? 6 : kind_ == TKind::Double ? 15 : size_;
   if (SurelyFits(value, binaryFloat, limit)) return "";
-  const std::string text = Trim(value);
-  std::string digits;
-  long long exponent = 0;
-  if (!SplitNumber(text, digits, exponent)) return "";  // the server judges other texts
-  const std::string quoted = "'" + text + "'";
+  const std::string_view text = TrimmedView(value);
+  TDecimalDigits number;
+  if (!SplitNumber(text, number)) return "";  // the server judges other texts
   if (kind_ == TKind::Decimal || kind_ == TKind::Integer) {
     // The last significant digit must lie at or above the column's last decimal place.
-    if (digits.empty() || exponent >= -static_cast<long long>(size_)) return "";
-    return "The column " + type_ + " would round " + quoted + " to " + std::to_string(size_) +
-           " decimal place(s)";
+    if (number.Length == 0 || number.Exponent >= -static_cast<long long>(size_)) return "";
+    return "The column " + type_ + " would round '" + std::string(text) + "' to " +
+           std::to_string(size_) + " decimal place(s)";
   }
   const bool single = kind_ == TKind::Float;
-  if (ReadsBack(text, digits, exponent, single, single ? 9 : 17)) return "";
-  return "The column " + type_ + " would store another number than " + quoted + " (" +
+  if (ReadsBack(text, number, single, single ? 9 : 17)) return "";
+  return "The column " + type_ + " would store another number than '" + std::string(text) + "' (" +
          (single ? "a FLOAT keeps about 7 significant digits" : "a DOUBLE keeps about 16") + ")";
 }
 
@@ -202,26 +222,26 @@ std::string TValueFit::FractionChange(std::string_view value) const {
   if (kind_ == TKind::Date ? value.size() <= 10 : value.find('.') == std::string_view::npos) {
     return "";
   }
-  const std::string text = Trim(value);
+  const std::string_view text = TrimmedView(value);
   if (kind_ == TKind::Date) {
     const size_t space = text.find_first_of(" T");
     if (space == std::string::npos) return "";
-    const std::string time = text.substr(space + 1);
+    const std::string_view time = text.substr(space + 1);
     if (time.find_first_not_of("0:.") == std::string::npos) return "";
-    return "The column date would drop the time of '" + text + "'";
+    return "The column date would drop the time of '" + std::string(text) + "'";
   }
   const size_t dot = text.rfind('.');
   if (dot == std::string::npos || text.find(':') == std::string::npos || dot < text.find(':')) {
     return "";
   }
-  const std::string fraction = text.substr(dot + 1);
+  const std::string_view fraction = text.substr(dot + 1);
   if (fraction.find_first_not_of("0123456789") != std::string::npos) return "";
   if (fraction.size() <= static_cast<size_t>(size_) ||
       fraction.find_first_not_of('0', static_cast<size_t>(size_)) == std::string::npos) {
     return "";
   }
-  return "The column " + type_ + " would cut the fractional seconds of '" + text + "' to " +
-         std::to_string(size_) + " digit(s)";
+  return "The column " + type_ + " would cut the fractional seconds of '" + std::string(text) +
+         "' to " + std::to_string(size_) + " digit(s)";
 }
 
 std::string TValueFit::TextChange(std::string_view value) const {
