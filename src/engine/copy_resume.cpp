@@ -134,12 +134,7 @@ class TPrefixCheck {
       CompareRows(range, found);
       return;
     }
-    TRange low = range;
-    low.High = middle;
-    low.HighInclusive = false;
-    TRange high = range;
-    high.Low = middle;
-    high.LowInclusive = true;
+    const auto [low, high] = SplitRange(range, middle);
     // Only the lower half is read; the upper half's count and sum are what is left.
     const TComparison lowFound = Compare(low);
     Examine(low, lowFound);

@@ -271,12 +271,7 @@ TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TCompa
   for (int split = 0; split < kMaxSplits && found.Source.Count > 1; ++split) {
     const std::vector<std::string> middle = KeyAt(source, range, found.Source.Count / 2);
     if (middle.empty()) break;
-    TRange low = range;
-    low.High = middle;
-    low.HighInclusive = false;
-    TRange high = range;
-    high.Low = middle;
-    high.LowInclusive = true;
+    const auto [low, high] = SplitRange(range, middle);
     if (TComparison half = CompareRange(source, target, low); half.Differs()) {
       range = low;
       found = half;
@@ -288,6 +283,16 @@ TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TCompa
     }
   }
   return range;
+}
+
+std::pair<TRange, TRange> SplitRange(const TRange& range, const std::vector<std::string>& key) {
+  TRange low = range;
+  low.High = key;
+  low.HighInclusive = false;
+  TRange high = range;
+  high.Low = key;
+  high.LowInclusive = true;
+  return {low, high};
 }
 
 }  // namespace ferrox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/key_sql.h"
@@ -96,5 +97,7 @@ std::vector<std::string> KeyAt(const TSide& side, const TRange& range, long long
                                bool descending = false);
 /// Halves the differing range while one half still differs: the first such half each time.
 TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TComparison found);
+/// The range cut at a key: the part below it, and the part from it on.
+std::pair<TRange, TRange> SplitRange(const TRange& range, const std::vector<std::string>& key);
 
 }  // namespace ferrox
