@@ -1,5 +1,6 @@
 #include "wizard/convert_wizard.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "logon/mysql_db_logon_option.h"
 #include "options/convert_rows_select_options.h"
 #include "support/test_env.h"
+#include "ui/create_table_dlg.h"
 #include "ui/support/gui_test_support.h"
 #include "wizard/convert_ui_package.h"
 #include "wizard/execute_controller.h"
@@ -128,6 +130,46 @@ TEST_F(ConvertWizardTest, BackShowsTheSourcePageWithItsValues) {
   EXPECT_TRUE(wizard_->SourceDlg().isVisible());
   EXPECT_FALSE(wizard_->DestDlg().isVisible());
   EXPECT_EQ(Find<QComboBox>(wizard_->SourceDlg(), "cbbSourceTable").currentText(), "people");
+}
+
+// "New Table" on the target page builds the source table's own definition, as a run makes a
+// missing target: ENUM and SET keep their members, NOT NULL, defaults and keys stay.
+TEST_F(ConvertWizardTest, NewTableIsTheSourceTablesOwnDefinition) {
+  source_.Connection().ExecSQL(
+      "CREATE TABLE film (id SMALLINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, title "
+      "VARCHAR(40) NOT NULL DEFAULT 'x', rating ENUM('G','PG','PG-13','R','NC-17') NOT NULL "
+      "DEFAULT 'G', features SET('Trailers','Commentaries') NULL, length SMALLINT UNSIGNED NOT "
+      "NULL, KEY idx_title (title))");
+  Start("TableToTable");  // lists the new source table
+  Choose(wizard_->SourceDlg(), "cbbSourceTable", "film");
+  Click(wizard_->SourceDlg(), "btnNext");
+  ASSERT_TRUE(wizard_->DestDlg().isVisible());
+
+  bool created = false;
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    auto* design = dynamic_cast<TCreateTableDlg*>(dialog);
+    ASSERT_NE(design, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !design->IsBusy(); }));
+    // The SQL message window that reports the statement.
+    testing::WhenModalOpens([&](QWidget* message) {
+      created = message->findChild<QLabel*>("txtMessage")->text() == "Table created.";
+      message->findChild<QPushButton*>("btnClose")->click();
+    });
+    design->findChild<QPushButton*>("OKBtn")->click();
+  });
+  Click(wizard_->DestDlg(), "btnNewTable");
+  ASSERT_TRUE(WaitFor([&] { return created; }));
+
+  const auto definition = [](testing::TestDatabase& database) {
+    return database.Connection().QueryScalar(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
+        "IFNULL(COLUMN_DEFAULT, '-'), COLUMN_KEY, EXTRA) ORDER BY ORDINAL_POSITION SEPARATOR "
+        "'; ') FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+        "'film'");
+  };
+  EXPECT_EQ(definition(target_), definition(source_));
+  EXPECT_THAT(definition(target_),
+              ::testing::HasSubstr("rating|enum('G','PG','PG-13','R','NC-17')|NO|'G'"));
 }
 
 TEST_F(ConvertWizardTest, TargetPageAsksForTableThenForUpdateKeyOnlyForKeyedLoads) {
