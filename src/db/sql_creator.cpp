@@ -226,11 +226,9 @@ void TSqlCreator::ClassifyColumns() {
 }
 
 void TSqlCreator::SetHexInput(const std::vector<bool>& hexInput) {
+  // Applied to the columns by the next Prepare, which every statement is built after.
   hexInput_ = hexInput;
   hexInputKnown_ = true;
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    columns_[i].HexInput = i < hexInput_.size() && hexInput_[i];
-  }
 }
 
 std::string_view TSqlCreator::InputText(int position, std::string_view value) {

@@ -127,8 +127,8 @@ class TSqlCreator : public TObject {
   /// and the field's own null-if text are NULL; "null", "(null)" and null-looking dates in the
   /// server's own form are data.
   void SetExactNulls(bool exact) { exactNulls_ = exact; }
-  /// Which columns' values arrive as hexadecimal text of bytes; until this is called, those of
-  /// the bytes columns do.
+  /// Which columns' values arrive as hexadecimal text of bytes, from the next Prepare on; until
+  /// this is called, those of the bytes columns do.
   void SetHexInput(const std::vector<bool>& hexInput);
   /// The value as the column takes it: hexadecimal input for a column that is not a bytes
   /// column is decoded into its bytes (in scratch space valid until the next call).

@@ -436,7 +436,6 @@ TChunkOutcome TValuesArrayExecutor::SendStatement(TConnection& connection, const
   } catch (const EDatabaseError& failure) {
     if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(std::string(sql), failure.what());
     outcome = Refusal(failure.what());
-    outcome.Statements = 1;
     outcome.Transient = IsTransientError(failure.ErrorCode());
   }
   return outcome;
@@ -489,9 +488,8 @@ TChunkOutcome TValuesArrayExecutor::LoadChunk(TConnection& connection, TWriteChu
     ++loadedChunks_;
   } catch (const EDatabaseError& failure) {
     if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(loadSql_, failure.what());
-    outcome.Refused = true;
+    outcome = Refusal(failure.what());
     outcome.Transient = IsTransientError(failure.ErrorCode());
-    outcome.Error = failure.what();
     if (!outcome.Transient) {
       connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
       chunk.AsInserts = true;
@@ -566,8 +564,7 @@ TChunkOutcome TValuesArrayExecutor::SendRowsAsInserts(TConnection& connection, T
       refusal.Statements = total.Statements;
       return refusal;
     }
-    total.Written += outcome.Written;
-    total.Ignored += outcome.Ignored;
+    total.AddRows(outcome);
   }
   return total;
 }
@@ -603,7 +600,8 @@ TChunkOutcome TValuesArrayExecutor::SendAgain(TConnection& connection, TWriteChu
   const TWriteChunk inserts = InsertRowsOf(chunk, origin);
   TChunkOutcome total;
   for (const auto& [first, last] : StatementGroups(inserts)) {
-    // A statement the groups already proved too large is split at once.
+    // The chunk's own statement was refused whole: its halves go at once, not the same rows
+    // again.
     if (!chunk.AsInserts && last - first == chunk.Rows.size() && last - first > 1) {
       const size_t middle = first + (last - first) / 2;
       SendGroup(connection, chunk, inserts, origin, first, middle, total);
@@ -625,8 +623,7 @@ void TValuesArrayExecutor::SendGroup(TConnection& connection, TWriteChunk& chunk
   const TChunkOutcome outcome = SendStatement(connection, inserts, sql, first, last);
   total.Statements += outcome.Statements;
   if (!outcome.Refused) {
-    total.Written += outcome.Written;
-    total.Ignored += outcome.Ignored;
+    total.AddRows(outcome);
     return;
   }
   if (outcome.Transient) {
@@ -679,8 +676,7 @@ TChunkOutcome TValuesArrayExecutor::SendAgainInOrder(TConnection& connection, TW
         SendStatement(connection, inserts, sql, first, inserts.Rows.size());
     total.Statements += outcome.Statements;
     if (!outcome.Refused) {
-      total.Written += outcome.Written;
-      total.Ignored += outcome.Ignored;
+      total.AddRows(outcome);
       break;
     }
     if (outcome.Transient) {

@@ -67,6 +67,12 @@ struct TChunkOutcome {
   /// good and are sent again after the transaction is rolled back.
   bool Transient = false;
   std::string Error;
+
+  /// Counts the rows another statement stored or skipped into this one's.
+  void AddRows(const TChunkOutcome& other) {
+    Written += other.Written;
+    Ignored += other.Ignored;
+  }
 };
 
 /// Sends chunks of rows on one or more connections to the target, each from a thread of its
