@@ -101,7 +101,7 @@ bool TIterativeConverter::ErrorLimitPassed() {
   if (errorLimit_ <= 0 || status_.ErrorRows <= errorLimit_) return false;
   if (!errorLimitStopped_) {
     errorLimitStopped_ = true;
-    status_.StopMessage = "Maxinum error count (" + std::to_string(errorLimit_) + ") exceeded. ";
+    status_.StopMessage = "Maximum error count (" + std::to_string(errorLimit_) + ") exceeded. ";
     Log().Info(status_.StopMessage);
     status_.FireStopMessage();
   }

@@ -121,7 +121,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
   pages_->setObjectName("pcTable");
 
   columns_ = NewGrid("grdColumns", {"Field Name", "Data Type", "Default ", "Not Null",
-                                    "Primary Key", "Auto Increament"});
+                                    "Primary Key", "Auto Increment"});
   columns_->setItemDelegateForColumn(kDataType,
                                      new TComboBoxDelegate(QStringList(), true, columns_));
   connect(columns_, &QTableWidget::itemChanged, this, &TCreateTableDlg::ColumnItemChanged);

@@ -55,7 +55,7 @@ TSessionFileCheck CheckSessionFileName(const std::string& typed, const std::stri
   TSessionFileCheck check;
   std::string name = Trimmed(typed);
   if (name.empty()) {
-    check.Error = "Please choose/enter Sessoin file.";
+    check.Error = "Please choose/enter Session file.";
     return check;
   }
   if (fs::path(name).filename().string() == name) {

@@ -74,7 +74,7 @@ TEST_P(ErrorLimit, StopsAtTheFirstRejectedRowPastTheLimitAndWritesNothingAfterIt
   EXPECT_EQ(run.ExitStatus, 1) << log.substr(0, 4000);
   EXPECT_EQ(CountRows(target_, "t"), expected);
   EXPECT_EQ(Target("SELECT MAX(id) FROM t"), std::to_string(offending - 1));
-  EXPECT_TRUE(Has(log, "] Maxinum error count (3) exceeded. \r\n")) << log.substr(0, 4000);
+  EXPECT_TRUE(Has(log, "] Maximum error count (3) exceeded. \r\n")) << log.substr(0, 4000);
   EXPECT_TRUE(Has(log, "] " + std::to_string(expected) + " records    Elapsed: ")) << log;
   EXPECT_TRUE(Has(log, ".  4 rows can not convert.")) << log;
   EXPECT_TRUE(HasOutputLine(log, "Total Convert Records: " + std::to_string(expected))) << log;

@@ -163,11 +163,11 @@ TEST(LogConvertOutputerTest, LogsRowErrorsAndStopMessageButNoProgress) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("run.log")));
   status.LastError = "Write Data Error, at:  Row 2";
   status.FireRowError();
-  status.StopMessage = "Maxinum error count (50) exceeded. ";
+  status.StopMessage = "Maximum error count (50) exceeded. ";
   status.FireStopMessage();
   EXPECT_EQ(LogLines(dir.File("run.log")),
             (std::vector<std::string>{"Write Data Error, at:  Row 2",
-                                      "Maxinum error count (50) exceeded. "}));
+                                      "Maximum error count (50) exceeded. "}));
 }
 
 class ProgressConvertOutputerTest : public ::testing::Test {
@@ -284,9 +284,9 @@ TEST_F(ProgressConvertOutputerTest, EndAfterErrorLimitShowsNoticeWithStopMessage
   convertStatus = EndedStatus(10, 51, 0, false);
   outputer.BindStatus(convertStatus);
   convertStatus.LastError = "Write Data Error, at:  Row 61";
-  convertStatus.StopMessage = "Maxinum error count (50) exceeded. ";
+  convertStatus.StopMessage = "Maximum error count (50) exceeded. ";
   convertStatus.OnEnd(convertStatus);
-  EXPECT_EQ(error.Text(), "Error, please see log.    Maxinum error count (50) exceeded. ");
+  EXPECT_EQ(error.Text(), "Error, please see log.    Maximum error count (50) exceeded. ");
 }
 
 TEST_F(ProgressConvertOutputerTest, CleanEndLeavesTheErrorLabelAlone) {
@@ -301,7 +301,7 @@ TEST_F(ProgressConvertOutputerTest, CleanEndLeavesTheErrorLabelAlone) {
 TEST_F(ProgressConvertOutputerTest, RowErrorsGoToMemoAndStopMessageWaitsForTheEnd) {
   convertStatus.LastError = "Set Value Error, at  Row 7, Col: 1 [id], Value: x\r\nbad";
   convertStatus.FireRowError();
-  convertStatus.StopMessage = "Maxinum error count (50) exceeded. ";
+  convertStatus.StopMessage = "Maximum error count (50) exceeded. ";
   convertStatus.FireStopMessage();
   EXPECT_EQ(memo.lines, (std::vector<std::string>{convertStatus.LastError}));
   EXPECT_EQ(error.textChanges, 0);

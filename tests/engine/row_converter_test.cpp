@@ -186,7 +186,7 @@ TEST_F(RowConverterTest, ErrorLimitStopsAfterOneMoreBadRowThanAllowed) {
   EXPECT_EQ(converter_.LoopCount(), 4);
   // The limit's message, then what the stop left unwritten once the writer has finished.
   ASSERT_EQ(stopMessages.size(), 2u);
-  EXPECT_EQ(stopMessages[0], "Maxinum error count (3) exceeded. ");
+  EXPECT_EQ(stopMessages[0], "Maximum error count (3) exceeded. ");
   EXPECT_EQ(stopMessages[1].rfind("The error limit stopped the item after 0 rows", 0), 0u)
       << stopMessages[1];
 }

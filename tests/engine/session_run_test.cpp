@@ -120,7 +120,7 @@ TEST_P(SessionRunTest, TheErrorLimitStopsTheRunAndTheItemIsPartly) {
   const SessionRun run = RunStored(std::move(session));
   EXPECT_TRUE(run.Result);
   EXPECT_EQ(run.ErrorRows, 4);  // rows 1 to 4 fail, the loop stops before row 5
-  EXPECT_TRUE(LogHasInOrder(run.Log, {"] Maxinum error count (3) exceeded. \r\n",
+  EXPECT_TRUE(LogHasInOrder(run.Log, {"] Maximum error count (3) exceeded. \r\n",
                                       "] 0 records    Elapsed: ", "4 rows can not convert.",
                                       "] Total Convert Records: 0\r\n"}));
   ASSERT_EQ(run.Items.size(), 1u);

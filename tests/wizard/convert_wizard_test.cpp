@@ -319,7 +319,7 @@ TEST_F(ConvertWizardTest, YesSavesABareNameInTheDocumentsFolderAfterRefusingAnEm
     Click(*dialog, "btnOK");
   });
   Click(wizard_->ConvertDlg(), "btnClose");
-  EXPECT_EQ(refusal, "Please choose/enter Sessoin file.");
+  EXPECT_EQ(refusal, "Please choose/enter Session file.");
   EXPECT_TRUE(wizard_->Ended());
   const auto saved = home_.Path() / "Documents" / "MysqlFerrox" / "nightly_people.uld";
   EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
