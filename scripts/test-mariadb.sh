@@ -7,6 +7,11 @@
 # max_allowed_packet (256M by default); FERROX_TEST_DB_ZONE its default time zone and
 # FERROX_TEST_DB_SQL_MODE its global sql_mode, FERROX_TEST_DB_LOCK_WAIT its
 # innodb_lock_wait_timeout in seconds (the server's own defaults when unset).
+# FERROX_TEST_DB_TLS=1 makes a throwaway CA, a server certificate for the name "localhost" (not
+# for 127.0.0.1, so a connection by address meets a name mismatch) and a client certificate under
+# STATE_DIR/tls, starts the server with require_secure_transport=ON and adds the account
+# x509user (password in the env file) that must show a client certificate; the env file then
+# names the files (FERROX_TEST_DB_TLS_CA, _CERT, _KEY, _OTHER_CA: a CA that signed nothing here).
 set -euo pipefail
 
 action=${1:-}
@@ -18,6 +23,31 @@ fi
 
 # shellcheck source=lib/test-servers.sh
 source "$(dirname "$0")/lib/test-servers.sh"
+
+# A CA, a server certificate for "localhost" and a client certificate, all made for this run.
+make_certificates() {
+  local dir="$state_dir/tls"
+  mkdir -p "$dir"
+  (
+    cd "$dir"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=MysqlFerrox Test CA" \
+      -keyout ca.key -out ca.pem
+    openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=MysqlFerrox Other CA" \
+      -keyout other-ca.key -out other-ca.pem
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout server.key -out server.csr
+    printf 'subjectAltName=DNS:localhost\n' >server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 \
+      -extfile server.ext -out server.pem
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=x509user" -keyout client.key -out client.csr
+    openssl x509 -req -in client.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 \
+      -out client.pem
+    chmod 600 ./*.key
+  ) >"$state_dir/tls.log" 2>&1 || {
+    echo "test-mariadb: making the test certificates failed:" >&2
+    cat "$state_dir/tls.log" >&2
+    exit 1
+  }
+}
 
 server_pid() { [[ -f "$state_dir/mariadb.pid" ]] && cat "$state_dir/mariadb.pid"; }
 
@@ -34,6 +64,10 @@ launch_server() {
   if [[ -n "${FERROX_TEST_DB_SQL_MODE:-}" ]]; then settings+=("--sql-mode=$FERROX_TEST_DB_SQL_MODE"); fi
   if [[ -n "${FERROX_TEST_DB_LOCK_WAIT:-}" ]]; then
     settings+=("--innodb-lock-wait-timeout=$FERROX_TEST_DB_LOCK_WAIT")
+  fi
+  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then
+    settings+=("--ssl-ca=$state_dir/tls/ca.pem" "--ssl-cert=$state_dir/tls/server.pem"
+      "--ssl-key=$state_dir/tls/server.key" "--require-secure-transport=ON")
   fi
   mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
@@ -72,6 +106,7 @@ start_server() {
     dirname "$socket" >"$state_dir/socket.dir"
   fi
   password="ferrox-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then make_certificates; fi
   port=${FERROX_TEST_DB_PORT:-33306}
   while port_is_busy "$port"; do port=$((port + 1)); done
 
@@ -117,6 +152,12 @@ ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
 DELETE FROM mysql.global_priv WHERE User = '' OR (User = 'root' AND Host NOT IN ('localhost', '127.0.0.1'));
 FLUSH PRIVILEGES;
 SQL
+  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then
+    mariadb --no-defaults --socket="$socket" -uroot -p"$password" <<SQL
+CREATE USER 'x509user'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE X509;
+GRANT ALL PRIVILEGES ON *.* TO 'x509user'@'127.0.0.1';
+SQL
+  fi
 
   cat >"$state_dir/mariadb.env" <<ENV
 FERROX_TEST_DB_HOST=127.0.0.1
@@ -125,6 +166,14 @@ FERROX_TEST_DB_SOCKET=$socket
 FERROX_TEST_DB_USER=root
 FERROX_TEST_DB_PASSWORD=$password
 ENV
+  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then
+    cat >>"$state_dir/mariadb.env" <<ENV
+FERROX_TEST_DB_TLS_CA=$state_dir/tls/ca.pem
+FERROX_TEST_DB_TLS_CERT=$state_dir/tls/client.pem
+FERROX_TEST_DB_TLS_KEY=$state_dir/tls/client.key
+FERROX_TEST_DB_TLS_OTHER_CA=$state_dir/tls/other-ca.pem
+ENV
+  fi
   echo "test-mariadb: running on 127.0.0.1:$port (state in $state_dir)"
 }
 

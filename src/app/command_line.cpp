@@ -32,11 +32,13 @@ namespace {
 /// name=value, and any word without "=", is refused before anything runs. The short logon
 /// names are the ones TMysqlDBLogonOption::LoadFromParams falls back on.
 constexpr std::string_view kParameterNames[] = {
-    "session",        "workspace",     "source_sql",      "dest_sql",       "sql",
-    "logfile",        "mysql_server",  "mysql_port",      "mysql_database", "mysql_username",
-    "mysql_password", "mysql_unicode", "server",          "port",           "database",
-    "username",       "password",      "unicode",         "threads",        "bulk",
-    "verify",         "resume",        "accept_rounding",
+    "session",        "workspace",     "source_sql",       "dest_sql",       "sql",
+    "logfile",        "mysql_server",  "mysql_port",       "mysql_database", "mysql_username",
+    "mysql_password", "mysql_unicode", "server",           "port",           "database",
+    "username",       "password",      "unicode",          "threads",        "bulk",
+    "verify",         "resume",        "accept_rounding",  "mysql_ssl_mode", "mysql_ssl_ca",
+    "mysql_ssl_cert", "mysql_ssl_key", "mysql_ssl_cipher", "ssl_mode",       "ssl_ca",
+    "ssl_cert",       "ssl_key",       "ssl_cipher",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -272,9 +274,9 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
       if (fromParams) {
         connected = sourceFactory_->GetLogon().LogonFromParams(Params());
       } else if (HasSection("SourceDB")) {
-        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB");
+        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB", &Params());
       } else if (shared && HasSection("TargetDB")) {
-        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
       } else {
         Log().Error("Can not logon Source DB, no cmd params, no ini values.");
         return false;
@@ -285,7 +287,7 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
       side = "target";
       if (fromParams) return destFactory_->GetLogon().LogonFromParams(Params());
       if (HasSection("TargetDB")) {
-        return destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB");
+        return destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
       }
       Log().Error("Can not logon Target DB, no cmd params, no ini values.");
       return false;
@@ -419,6 +421,12 @@ std::string UsageText() {
          "                      file's [SourceDB] and [TargetDB] sections\n"
          "  server= port= database= username= password= unicode=\n"
          "                      the same, under short names (the mysql_ names win)\n"
+         "  mysql_ssl_mode=MODE TLS for both sides: DISABLED, PREFERRED (the default),\n"
+         "                      REQUIRED, VERIFY_CA or VERIFY_IDENTITY; with a session file it\n"
+         "                      replaces the sections' SslMode\n"
+         "  mysql_ssl_ca=FILE mysql_ssl_cert=FILE mysql_ssl_key=FILE mysql_ssl_cipher=LIST\n"
+         "                      the CA the server's certificate must chain to, the client\n"
+         "                      certificate and key, the cipher list (also ssl_mode= ... )\n"
          "  threads=N           write each table on N connections to the target (1 to 16;\n"
          "                      the session's WriteThreads, else 1)\n"
          "  bulk=0|1            1: LOAD DATA LOCAL where it stores exactly what INSERTs would\n"

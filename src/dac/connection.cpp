@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dac/query.h"
+#include "dac/tls_probe.h"
 
 namespace ferrox {
 namespace {
@@ -43,6 +44,21 @@ void DrainMoreResults(MYSQL* mysql) {
     if (status > 0) throw ErrorOf(mysql);
     if (mysql_field_count(mysql) > 0) DrainResult(mysql);
   }
+}
+
+/// "host:port" of the logon, or the socket path.
+std::string ServerName(const TConnectionParams& params) {
+  if (!params.UnixSocket.empty()) return params.UnixSocket;
+  return (params.Server.empty() ? std::string("localhost") : params.Server) + ":" +
+         std::to_string(params.Port);
+}
+
+/// A TLS failure, naming the side, the server and the mode.
+EDatabaseError TlsError(const TConnectionParams& params, const std::string& what) {
+  const std::string side = params.Side.empty() ? "the" : "the " + params.Side;
+  return EDatabaseError("TLS " + SslModeName(params.Tls.Mode) + " with " + side + " server " +
+                            ServerName(params) + " failed: " + what,
+                        CR_SSL_CONNECTION_ERROR);
 }
 
 }  // namespace
@@ -117,17 +133,84 @@ void TConnection::Connect(const TConnectionParams& params) {
                                  LocalStreamError, stream.get());
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   mysql_options(m, MYSQL_REPORT_DATA_TRUNCATION, &on);
+  if (params.UnixSocket.empty()) {
+    // Without a socket path the logon means the host and port it names: "localhost" would
+    // otherwise reach whichever server owns the default socket, whatever the port.
+    unsigned tcp = MYSQL_PROTOCOL_TCP;
+    mysql_options(m, MYSQL_OPT_PROTOCOL, &tcp);
+  }
+  ApplyTls(m, params);
 
   const char* host = params.Server.empty() ? nullptr : params.Server.c_str();
   const char* database = params.Database.empty() ? nullptr : params.Database.c_str();
   const char* socket = params.UnixSocket.empty() ? nullptr : params.UnixSocket.c_str();
   if (!mysql_real_connect(m, host, params.UserName.c_str(), params.Password.c_str(), database,
                           static_cast<unsigned>(params.Port), socket, CLIENT_MULTI_RESULTS)) {
+    if (mysql_errno(m) == CR_SSL_CONNECTION_ERROR) throw TlsError(params, mysql_error(m));
     throw ErrorOf(m);
   }
   mysql_ = std::move(mysql);
   localStream_ = std::move(stream);
   maxAllowedPacket_ = 0;
+  CheckEncrypted(params);
+}
+
+void TConnection::ApplyTls(st_mysql* mysql, const TConnectionParams& params) const {
+  const TTlsSettings& tls = params.Tls;
+  if (tls.Mode == TSslMode::Disabled) return;
+  const std::string problem = TlsSettingsProblem(tls);
+  if (!problem.empty()) throw TlsError(params, problem);
+  const auto fileOrNull = [](const std::string& path) {
+    return path.empty() ? nullptr : path.c_str();
+  };
+  // The CA file is used only by the modes that check the certificate: with PREFERRED and
+  // REQUIRED a server with any certificate is accepted, as the MySQL client does.
+  mysql_ssl_set(mysql, fileOrNull(tls.KeyFile), fileOrNull(tls.CertFile),
+                tls.VerifiesCertificate() ? tls.CaFile.c_str() : nullptr, nullptr,
+                fileOrNull(tls.Cipher));
+  if (!tls.Required() || !params.UnixSocket.empty()) return;
+  // The client library falls back to plain text when the server offers no TLS, and checks a
+  // certificate's name only against the address it connects to. So the server is looked at
+  // first, on a connection that carries no credentials: one without TLS is refused before the
+  // logon is sent, and the certificate checked there (against the server's own name when a
+  // tunnel's end stands in for it) is pinned by fingerprint for the real session.
+  const std::string host = params.Server.empty() ? "localhost" : params.Server;
+  const std::string hostName = params.TlsHostName.empty() ? host : params.TlsHostName;
+  TTlsProbeResult probe;
+  try {
+    probe = ProbeServerTls(host, params.Port, hostName, tls, params.ConnectTimeoutSeconds);
+  } catch (const Error& error) {
+    throw TlsError(params, error.what());
+  }
+  if (!probe.OffersTls) {
+    throw TlsError(params, "the server does not offer TLS; nothing was sent to it");
+  }
+  if (!probe.Fingerprint.empty()) {
+    mysql_options(mysql, MARIADB_OPT_TLS_PEER_FP, probe.Fingerprint.c_str());
+  }
+  if (tls.Mode == TSslMode::VerifyIdentity && params.TlsHostName.empty()) {
+    my_bool verify = 1;
+    mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+  }
+}
+
+void TConnection::CheckEncrypted(const TConnectionParams& params) {
+  if (!params.Tls.Required() || !TlsCipher().empty()) return;
+  Disconnect();
+  throw TlsError(params, "the session is not encrypted");
+}
+
+std::string TConnection::TlsVersion() const {
+  if (!mysql_) return "";
+  const char* version = nullptr;
+  mariadb_get_infov(mysql_.get(), MARIADB_CONNECTION_TLS_VERSION, &version);
+  return (version && TlsCipher().size() > 0) ? version : "";
+}
+
+std::string TConnection::TlsCipher() const {
+  if (!mysql_) return "";
+  const char* cipher = mysql_get_ssl_cipher(mysql_.get());
+  return cipher ? cipher : "";
 }
 
 void TConnection::Disconnect() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dac/database_error.h"
+#include "dac/tls_settings.h"
 
 struct st_mysql;
 
@@ -36,6 +37,12 @@ struct TConnectionParams {
   /// Seconds a send may wait for the server to take the bytes (0: for ever). A server reads a
   /// statement as it arrives, so only a server that stopped reading reaches this.
   int WriteTimeoutSeconds = 600;
+  TTlsSettings Tls;
+  /// The name the server's certificate must carry with VERIFY_IDENTITY when it differs from
+  /// Server (a tunnel's local end stands in for the server); Server when empty.
+  std::string TlsHostName;
+  /// "source" or "target" in messages; may be empty.
+  std::string Side;
 };
 
 /// What a statement run by ExecSQL did.
@@ -87,6 +94,10 @@ class TConnection {
   bool Ping();
 
   std::string ServerVersion() const;
+  /// The TLS version and cipher of the session ("TLSv1.3", "TLS_AES_256_GCM_SHA384"); empty
+  /// when it is not encrypted.
+  std::string TlsVersion() const;
+  std::string TlsCipher() const;
   /// The server's id of this session (what KILL CONNECTION takes).
   unsigned long ThreadId() const;
 
@@ -146,6 +157,11 @@ class TConnection {
   /// The library's error state as an exception.
   EDatabaseError LastError() const;
   void RunQuery(std::string_view sql);
+  /// The TLS options of the handle for params; looks at the server first when the mode must
+  /// not fall back to plain text or must check the certificate.
+  void ApplyTls(st_mysql* mysql, const TConnectionParams& params) const;
+  /// Ends the session when the mode needs encryption and the session has none.
+  void CheckEncrypted(const TConnectionParams& params);
 
   std::unique_ptr<st_mysql, TMysqlCloser> mysql_;
   TConnectionParams params_;

@@ -5,4 +5,6 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/prepared_statement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tls_probe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tls_settings.cpp
 )

@@ -3,6 +3,7 @@
 #include "base/global_store.h"
 #include "base/rtti_util.h"
 #include "dac/query.h"
+#include "dac/tls_settings.h"
 #include "db/db_helper.h"
 #include "db/db_utils.h"
 #include "log/log.h"
@@ -47,11 +48,20 @@ void TDBLogon::ApplyConfig() {
   params_.WriteTimeoutSeconds = config.DBWriteTimeoutSeconds;
   tunnel_->KeepAliveSeconds = config.SSHKeepAliveSeconds;
   tunnel_->KeepAliveCountMax = config.SSHKeepAliveCountMax;
+  params_.Side = tunnel_->Side;
+  params_.TlsHostName.clear();
+  const std::string keyWarning = KeyFilePermissionWarning(params_.Tls.KeyFile);
+  if (!keyWarning.empty()) {
+    GetLogger("Global").Log(TLogLevel::Warn,
+                            (params_.Side.empty() ? "" : params_.Side + ": ") + keyWarning);
+  }
 }
 
 void TDBLogon::ConnectTunnel() {
   tunnel_->DestPort = params_.Port;
   tunnel_->Connect();
+  // The tunnel's end stands in for the server; its certificate names the SSH host.
+  params_.TlsHostName = tunnel_->Host;
   params_.Server = kTunnelLocalHost;
   params_.Port = tunnel_->LocalPort;
 }
@@ -62,8 +72,10 @@ bool TDBLogon::FinishLogon() {
   return connected;
 }
 
-bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
+bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section,
+                            const TCmdLineParams* overrides) {
   options_->LoadFromIni(fileName, section);
+  if (overrides) options_->OverrideFromParams(*overrides);
   options_->AssignToConnections(params_, *tunnel_);
   tunnel_->Side = SideOf(section);
   ApplyConfig();

@@ -34,7 +34,9 @@ class TDBLogon {
   /// Logs on with the section ("SourceDB", "TargetDB") of a session file; returns whether the
   /// connection is open. Failures raise "Can not via ini login database " + database + ". " +
   /// the server's message (". At SSH connect: " + the tunnel's message for the tunnel).
-  bool LogonFromIni(const std::string& fileName, const std::string& section);
+  /// Settings the overrides give (the TLS parameters of the command line) replace the file's.
+  bool LogonFromIni(const std::string& fileName, const std::string& section,
+                    const TCmdLineParams* overrides = nullptr);
   /// Logs on with command-line parameters (no tunnel); returns whether the connection is open.
   /// Failures raise "Can not via cmd login database " + database + ". " + the server's message.
   bool LogonFromParams(const TCmdLineParams& params);

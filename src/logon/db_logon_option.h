@@ -7,6 +7,7 @@
 
 namespace ferrox {
 
+class TCmdLineParams;
 class TConnection;
 struct TConnectionParams;
 class TSSHConnection;
@@ -45,6 +46,9 @@ class TDBLogonOption : public TLogonOption {
                                      const TSSHConnection& tunnel);
   /// The SSH options into the tunnel, then AssignToConnection.
   virtual void AssignToConnections(TConnectionParams& connection, TSSHConnection& tunnel) const;
+  /// Replaces what command-line parameters give of the settings a session file's section may
+  /// hold too (nothing by default).
+  virtual void OverrideFromParams(const TCmdLineParams& params) {}
   /// Settings a new connection gets before anything else; none by default.
   virtual void PrepareConnection(TConnectionParams& connection) {}
   /// Runs once a logon has opened the connection; nothing by default.

@@ -1,12 +1,16 @@
 #include "logon/mysql_db_logon_option.h"
 
+#include <cctype>
+
 #include "base/cmd_line_params.h"
 #include "dac/connection.h"
 #include "dac/query.h"
+#include "dac/tls_settings.h"
 #include "log/log.h"
 #include "logon/ssh_connection.h"
 #include "options/my_ini_file.h"
 #include "options/option_text.h"
+#include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/settings_store.h"
 
@@ -30,6 +34,27 @@ std::string QuotedParam(const std::string& value) {
   return quoted + "\"";
 }
 
+/// The TLS keys of a logon section or history entry, with the member each one fills.
+struct TTlsKey {
+  const char* Name;
+  std::string TMysqlDBLogonOption::*Member;
+  const char* Param;
+};
+
+constexpr TTlsKey kTlsKeys[] = {
+    {"SslMode", &TMysqlDBLogonOption::SslMode, "ssl_mode"},
+    {"SslCa", &TMysqlDBLogonOption::SslCa, "ssl_ca"},
+    {"SslCert", &TMysqlDBLogonOption::SslCert, "ssl_cert"},
+    {"SslKey", &TMysqlDBLogonOption::SslKey, "ssl_key"},
+    {"SslCipher", &TMysqlDBLogonOption::SslCipher, "ssl_cipher"},
+};
+
+/// The mode as saved: "" for the default, so files and history entries without TLS read the
+/// same as before.
+std::string SavedMode(const std::string& mode) {
+  return SslModeFromName(mode) == TSslMode::Preferred ? "" : SslModeName(SslModeFromName(mode));
+}
+
 }  // namespace
 
 bool TMysqlDBLogonOption::Validate() {
@@ -45,7 +70,15 @@ bool TMysqlDBLogonOption::Validate() {
       return false;
     }
   }
-  return true;
+  try {
+    TConnectionParams params;
+    AssignToConnection(params);
+    ErrorMessage = TlsSettingsProblem(params.Tls);
+  } catch (const std::exception& error) {
+    ErrorMessage = error.what();
+  }
+  if (!ErrorMessage.empty()) ErrorMessage[0] = static_cast<char>(std::toupper(ErrorMessage[0]));
+  return ErrorMessage.empty();
 }
 
 void TMysqlDBLogonOption::LoadFromRegistry(const std::string& logonName) {
@@ -57,6 +90,8 @@ void TMysqlDBLogonOption::LoadFromRegistry(const std::string& logonName) {
   Port = std::to_string(store.ReadInteger(key, "Port").value_or(kDefaultPort));
   Username = store.ReadString(key, "Username").value_or("");
   Database = store.ReadString(key, "Database").value_or("");
+  for (const TTlsKey& tls : kTlsKeys)
+    this->*tls.Member = store.ReadString(key, tls.Name).value_or("");
 }
 
 void TMysqlDBLogonOption::SaveToRegistry(const std::string& logonName) {
@@ -67,6 +102,15 @@ void TMysqlDBLogonOption::SaveToRegistry(const std::string& logonName) {
   store.WriteInteger(key, "Port", StrToInt(Port));
   store.WriteString(key, "Username", Username);
   store.WriteString(key, "Database", Database);
+  for (const TTlsKey& tls : kTlsKeys) {
+    const std::string value =
+        tls.Member == &TMysqlDBLogonOption::SslMode ? SavedMode(SslMode) : this->*tls.Member;
+    if (value.empty()) {
+      store.DeleteValue(key, tls.Name);
+    } else {
+      store.WriteString(key, tls.Name, value);
+    }
+  }
 }
 
 void TMysqlDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -76,6 +120,12 @@ void TMysqlDBLogonOption::LoadFromIni(const std::string& fileName, const std::st
   Port = file.ReadString(section, "Port", std::to_string(kDefaultPort));
   Username = file.ReadString(section, "Username", "");
   Database = file.ReadString(section, "Database", "");
+  for (const TTlsKey& tls : kTlsKeys) this->*tls.Member = file.ReadString(section, tls.Name, "");
+  try {
+    SslModeFromName(SslMode);
+  } catch (const std::exception& error) {
+    throw Error(fileName + ", [" + section + "] SslMode: " + error.what());
+  }
 }
 
 void TMysqlDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -85,6 +135,16 @@ void TMysqlDBLogonOption::SaveToIni(const std::string& fileName, const std::stri
   file.WriteString(section, "Port", Port);
   file.WriteString(section, "Username", Username);
   file.WriteString(section, "Database", Database);
+  // Written only when set, so a file without TLS settings stays as older versions wrote it.
+  for (const TTlsKey& tls : kTlsKeys) {
+    const std::string value =
+        tls.Member == &TMysqlDBLogonOption::SslMode ? SavedMode(SslMode) : this->*tls.Member;
+    if (value.empty()) {
+      file.DeleteKey(section, tls.Name);
+    } else {
+      file.WriteString(section, tls.Name, value);
+    }
+  }
 }
 
 void TMysqlDBLogonOption::LoadFromParams(const TCmdLineParams& params) {
@@ -94,12 +154,32 @@ void TMysqlDBLogonOption::LoadFromParams(const TCmdLineParams& params) {
   Database = ParamValue(params, "mysql_database", "database");
   Port = ParamValue(params, "mysql_port", "port");
   UseUnicode = LowerCase(ParamValue(params, "mysql_unicode", "unicode"));
+  OverrideFromParams(params);
+}
+
+void TMysqlDBLogonOption::OverrideFromParams(const TCmdLineParams& params) {
+  for (const TTlsKey& tls : kTlsKeys) {
+    const std::string param = tls.Param;
+    const std::string value = ParamValue(params, "mysql_" + param, param);
+    if (!value.empty()) this->*tls.Member = value;
+  }
 }
 
 std::string TMysqlDBLogonOption::GetCmdLineParams() const {
   return " mysql_username=" + QuotedParam(Username) + " mysql_password=" + QuotedParam(Password) +
          " mysql_server=" + QuotedParam(Server) + " mysql_database=" + QuotedParam(Database) +
-         " mysql_port=" + QuotedParam(Port) + " mysql_unicode=" + QuotedParam(UseUnicode);
+         " mysql_port=" + QuotedParam(Port) + " mysql_unicode=" + QuotedParam(UseUnicode) +
+         TlsCmdLineParams();
+}
+
+std::string TMysqlDBLogonOption::TlsCmdLineParams() const {
+  std::string text;
+  for (const TTlsKey& tls : kTlsKeys) {
+    const std::string value =
+        tls.Member == &TMysqlDBLogonOption::SslMode ? SavedMode(SslMode) : this->*tls.Member;
+    if (!value.empty()) text += std::string(" mysql_") + tls.Param + "=" + QuotedParam(value);
+  }
+  return text;
 }
 
 void TMysqlDBLogonOption::AssignToConnection(TConnectionParams& connection) const {
@@ -110,6 +190,11 @@ void TMysqlDBLogonOption::AssignToConnection(TConnectionParams& connection) cons
   connection.Password = Password;
   connection.Database = Database;
   connection.UseUnicode = TextToBool(UseUnicode);
+  connection.Tls.Mode = SslModeFromName(SslMode);
+  connection.Tls.CaFile = SslCa;
+  connection.Tls.CertFile = SslCert;
+  connection.Tls.KeyFile = SslKey;
+  connection.Tls.Cipher = SslCipher;
 }
 
 void TMysqlDBLogonOption::AssignFromConnection(const TConnectionParams& connection) {
@@ -119,6 +204,11 @@ void TMysqlDBLogonOption::AssignFromConnection(const TConnectionParams& connecti
   Password = connection.Password;
   Database = connection.Database;
   UseUnicode = BoolToText(connection.UseUnicode);
+  SslMode = SslModeName(connection.Tls.Mode);
+  SslCa = connection.Tls.CaFile;
+  SslCert = connection.Tls.CertFile;
+  SslKey = connection.Tls.KeyFile;
+  SslCipher = connection.Tls.Cipher;
 }
 
 void TMysqlDBLogonOption::AssignFromConnections(const TConnectionParams& connection,
@@ -134,6 +224,9 @@ void TMysqlDBLogonOption::AfterConnect(TConnection& connection) {
   try {
     GetLogger("Global").Debug("max_allowed_packet: " +
                               std::to_string(connection.MaxAllowedPacket()));
+    const std::string cipher = connection.TlsCipher();
+    GetLogger("Global").Debug(cipher.empty() ? std::string("TLS: not encrypted")
+                                             : "TLS: " + connection.TlsVersion() + ", " + cipher);
   } catch (const std::exception& error) {
     GetLogger("Global").Debug(std::string("max_allowed_packet not read: ") + error.what());
   }

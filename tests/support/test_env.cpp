@@ -80,6 +80,10 @@ TestServer GetTestServer(const std::string& name) {
   server.Socket = values["FERROX_TEST_DB_SOCKET"];
   server.User = values["FERROX_TEST_DB_USER"];
   server.Password = values["FERROX_TEST_DB_PASSWORD"];
+  server.TlsCa = values["FERROX_TEST_DB_TLS_CA"];
+  server.TlsCert = values["FERROX_TEST_DB_TLS_CERT"];
+  server.TlsKey = values["FERROX_TEST_DB_TLS_KEY"];
+  server.TlsOtherCa = values["FERROX_TEST_DB_TLS_OTHER_CA"];
   return server;
 }
 

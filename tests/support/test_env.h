@@ -47,11 +47,18 @@ struct TestServer {
   std::string Socket;
   std::string User;
   std::string Password;
+  /// The TLS server's files (empty for the others): its CA, a client certificate and key for
+  /// the account "x509user", and a CA that signed nothing there.
+  std::string TlsCa;
+  std::string TlsCert;
+  std::string TlsKey;
+  std::string TlsOtherCa;
 };
 
 /// Reads the address of a test server ("mariadb", the main one; "mariadb-16m", whose
 /// max_allowed_packet is 16 MiB; "mariadb-odd", in time zone +05:00 with value-changing sql_mode
-/// flags and lock waits that end after 2 seconds); fails the calling test when that server is not
+/// flags and lock waits that end after 2 seconds; "mariadb-tls", which takes only TLS sessions and
+/// whose certificate names "localhost"); fails the calling test when that server is not
 /// running.
 TestServer GetTestServer(const std::string& name = "mariadb");
 
