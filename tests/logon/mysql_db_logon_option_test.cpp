@@ -11,6 +11,7 @@
 #include "base/global_store.h"
 #include "base/rtti_util.h"
 #include "dac/connection.h"
+#include "dac/tls_settings.h"
 #include "db/db_utils.h"
 #include "logon/password_cipher.h"
 #include "logon/register_logon_classes.h"
@@ -355,6 +356,82 @@ TEST_F(MysqlDBLogonOptionTest, IniSSHKeys) {
   loaded.LoadFromIni(file, "SourceDB");
   EXPECT_EQ(loaded.SSHOptions.SSHPort, 22);
   EXPECT_EQ(loaded.SSHOptions.SSHPassword, "");
+}
+
+TEST_F(MysqlDBLogonOptionTest, IniTlsKeysOnlyWhenNotDefault) {
+  const std::string file = dir_.File("tls.uld");
+  TMysqlDBLogonOption option = FilledOption();
+  option.SslMode = "verify_identity";
+  option.SslCa = "/etc/ca.pem";
+  option.SslCert = "/home/me/client.pem";
+  option.SslKey = "/home/me/client.key";
+  option.SslCipher = "ECDHE-RSA-AES128-GCM-SHA256";
+  option.SaveToIni(file, "TargetDB");
+  const TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("TargetDB", "SslMode", ""), "VERIFY_IDENTITY");
+  TMysqlDBLogonOption loaded(kDefaultPassPhrase);
+  loaded.LoadFromIni(file, "TargetDB");
+  TConnectionParams params;
+  loaded.AssignToConnection(params);
+  EXPECT_EQ(params.Tls.Mode, TSslMode::VerifyIdentity);
+  EXPECT_EQ(params.Tls.CaFile, "/etc/ca.pem");
+  EXPECT_EQ(params.Tls.CertFile, "/home/me/client.pem");
+  EXPECT_EQ(params.Tls.KeyFile, "/home/me/client.key");
+  EXPECT_EQ(params.Tls.Cipher, "ECDHE-RSA-AES128-GCM-SHA256");
+
+  // Back to the default: the section reads as one written before TLS settings existed.
+  option.SslMode = "PREFERRED";
+  option.SslCa = option.SslCert = option.SslKey = option.SslCipher = "";
+  option.SaveToIni(file, "TargetDB");
+  const std::vector<std::string> keys = TIniFile(file).ReadSection("TargetDB");
+  EXPECT_TRUE(std::none_of(keys.begin(), keys.end(),
+                           [](const std::string& key) { return key.rfind("Ssl", 0) == 0; }));
+
+  WriteFileText(file, "[SourceDB]\nServer=h\nSslMode=VERIFY_FULL\n");
+  try {
+    loaded.LoadFromIni(file, "SourceDB");
+    FAIL() << "an unknown TLS mode was read";
+  } catch (const Error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("[SourceDB] SslMode"), std::string::npos) << message;
+    EXPECT_NE(message.find("\"VERIFY_FULL\""), std::string::npos) << message;
+    EXPECT_NE(message.find("tls.uld"), std::string::npos) << message;
+  }
+}
+
+TEST_F(MysqlDBLogonOptionTest, RegistryKeepsTlsSettings) {
+  TMysqlDBLogonOption option = FilledOption();
+  option.SslMode = "REQUIRED";
+  option.SslKey = "/k";
+  option.SslCert = "/c";
+  option.SaveToRegistry("tls-entry");
+  TMysqlDBLogonOption loaded(kDefaultPassPhrase);
+  loaded.LoadFromRegistry("tls-entry");
+  EXPECT_EQ(loaded.SslMode, "REQUIRED");
+  EXPECT_EQ(loaded.SslKey, "/k");
+  EXPECT_EQ(loaded.SslCert, "/c");
+  EXPECT_EQ(loaded.SslCa, "");
+}
+
+TEST(MysqlDBLogonOption, TlsParamsReadWrittenAndOverridingAFile) {
+  TMysqlDBLogonOption option = FilledOption();
+  option.LoadFromParams(TCmdLineParams(
+      {"mysql_server=h", "ssl_mode=required", "mysql_ssl_ca=/ca.pem", "ssl_ca=/other.pem"}));
+  EXPECT_EQ(option.SslMode, "required");
+  EXPECT_EQ(option.SslCa, "/ca.pem");
+  EXPECT_NE(option.GetCmdLineParams().find(" mysql_ssl_mode=\"REQUIRED\" mysql_ssl_ca=\"/ca.pem\""),
+            std::string::npos)
+      << option.GetCmdLineParams();
+  // Only what is given replaces what a session file's section held.
+  option.SslCipher = "kept";
+  option.OverrideFromParams(TCmdLineParams({"session=x.uld", "mysql_ssl_mode=VERIFY_CA"}));
+  EXPECT_EQ(option.SslMode, "VERIFY_CA");
+  EXPECT_EQ(option.SslCa, "/ca.pem");
+  EXPECT_EQ(option.SslCipher, "kept");
+  TMysqlDBLogonOption filled = FilledOption();
+  filled.SslMode = "bogus";
+  EXPECT_FALSE(filled.Validate());
+  EXPECT_NE(filled.ErrorMessage.find("\"bogus\""), std::string::npos) << filled.ErrorMessage;
 }
 
 TEST(MysqlDBLogonOption, LoadFromParamsTriesTheLongKeyThenTheShortOne) {
