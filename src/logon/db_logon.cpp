@@ -60,8 +60,9 @@ void TDBLogon::ApplyConfig() {
 void TDBLogon::ConnectTunnel() {
   tunnel_->DestPort = params_.Port;
   tunnel_->Connect();
-  // The tunnel's end stands in for the server; its certificate names the SSH host.
-  params_.TlsHostName = tunnel_->Host;
+  // The tunnel's end stands in for the server: its certificate is checked against the name the
+  // logon gives the database server, else the SSH host's (where the tunnel leads).
+  params_.TlsHostName = params_.Server.empty() ? tunnel_->Host : params_.Server;
   params_.Server = kTunnelLocalHost;
   params_.Port = tunnel_->LocalPort;
 }
