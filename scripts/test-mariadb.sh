@@ -12,6 +12,7 @@
 # STATE_DIR/tls, starts the server with require_secure_transport=ON and adds the account
 # x509user (password in the env file) that must show a client certificate; the env file then
 # names the files (FERROX_TEST_DB_TLS_CA, _CERT, _KEY, _OTHER_CA: a CA that signed nothing here).
+# FERROX_TEST_DB_TLS=offered does the same but takes plain sessions too (for benchmarks).
 set -euo pipefail
 
 action=${1:-}
@@ -65,10 +66,11 @@ launch_server() {
   if [[ -n "${FERROX_TEST_DB_LOCK_WAIT:-}" ]]; then
     settings+=("--innodb-lock-wait-timeout=$FERROX_TEST_DB_LOCK_WAIT")
   fi
-  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then
+  if [[ "${FERROX_TEST_DB_TLS:-0}" != "0" ]]; then
     settings+=("--ssl-ca=$state_dir/tls/ca.pem" "--ssl-cert=$state_dir/tls/server.pem"
-      "--ssl-key=$state_dir/tls/server.key" "--require-secure-transport=ON")
+      "--ssl-key=$state_dir/tls/server.key")
   fi
+  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then settings+=("--require-secure-transport=ON"); fi
   mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
@@ -106,7 +108,7 @@ start_server() {
     dirname "$socket" >"$state_dir/socket.dir"
   fi
   password="ferrox-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then make_certificates; fi
+  if [[ "${FERROX_TEST_DB_TLS:-0}" != "0" ]]; then make_certificates; fi
   port=${FERROX_TEST_DB_PORT:-33306}
   while port_is_busy "$port"; do port=$((port + 1)); done
 
@@ -152,7 +154,7 @@ ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
 DELETE FROM mysql.global_priv WHERE User = '' OR (User = 'root' AND Host NOT IN ('localhost', '127.0.0.1'));
 FLUSH PRIVILEGES;
 SQL
-  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then
+  if [[ "${FERROX_TEST_DB_TLS:-0}" != "0" ]]; then
     mariadb --no-defaults --socket="$socket" -uroot -p"$password" <<SQL
 CREATE USER 'x509user'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE X509;
 GRANT ALL PRIVILEGES ON *.* TO 'x509user'@'127.0.0.1';
@@ -166,7 +168,7 @@ FERROX_TEST_DB_SOCKET=$socket
 FERROX_TEST_DB_USER=root
 FERROX_TEST_DB_PASSWORD=$password
 ENV
-  if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then
+  if [[ "${FERROX_TEST_DB_TLS:-0}" != "0" ]]; then
     cat >>"$state_dir/mariadb.env" <<ENV
 FERROX_TEST_DB_TLS_CA=$state_dir/tls/ca.pem
 FERROX_TEST_DB_TLS_CERT=$state_dir/tls/client.pem
