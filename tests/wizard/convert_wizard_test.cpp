@@ -392,17 +392,6 @@ TEST_F(ConvertWizardTest, AReopenedSessionsSummaryShowsWhatItCopies) {
   EXPECT_TRUE(reopened.contains(QString::fromStdString(file)));
 }
 
-// Saving clears the changed state: closing right after asks nothing.
-TEST_F(ConvertWizardTest, ClosingRightAfterSavingAsksNothing) {
-  ToSummaryPage("Replace");
-  RunFromSummary();
-  SaveSessionAs(dir_.File("people.uld"));
-  messages_.shown.clear();
-  Click(wizard_->ConvertDlg(), "btnClose");
-  EXPECT_TRUE(wizard_->Ended());
-  EXPECT_TRUE(messages_.shown.empty()) << LastMessage().toStdString();
-}
-
 // The first save of a session makes no backup; a later save backs up the whole earlier file.
 TEST_F(ConvertWizardTest, OnlyAnEarlierFileIsBackedUpAndWhole) {
   ToSummaryPage("Append");

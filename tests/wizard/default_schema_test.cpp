@@ -42,6 +42,7 @@ struct SchemaTree {
   void Choose(const std::string& schema) {
     const int index = box.findText(QString::fromStdString(schema));
     ASSERT_GE(index, 0) << schema;
+    if (index == box.currentIndex()) return;
     filled = false;
     box.setCurrentIndex(index);
     ASSERT_TRUE(testing::WaitFor([&] { return filled; }));

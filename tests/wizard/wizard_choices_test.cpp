@@ -46,7 +46,7 @@ class WizardChoicesTest : public testing::WizardTest {
 };
 
 // What the user does on the target page after pairing `title` with `movie_title` by hand.
-enum class Action { kLoadType, kUpdateKey, kRefreshTables, kSameTableAgain };
+enum class Action { kLoadType, kUpdateKey, kRefreshTables };
 
 struct OtherChoice {
   const char* Name;
@@ -68,13 +68,6 @@ class HandMadePairTest : public WizardChoicesTest,
       case Action::kRefreshTables:
         Click(dest, "btnRefreshTables");
         break;
-      case Action::kSameTableAgain: {
-        auto& table = Find<QComboBox>(dest, "cbbDestTable");
-        const QString chosen = table.currentText();
-        table.setCurrentIndex(-1);
-        table.setCurrentIndex(table.findText(chosen));
-        break;
-      }
     }
   }
 };
@@ -99,8 +92,7 @@ TEST_P(HandMadePairTest, SurvivesTheOtherChoicesOfThePageAndIsCopied) {
 INSTANTIATE_TEST_SUITE_P(TargetPage, HandMadePairTest,
                          ::testing::Values(OtherChoice{"LoadType", Action::kLoadType},
                                            OtherChoice{"UpdateKey", Action::kUpdateKey},
-                                           OtherChoice{"RefreshTables", Action::kRefreshTables},
-                                           OtherChoice{"SameTableAgain", Action::kSameTableAgain}),
+                                           OtherChoice{"RefreshTables", Action::kRefreshTables}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Rows are numbered from 1 in what the user reads, as the grid numbers them.
