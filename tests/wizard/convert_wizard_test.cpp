@@ -17,8 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "app/app.h"
@@ -27,6 +27,7 @@
 #include "base/global_store.h"
 #include "dac/test_database.h"
 #include "engine/convert_session.h"
+#include "engine/progress_monitor.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/convert_rows_select_options.h"
@@ -36,7 +37,6 @@
 #include "wizard/convert_ui_package.h"
 #include "wizard/execute_controller.h"
 #include "wizard/qt_progress_controls.h"
-#include "engine/progress_monitor.h"
 #include "wizard/session_view_configuration.h"
 #include "wizard/wizard_object_factory.h"
 #include "wizard_fixture.h"
@@ -379,8 +379,7 @@ TEST_F(ConvertWizardTest, ATypedLogFileIsUsedAndSaved) {
 // A reopened session's summary says what it copies, as the summary of a new session does.
 TEST_F(ConvertWizardTest, AReopenedSessionsSummaryShowsWhatItCopies) {
   ToSummaryPage("Append");
-  const QString described =
-      Find<QPlainTextEdit>(wizard_->SummaryDlg(), "memSummary").toPlainText();
+  const QString described = Find<QPlainTextEdit>(wizard_->SummaryDlg(), "memSummary").toPlainText();
   ASSERT_TRUE(described.startsWith("From : ")) << described.toStdString();
   RunFromSummary();
   const std::string file = dir_.File("people.uld");

@@ -92,7 +92,8 @@ TEST_P(DefaultSchemaTest, TheTargetPageStartsOnTheTreesSchema) {
   EXPECT_TRUE(Find<QPlainTextEdit>(wizard_->SummaryDlg(), "memSummary")
                   .toPlainText()
                   .contains(QString::fromStdString("Table: " + target_.Schema() + ".people")));
-  auto* options = dynamic_cast<TTableDestOptions*>(wizard_->Session().DestSetOptions().DestOptions());
+  auto* options =
+      dynamic_cast<TTableDestOptions*>(wizard_->Session().DestSetOptions().DestOptions());
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->Schema(), target_.Schema());
 }

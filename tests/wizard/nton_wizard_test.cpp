@@ -3,10 +3,10 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -153,7 +153,8 @@ TEST_F(NToNWizardTest, EveryRowCanBeLeftOutAndItsControlsAreNamedAndReachable) {
     const std::string table = TableName(index);
     const std::string row = std::to_string(RowOf(table));
     const QString name = QString::fromStdString(table);
-    QWidget* controls[] = {&DestItem(table), &Find<QPushButton>(MapPage(), FieldsButton(table).c_str()),
+    QWidget* controls[] = {&DestItem(table),
+                           &Find<QPushButton>(MapPage(), FieldsButton(table).c_str()),
                            &Find<QToolButton>(MapPage(), ("btnShowData" + row).c_str())};
     for (QWidget* control : controls) {
       EXPECT_TRUE(control->accessibleName().contains(name))

@@ -70,7 +70,8 @@ TEST_F(StopSignalWindowTest, SigtermStopsTheRunLikeStopThenTheWindowCloses) {
   const QString output = Find<QPlainTextEdit>(convert, "memOutput").toPlainText();
   const QString count = QString::number(held);
   EXPECT_TRUE(output.contains("Total Convert Records: " + count)) << output.toStdString();
-  EXPECT_TRUE(output.contains("Stopped by SIGTERM after " + count + " rows; the target holds them."))
+  EXPECT_TRUE(
+      output.contains("Stopped by SIGTERM after " + count + " rows; the target holds them."))
       << output.toStdString();
   EXPECT_FALSE(output.contains("End Convert")) << output.toStdString();
 }
