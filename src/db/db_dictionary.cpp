@@ -27,6 +27,12 @@ std::string Column(const TQuery& query, const char* name) {
 
 }  // namespace
 
+bool IsSystemSchema(const std::string& schema) {
+  const std::string lower = Lower(schema);
+  return lower == "mysql" || lower == "sys" || lower == "information_schema" ||
+         lower == "performance_schema";
+}
+
 TDBDictionary::TDBDictionary() = default;
 TDBDictionary::~TDBDictionary() = default;
 
@@ -151,6 +157,17 @@ std::string TDBDictionary::GetDropTableSql(const std::string& schema, const std:
 bool TDBDictionary::HasSchemas() const {
   const std::string provider = Lower(providerName_);
   return provider != "access" && provider != "sqlite" && provider != "dbf";
+}
+
+std::string TDBDictionary::DefaultSchema() {
+  if (!SelectedSchema.empty()) return SelectedSchema;
+  const std::string current = GetCurrentDatabase();
+  if (!current.empty() && !IsSystemSchema(current)) return current;
+  std::vector<std::string> names = GetDatabases();
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+  const auto user = std::find_if_not(names.begin(), names.end(), IsSystemSchema);
+  return user != names.end() ? *user : current;
 }
 
 std::string TDBDictionary::GetDatabaseName() const { return Conn().Params().Database; }

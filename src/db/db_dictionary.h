@@ -43,6 +43,10 @@ struct TFieldInfo {
   std::string DefaultValue;
 };
 
+/// The server's own schemas (mysql, sys, information_schema, performance_schema, any letter
+/// case): never a default the user did not choose.
+bool IsSystemSchema(const std::string& schema);
+
 /// Answers what a database holds (schemas, tables, views, columns, indexes) and builds the simple
 /// statements the browsing views need. One per database side, bound to that side's connection
 /// (not owned); owns the database helper of the connection's kind. The generic answers read the
@@ -54,6 +58,11 @@ class TDBDictionary : public TObject {
 
   /// The schema last chosen in the main window's object tree; empty until then.
   std::string SelectedSchema;
+
+  /// The schema a list of this side starts on: the one chosen in the main window's tree, else
+  /// the connection's database unless it is a system schema, else the first other schema in
+  /// name order (the connection's database when there is none).
+  std::string DefaultSchema();
 
   /// Stores the connection and creates the helper of its provider ("MySQL" ->
   /// "UMysqlDBHelper.TMysqlDBHelper" from the class registry).

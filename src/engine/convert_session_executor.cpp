@@ -41,7 +41,6 @@ void TConvertSessionExecutor::Say(const std::string& text) {
 void TConvertSessionExecutor::Stop() {
   stopped_ = true;
   converter_.Stop();
-  Say("Stopped");
 }
 
 void TConvertSessionExecutor::KeepRecentSessionCopy() {
@@ -152,11 +151,18 @@ void TConvertSessionExecutor::RunItems() {
     Say(error.what());
     Log().Error("In ConvertSession.AfterConvertAll, " + std::string(error.what()));
   }
-  stopped_ = false;
+  const bool stoppedByUser = stopped_.exchange(false);
   Say("Total Convert Records: " + std::to_string(grandTotal_));
-  Say("End Convert");
+  // A stopped run did not end as planned: its last line says who stopped it and how far it got.
+  std::string stopper;
+  if (StopSignalReceived()) {
+    stopper = StopSignalName(StopSignalNumber());
+  } else if (stoppedByUser) {
+    stopper = "the user";
+  }
+  if (stopper.empty()) Say("End Convert");
   if (itemCount > 1) SaySummary(itemCount, begun, noun);
-  if (StopSignalReceived()) SayStoppedBySignal(itemCount - begun);
+  if (!stopper.empty()) SayStopped(stopper, itemCount - begun);
   if (batchOutputer_) batchOutputer_->SetTotalRecords(grandTotal_);
 }
 
@@ -239,9 +245,9 @@ void TConvertSessionExecutor::SaySummary(int itemCount, int begun, const std::st
   for (const auto& item : differingItems_) Say(item);
 }
 
-void TConvertSessionExecutor::SayStoppedBySignal(int itemsNotBegun) {
-  std::string text = "Stopped by " + StopSignalName(StopSignalNumber()) + ": the target holds " +
-                     std::to_string(grandTotal_) + " rows from this run.";
+void TConvertSessionExecutor::SayStopped(const std::string& stopper, int itemsNotBegun) {
+  std::string text = "Stopped by " + stopper + " after " + std::to_string(grandTotal_) +
+                     " rows; the target holds them.";
   if (itemsNotBegun > 0) text += " " + std::to_string(itemsNotBegun) + " items did not run.";
   Say(text);
 }

@@ -66,8 +66,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
   std::string ItemLabel(int index) const;
   void KeepRecentSessionCopy();
   void SaySummary(int itemCount, int begun, const std::string& noun);
-  /// The run's last line after SIGTERM or SIGINT stopped it: what the target holds from it.
-  void SayStoppedBySignal(int itemsNotBegun);
+  /// The last line of a stopped run: who stopped it ("the user", "SIGTERM") after how many
+  /// rows, and how many items did not begin.
+  void SayStopped(const std::string& stopper, int itemsNotBegun);
 
   TConvertSession* convertSession_ = nullptr;
   TGridDataConverter converter_;

@@ -19,10 +19,10 @@ std::string ReadWithFallback(const TIniFile& ini, const std::string& section,
   return value.empty() ? ini.ReadString(section, fallbackKey, "") : value;
 }
 
-std::string CurrentDatabaseOf(TDBObjectFactory* factory) {
+std::string DefaultSchemaOf(TDBObjectFactory* factory) {
   if (!factory || !factory->GetConnection().Connected()) return "";
   try {
-    return factory->GetDictionary().GetCurrentDatabase();
+    return factory->GetDictionary().DefaultSchema();
   } catch (const std::exception&) {
     return "";
   }
@@ -58,7 +58,7 @@ std::string DecodeLineBreaks(const std::string& text) {
 }
 
 TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory* factory) : factory_(factory) {
-  Schema = CurrentDatabaseOf(factory_);
+  Schema = DefaultSchemaOf(factory_);
   RefreshTableList();
 }
 
@@ -117,7 +117,7 @@ bool TSourceQueryOptions::IsSame(const TDataConvertModel& other) const {
 }
 
 TDestSchemaOptions::TDestSchemaOptions(TDBObjectFactory* factory)
-    : Schema(CurrentDatabaseOf(factory)) {}
+    : Schema(DefaultSchemaOf(factory)) {}
 
 void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile(fileName).WriteString(section, "DestSchema", Schema);

@@ -249,8 +249,7 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
   schemaLabel_->setVisible(hasSchemas);
   schemaBox_->setVisible(hasSchemas);
   if (!hasSchemas) return;
-  const QString chosen = ToQt(dictionary->SelectedSchema.empty() ? dictionary->GetCurrentDatabase()
-                                                                 : dictionary->SelectedSchema);
+  const QString chosen = ToQt(dictionary->DefaultSchema());
   schemaBox_->clear();
   schemaBox_->addItem(chosen);
   // The list is read off the UI thread; the dialog does nothing else with the connection

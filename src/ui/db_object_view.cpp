@@ -95,6 +95,8 @@ void TDBObjectView::CreateMenuItems() {
 void TDBObjectView::SetFactory(TDBObjectFactory* factory) {
   ++generation_;
   factory_ = factory;
+  // A new logon starts on its own database, not on a schema chosen under an earlier one.
+  factory_->GetDictionary().SelectedSchema.clear();
   for (QAction* item : menuItems_) item->setEnabled(true);
   SelectionChanged();
   ResetTree(QString::fromStdString(factory_->GetConnection().Params().Database));
@@ -149,7 +151,7 @@ void TDBObjectView::ReadLists(bool withSchemas, const QString& schema) {
         std::string current = schemaName;
         if (withSchemas) {
           if (dictionary.HasSchemas()) lists->Schemas = ToQt(dictionary.GetDatabases());
-          current = dictionary.GetCurrentDatabase();
+          current = dictionary.DefaultSchema();
         }
         lists->CurrentSchema = QString::fromStdString(current);
         lists->Tables = Sorted(ToQt(dictionary.GetTableNames(current)));

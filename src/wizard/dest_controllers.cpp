@@ -22,6 +22,7 @@
 #include "ui/sql_form.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
+#include "wizard/name_order.h"
 #include "wizard/wizard_object_factory.h"
 
 namespace ferrox {
@@ -46,8 +47,8 @@ bool Warn(QWidget* control, const char* text) {
 
 TDestSchemaView::TDestSchemaView(TDestSchemaUIPackage& area, TDBDictionary& dictionary)
     : area_(area), dictionary_(dictionary) {
-  for (const auto& name : dictionary.GetDatabases()) area.cbbDestSchema->addItem(Q(name));
-  SelectSchema(dictionary.GetCurrentDatabase());
+  area.cbbDestSchema->addItems(SortedNames(dictionary.GetDatabases()));
+  SelectSchema(dictionary.DefaultSchema());
   Bind(area.cbbDestSchema, &QComboBox::currentIndexChanged, "OnChange", [this] {
     SelectSchema(Schema());
     DoChange();
@@ -61,10 +62,10 @@ void TDestSchemaView::SelectSchema(const std::string& name) {
   if (index < 0 && !name.empty() && box.count() > 0) index = 0;
   if (box.currentIndex() != index) box.setCurrentIndex(index);
   if (area_.grdTableList) {
-    const auto tables = dictionary_.GetTableNames(Schema());
+    const QStringList tables = SortedNames(dictionary_.GetTableNames(Schema()));
     area_.grdTableList->setRowCount(static_cast<int>(tables.size()));
     for (int row = 0; row < static_cast<int>(tables.size()); ++row) {
-      area_.grdTableList->setItem(row, 0, new QTableWidgetItem(Q(tables[row])));
+      area_.grdTableList->setItem(row, 0, new QTableWidgetItem(tables[row]));
     }
   }
 }
@@ -74,7 +75,7 @@ std::string TDestSchemaView::Schema() const {
 }
 
 TDestTableView::TDestTableView(TDestTableUIPackage& area, TDBDictionary& dictionary)
-    : area_(area), dictionary_(dictionary), schema_(dictionary.GetCurrentDatabase()) {
+    : area_(area), dictionary_(dictionary), schema_(dictionary.DefaultSchema()) {
   RefillTables();
   area.cbbDestTable->setCurrentIndex(-1);
   ShowUpdateKey();
@@ -102,7 +103,7 @@ TDestTableView::~TDestTableView() = default;
 void TDestTableView::RefillTables() {
   QSignalBlocker blocker(area_.cbbDestTable);
   area_.cbbDestTable->clear();
-  for (const auto& name : dictionary_.GetTableNames(schema_)) area_.cbbDestTable->addItem(Q(name));
+  area_.cbbDestTable->addItems(SortedNames(dictionary_.GetTableNames(schema_)));
 }
 
 void TDestTableView::RefreshTables() {

@@ -36,7 +36,7 @@ std::string TableUpdateKey(const TDestOptions& dest) {
 TFieldMapView::TFieldMapView(TFieldMapUIPackage& area, bool showNullIf) : grid_(*area.grdFields) {
   grid_.setColumnCount(5);
   grid_.setHorizontalHeaderLabels(
-      {"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"});
+      {"Include", "Source Field", "Table Field", "Date/Number Format", "NULLIF"});
   grid_.setItemDelegateForColumn(kDest,
                                  new TComboBoxDelegate([this] { return choices_; }, false, &grid_));
   // Formats: the target's, or any other typed in.
@@ -208,17 +208,28 @@ void TTableFieldMapController::AutoMap() {
   }
 }
 
-void TTableFieldMapController::SourceChanged() {
-  FillSourceColumns();
-  AutoMap();
+void TTableFieldMapController::Remap() {
+  if (!FieldMapView() || !source_ || !dest_) return;
+  if (source_->ColumnNames == shownSources_ && dest_->TargetColumnNames() == shownTargets_ &&
+      FieldMapView()->RowCount() == static_cast<int>(shownSources_.size())) {
+    return;
+  }
+  Rebuild();
 }
 
-void TTableFieldMapController::DestChanged() {
+void TTableFieldMapController::Rebuild() {
   FillSourceColumns();
   FillDestFields();
   FillFormatChoices();
   AutoMap();
+  if (!source_ || !dest_) return;
+  shownSources_ = source_->ColumnNames;
+  shownTargets_ = dest_->TargetColumnNames();
 }
+
+void TTableFieldMapController::SourceChanged() { Remap(); }
+
+void TTableFieldMapController::DestChanged() { Remap(); }
 
 void TTableFieldMapController::DoSaveSessionOptions() {
   TFieldMapView* view = FieldMapView();
@@ -239,6 +250,8 @@ void TTableFieldMapController::DoLoadSessionOptions() {
   TSuspendedEvents suspended(view);
   FillSourceColumns();
   FillDestFields();
+  shownSources_ = source_->ColumnNames;
+  shownTargets_ = dest_->TargetColumnNames();
   // A session written without a field map (by hand, for the command line) is mapped by name,
   // as the command line maps it.
   if (dest_->GetFieldCount() == 0) {

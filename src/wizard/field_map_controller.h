@@ -91,7 +91,18 @@ class TTableFieldMapController : public TFieldMapController {
   std::string DetectFormat(const std::string& field, int row);
   /// Pairs every row with a target field by name (see AutoMapFields).
   void AutoMap();
+  /// Fills the rows and the target's choices afresh and maps them by name.
+  void Rebuild();
   TFieldMapView* FieldMapView() const;
+
+ private:
+  /// Rebuilds and maps the rows by name unless they already pair these source columns with
+  /// these target fields: a change elsewhere (the load type, the update key) keeps the pairs
+  /// the user made.
+  void Remap();
+
+  std::vector<std::string> shownSources_;
+  std::vector<std::string> shownTargets_;
 };
 
 /// The field map of targets that have none of their own (a set of tables).

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,6 +28,7 @@
 #include "wizard/convert_ui_package.h"
 #include "wizard/field_map_controller.h"
 #include "wizard/item_map_dlg.h"
+#include "wizard/name_order.h"
 
 namespace ferrox {
 namespace {
@@ -68,6 +70,8 @@ QWidget* NewSourceCell(const QString& name, int row, const std::function<void(in
   button->setText("...");
   button->setObjectName("btnShowData" + QString::number(row));
   button->setToolTip("Show the rows of " + name);
+  button->setAccessibleName("Show the rows of " + name);
+  button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button, &QToolButton::clicked, cell, [onClick, row] {
     if (onClick) onClick(row);
   });
@@ -78,12 +82,22 @@ QWidget* NewSourceCell(const QString& name, int row, const std::function<void(in
 }  // namespace
 
 TItemMapView::TItemMapView(TItemMapUIPackage& area) : grid_(*area.grdTables) {
-  // Every filled row is included: the include column and its buttons are not offered.
-  grid_.setColumnHidden(kInclude, true);
+  // The include column comes first and stays in sight: the other columns share the width.
   grid_.setColumnHidden(kResult, true);
   grid_.setColumnHidden(kRows, true);
-  area.btnSelectAll->hide();
-  area.btnSelectNone->hide();
+  QHeaderView& header = *grid_.horizontalHeader();
+  header.setSectionResizeMode(kInclude, QHeaderView::ResizeToContents);
+  header.setSectionResizeMode(kFields, QHeaderView::ResizeToContents);
+  grid_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab walks through the drop-downs and buttons of the rows; the arrow keys move between cells
+  // and Space ticks the include box.
+  grid_.setTabKeyNavigation(false);
+  QObject::connect(area.btnSelectAll, &QPushButton::clicked, &grid_, [this] {
+    for (int row = 0; row < RowCount(); ++row) SetInclude(row, true);
+  });
+  QObject::connect(area.btnSelectNone, &QPushButton::clicked, &grid_, [this] {
+    for (int row = 0; row < RowCount(); ++row) SetInclude(row, false);
+  });
 }
 
 void TItemMapView::SetSourceItems(const std::vector<std::string>& names) {
@@ -91,19 +105,24 @@ void TItemMapView::SetSourceItems(const std::vector<std::string>& names) {
   grid_.setRowCount(static_cast<int>(names.size()));
   for (int row = 0; row < static_cast<int>(names.size()); ++row) {
     auto* include = new QTableWidgetItem();
-    include->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    include->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     include->setCheckState(Qt::Checked);
+    include->setData(Qt::AccessibleTextRole, "Include " + Q(names[row]));
     grid_.setItem(row, kInclude, include);
     grid_.setItem(row, kSource, new QTableWidgetItem(Q(names[row])));
     grid_.setCellWidget(row, kSource,
                         NewSourceCell(Q(names[row]), row, [this](int at) { OnShowData(at); }));
     auto* box = new QComboBox();
     box->setObjectName("cbbDestItem" + QString::number(row));
+    box->setAccessibleName("Destination Item of " + Q(names[row]));
+    box->setFocusPolicy(Qt::StrongFocus);
     FillBox(*box);
     box->setCurrentIndex(-1);
     grid_.setCellWidget(row, kDest, box);
     auto* fields = new QPushButton("Fields");
     fields->setObjectName("btnFields" + QString::number(row));
+    fields->setAccessibleName("Fields of " + Q(names[row]));
+    fields->setFocusPolicy(Qt::StrongFocus);
     fields->setAutoDefault(false);
     QObject::connect(fields, &QPushButton::clicked, fields, [this, row] {
       if (OnFields) OnFields(row);
@@ -160,8 +179,10 @@ void TItemMapView::SetDestChoices(const QStringList& choices) {
 
 void TItemMapView::AddDestChoice(const std::string& name) {
   if (choices_.contains(Q(name))) return;
-  // New tables go before "To Be Created", which stays the last choice.
-  choices_.insert(std::max(0, static_cast<int>(choices_.size()) - 1), Q(name));
+  // New tables go among the others in name order; "To Be Created" stays the last choice.
+  int at = 0;
+  while (at + 1 < choices_.size() && choices_[at].compare(Q(name), Qt::CaseInsensitive) < 0) ++at;
+  choices_.insert(at, Q(name));
   for (int row = 0; row < RowCount(); ++row) FillBox(*DestBox(row));
 }
 
@@ -190,7 +211,7 @@ void TFieldsMapper::SetOptions(TSourceOptions* source, TDestOptions* dest,
   controller_->SetDestOptions(dest);
 }
 
-void TFieldsMapper::AutoMap() { controller_->DestChanged(); }
+void TFieldsMapper::AutoMap() { controller_->Rebuild(); }
 
 bool TFieldsMapper::Edit(const std::string& sourceItem) {
   if (fieldsMaps_ && fieldsMaps_->Contains(sourceItem)) {
@@ -417,12 +438,11 @@ QStringList TNToNItemMapController::TargetChoices(bool currentSchema) const {
   auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
   if (currentSchema || !container) {
     TDBDictionary& dictionary = Side(false).GetDictionary();
-    tables = dictionary.GetTableNames(dictionary.GetCurrentDatabase());
+    tables = dictionary.GetTableNames(dictionary.DefaultSchema());
   } else {
     tables = container->TableList();
   }
-  for (const auto& name : tables) choices << Q(name);
-  choices << kToBeCreated;
+  choices << SortedNames(tables) << kToBeCreated;
   return choices;
 }
 

@@ -25,9 +25,9 @@ class TNameValueList;
 class TSourceOptions;
 class TTableFieldMapController;
 
-/// The item map grid: per row the include flag (hidden), the source item with its "..." button,
-/// the destination item chosen among the target's tables or "To Be Created", and the "Fields"
-/// button.
+/// The item map grid: per row the include flag, the source item with its "..." button, the
+/// destination item chosen among the target's tables or "To Be Created", and the "Fields"
+/// button; every control in a cell has an accessible name and takes the keyboard focus.
 class TItemMapView : public TDataConvertView {
  public:
   enum Column { kInclude = 0, kSource, kDest, kFields, kResult, kRows, kColumnCount };

@@ -15,6 +15,8 @@ TOutputAllDlg::TOutputAllDlg(QWidget* parent) : TOutputDlg(parent) {
   auto* pbBatch = new QProgressBar(this);
   pbBatch->setObjectName("pbBatch");
   pbBatch->setAccessibleName("Overall progress");
+  // The percent label is the one number shown (see the item's bar).
+  pbBatch->setTextVisible(false);
   auto* lblBatchPercent = new QLabel(this);
   lblBatchPercent->setObjectName("lblBatchPercent");
   progress->addWidget(pbBatch, 1);

@@ -16,6 +16,9 @@ TOutputDlg::TOutputDlg(QWidget* parent) : TConvertDlg(parent) {
   auto* pbConvert = new QProgressBar(this);
   pbConvert->setObjectName("pbConvert");
   pbConvert->setAccessibleName("Progress");
+  // The percent label beside the bar is the one number shown: the bar's own text rounds
+  // differently and would disagree with it.
+  pbConvert->setTextVisible(false);
   auto* lblPercent = new QLabel(this);
   lblPercent->setObjectName("lblPercent");
   progress->addWidget(pbConvert, 1);

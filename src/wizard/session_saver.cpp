@@ -39,12 +39,14 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Creating the file proves that it can be written; the platform's reason when it cannot.
+// Creating the file proves that it can be written; the platform's reason when it cannot. The
+// proof is removed again: a file there would look like an earlier session to back up.
 std::string TryCreate(const std::string& fileName) {
   std::ofstream file(fileName);
-  if (file && (file << "\n") && (file.close(), !file.fail())) return "";
+  const bool written = file && (file << "\n") && (file.close(), !file.fail());
+  const std::string reason =
+      written ? std::string() : std::error_code(errno, std::generic_category()).message();
   std::error_code ignored;
-  const std::string reason = std::error_code(errno, std::generic_category()).message();
   fs::remove(fileName, ignored);
   return reason;
 }

@@ -20,7 +20,7 @@ struct TSessionFileCheck {
 
 /// Completes and checks a typed session file name: a bare name (no folder) has its blanks
 /// replaced by "_" and goes into the documents folder's "MysqlFerrox" subfolder; a name without
-/// extension gets defaultExt. A file that does not exist yet is created (one empty line) to
+/// extension gets defaultExt. A file that does not exist yet is created and removed again to
 /// prove it can be written.
 TSessionFileCheck CheckSessionFileName(const std::string& typed, const std::string& defaultExt);
 

@@ -21,6 +21,7 @@
 #include "ui/message_box.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
+#include "wizard/name_order.h"
 #include "wizard/string_grid.h"
 #include "wizard/wizard_object_factory.h"
 
@@ -35,9 +36,9 @@ TDBDictionary& SourceDictionary() {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-void FillCombo(QComboBox& box, const std::vector<std::string>& names) {
+void FillCombo(QComboBox& box, const QStringList& names) {
   box.clear();
-  for (const auto& name : names) box.addItem(Q(name));
+  box.addItems(names);
 }
 
 }  // namespace
@@ -55,9 +56,8 @@ void TSourceController::RefreshOptions() {
 
 TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& area, TDBDictionary& dictionary)
     : area_(area) {
-  FillCombo(*area.cbbSourceSchema, dictionary.GetDatabases());
-  SelectSchema(dictionary.SelectedSchema.empty() ? dictionary.GetCurrentDatabase()
-                                                 : dictionary.SelectedSchema);
+  FillCombo(*area.cbbSourceSchema, SortedNames(dictionary.GetDatabases()));
+  SelectSchema(dictionary.DefaultSchema());
   Bind(area.cbbSourceSchema, &QComboBox::currentIndexChanged, "OnChange", [this] { DoChange(); });
   Bind(area.chkShowViews, &QCheckBox::clicked, "OnClick", [this] { DoChange(); });
   RegisterEvent(area.cbbSourceSchema, "OnChange");
@@ -98,15 +98,11 @@ TSourceTableView::TSourceTableView(TSourceTableUIPackage& area, TDBDictionary& d
 
 void TSourceTableView::Refill() {
   std::string schema = schema_;
-  if (schema.empty()) {
-    schema = dictionary_.SelectedSchema.empty() ? dictionary_.GetCurrentDatabase()
-                                                : dictionary_.SelectedSchema;
-  }
+  if (schema.empty()) schema = dictionary_.DefaultSchema();
   const QString selected = area_.cbbSourceTable->currentText();
-  std::vector<std::string> names = dictionary_.GetTableNames(schema);
-  if (showViews_) {
-    for (auto& view : dictionary_.GetViewNames(schema)) names.push_back(std::move(view));
-  }
+  // Views, when shown, come after the tables.
+  QStringList names = SortedNames(dictionary_.GetTableNames(schema));
+  if (showViews_) names << SortedNames(dictionary_.GetViewNames(schema));
   {
     // The list is rebuilt; only the final selection is a change.
     QSignalBlocker blocker(area_.cbbSourceTable);

@@ -96,10 +96,12 @@ void TConvertRowsSelectController::DoLoadSessionOptions() {
 
 void TConvertMiscController::InitUI() {
   auto& area = AreaAs<TConvertMiscUIPackage>(area_);
-  area.edtLogFile->setReadOnly(true);
   area.edtLogFile->setText(Q(GetAppDataFolder("MysqlFerrox") +
                              QDate::currentDate().toString("yyyyMMdd").toStdString() + ".log"));
   CheckLogFile();
+  // A typed path counts as much as a chosen one.
+  QObject::connect(area.edtLogFile, &QLineEdit::editingFinished, area.edtLogFile,
+                   [this] { CheckLogFile(); });
   if (area.btnLogFile) {
     QObject::connect(area.btnLogFile, &QAbstractButton::clicked, area.btnLogFile, [this] {
       auto& area = AreaAs<TConvertMiscUIPackage>(area_);
@@ -117,11 +119,9 @@ void TConvertMiscController::CheckLogFile() {
   auto& area = AreaAs<TConvertMiscUIPackage>(area_);
   const std::string fileName = area.edtLogFile->text().toStdString();
   if (fileName.empty()) return;
-  std::ofstream file(fileName, std::ios::trunc);
-  if (file) {
-    file << "\r\n";
-    return;
-  }
+  // Opened for appending: proving the file can be written must not empty an existing log.
+  std::ofstream file(fileName, std::ios::app);
+  if (file) return;
   Messages().Warning(area.edtLogFile->window(), kProductTitle,
                      Q("Can not create log file \"" + fileName + "\": " + std::strerror(errno) +
                        ", please select another file."));

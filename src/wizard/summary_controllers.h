@@ -37,7 +37,8 @@ class TConvertMiscController : public TDataConvertController {
   void InitUI() override;
   void DoSaveSessionOptions() override;
   void DoLoadSessionOptions() override;
-  /// Creates (or empties) the log file; one that cannot be written is refused with a message.
+  /// Creates the log file when missing (an existing one keeps its lines); one that cannot be
+  /// written is refused with a message.
   void CheckLogFile();
 };
 

@@ -109,7 +109,10 @@ TSummaryDlg::TSummaryDlg(QWidget* parent) : TWizardDlg(parent) {
 }
 
 void TSummaryDlg::ShowSessionSummary(const TConvertSession& session) {
-  memSummary_->setPlainText(QString::fromStdString(session.DescribeSession()));
+  // What the session copies, whether it is new or was opened from a file.
+  std::string text = session.Description();
+  if (!session.SessionFileName().empty()) text += "\r\nSession File : " + session.SessionFileName();
+  memSummary_->setPlainText(QString::fromStdString(text));
 }
 
 TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
@@ -137,7 +140,8 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
   connect(btnStop_, &QPushButton::clicked, this, [this] {
     stopRequested_ = true;
     Guarded(OnStop);
-    memOutput_->appendPlainText("Stopped");
+    // The run ends at its next row and then says how far it got.
+    memOutput_->appendPlainText("Stopping...");
     btnClose_->setEnabled(true);
   });
   connect(btnSaveConfig_, &QPushButton::clicked, this, [this] { Guarded(OnSaveSession); });

@@ -143,7 +143,7 @@ TEST_P(StopSignal, StopsLikeStopAndTheLogCountsWhatTheTargetHolds) {
   EXPECT_TRUE(Has(log, "] " + count + " records    Elapsed: ")) << log;
   EXPECT_TRUE(HasOutputLine(log, "Total Convert Records: " + count)) << log;
   EXPECT_TRUE(HasOutputLine(
-      log, "Stopped by " + name + ": the target holds " + count + " rows from this run."))
+      log, "Stopped by " + name + " after " + count + " rows; the target holds them."))
       << log;
   const std::string last = "The run ended early: " + name + " asked it to stop.\r\n";
   ASSERT_GE(log.size(), last.size());

@@ -110,11 +110,14 @@ TEST_F(ConvertSessionExecutorTest, AStopEndsTheItemPartlyAndLeavesTheRestUntried
   outputer_.StopExecutor = &executor_;
   outputer_.StopAtRow = 4;  // only "b" has a fourth row
   EXPECT_TRUE(Execute(*session));
+  // A stopped run does not end as a finished one: its last line says who stopped it and when.
   const Texts tail(outputer_.Lines.end() - 8, outputer_.Lines.end());
-  EXPECT_EQ(tail, (Texts{"Total Convert Records: 7", "End Convert", "Total 3 tables",
-                         "Converted 2 tables", "Succeeded 1 tables", "Failed (partly) 1 tables",
-                         "Failed (partly) tables:", "b"}));
-  EXPECT_TRUE(Has(outputer_.Lines, "Stopped"));
+  EXPECT_EQ(tail,
+            (Texts{"Total Convert Records: 7", "Total 3 tables", "Converted 2 tables",
+                   "Succeeded 1 tables", "Failed (partly) 1 tables", "Failed (partly) tables:", "b",
+                   "Stopped by the user after 7 rows; the target holds them. 1 items did "
+                   "not run."}));
+  EXPECT_FALSE(Has(outputer_.Lines, "End Convert"));
 
   // The next run goes through every item.
   outputer_.StopExecutor = nullptr;

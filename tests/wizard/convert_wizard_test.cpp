@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "app/app.h"
@@ -26,6 +27,7 @@
 #include "base/global_store.h"
 #include "dac/test_database.h"
 #include "engine/convert_session.h"
+#include "engine/progress_monitor.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/convert_rows_select_options.h"
@@ -34,6 +36,7 @@
 #include "ui/support/gui_test_support.h"
 #include "wizard/convert_ui_package.h"
 #include "wizard/execute_controller.h"
+#include "wizard/qt_progress_controls.h"
 #include "wizard/session_view_configuration.h"
 #include "wizard/wizard_object_factory.h"
 #include "wizard_fixture.h"
@@ -356,6 +359,57 @@ TEST_F(ConvertWizardTest, SaveAndMakeBatchFileGoesOnToTheBatchFileDialogForTheSa
   EXPECT_EQ(presetScript.toStdString(), dir_.File("people.sh"));
 }
 
+// The log file is typed like any other field: the run writes to it and the session keeps it.
+TEST_F(ConvertWizardTest, ATypedLogFileIsUsedAndSaved) {
+  ToSummaryPage("Append");
+  auto& logBox = Find<QLineEdit>(wizard_->SummaryDlg(), "edtLogFile");
+  const std::string logFile = dir_.File("typed.log");
+  logBox.selectAll();
+  QTest::keyClicks(&logBox, QString::fromStdString(logFile));
+  QTest::keyClick(&logBox, Qt::Key_Return);
+  EXPECT_EQ(logBox.text().toStdString(), logFile);
+  EXPECT_TRUE(messages_.shown.empty()) << LastMessage().toStdString();
+  RunFromSummary();
+  EXPECT_THAT(testing::ReadFileText(logFile), ::testing::HasSubstr("] Total Convert Records: 3"));
+  const std::string session = dir_.File("typed.uld");
+  SaveSessionAs(session);
+  EXPECT_THAT(testing::ReadFileText(session), ::testing::HasSubstr("LogFile=" + logFile));
+}
+
+// A reopened session's summary says what it copies, as the summary of a new session does.
+TEST_F(ConvertWizardTest, AReopenedSessionsSummaryShowsWhatItCopies) {
+  ToSummaryPage("Append");
+  const QString described = Find<QPlainTextEdit>(wizard_->SummaryDlg(), "memSummary").toPlainText();
+  ASSERT_TRUE(described.startsWith("From : ")) << described.toStdString();
+  RunFromSummary();
+  const std::string file = dir_.File("people.uld");
+  SaveSessionAs(file);
+
+  Open("TableToTable", file);
+  const QString reopened = Find<QPlainTextEdit>(wizard_->SummaryDlg(), "memSummary").toPlainText();
+  EXPECT_TRUE(reopened.startsWith(described)) << reopened.toStdString();
+  EXPECT_TRUE(reopened.contains(QString::fromStdString(file)));
+}
+
+// The first save of a session makes no backup; a later save backs up the whole earlier file.
+TEST_F(ConvertWizardTest, OnlyAnEarlierFileIsBackedUpAndWhole) {
+  ToSummaryPage("Append");
+  RunFromSummary();
+  const std::string file = dir_.File("people.uld");
+  SaveSessionAs(file);
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+  const std::string first = testing::ReadFileText(file);
+  ASSERT_GT(first.size(), 100u);
+
+  Click(wizard_->ConvertDlg(), "btnBack");
+  Find<QSpinBox>(wizard_->SummaryDlg(), "edtErrorsToAllow").setValue(5);
+  RunFromSummary();
+  SaveSessionAs(file);
+  ASSERT_TRUE(std::filesystem::exists(file + ".bak"));
+  EXPECT_EQ(testing::ReadFileText(file + ".bak"), first);
+  EXPECT_NE(testing::ReadFileText(file), first);
+}
+
 // Enough rows that the copy is still running when Stop is pressed.
 class StoppedWizardTest : public testing::WizardTest {
  protected:
@@ -370,10 +424,16 @@ class StoppedWizardTest : public testing::WizardTest {
   }
 };
 
+// A stopped run does not end as a finished one: the page and the log say who stopped it and
+// how many rows the target holds.
 TEST_F(StoppedWizardTest, StopEndsTheRunEarlyAndSaysSo) {
   Choose(wizard_->SourceDlg(), "cbbSourceTable", "big");
   Click(wizard_->SourceDlg(), "btnNext");
   Click(wizard_->DestDlg(), "btnNext");
+  const std::string logFile = dir_.File("stopped.log");
+  auto& logBox = Find<QLineEdit>(wizard_->SummaryDlg(), "edtLogFile");
+  logBox.setText(QString::fromStdString(logFile));
+  emit logBox.editingFinished();
   Click(wizard_->SummaryDlg(), "btnNext");
   QWidget& convert = wizard_->ConvertDlg();
   auto& stop = Find<QPushButton>(convert, "btnStop");
@@ -382,9 +442,51 @@ TEST_F(StoppedWizardTest, StopEndsTheRunEarlyAndSaysSo) {
   stop.click();
   ASSERT_TRUE(WaitFor([&] { return Find<QPushButton>(convert, "btnClose").isEnabled(); }));
   ASSERT_TRUE(WaitFor([&] { return !stop.isEnabled(); }));
-  EXPECT_TRUE(Find<QPlainTextEdit>(convert, "memOutput").toPlainText().contains("Stopped"));
-  EXPECT_LT(std::stoll(target_.Connection().QueryScalar("SELECT COUNT(*) FROM big")), kRows);
+  const std::string held = target_.Connection().QueryScalar("SELECT COUNT(*) FROM big");
+  EXPECT_LT(std::stoll(held), kRows);
+  const QString stopped =
+      QString::fromStdString("Stopped by the user after " + held + " rows; the target holds them.");
+  const QString output = Find<QPlainTextEdit>(convert, "memOutput").toPlainText();
+  EXPECT_TRUE(output.endsWith(stopped)) << output.toStdString();
+  EXPECT_FALSE(output.contains("End Convert")) << output.toStdString();
+  const QString log = QString::fromStdString(testing::ReadFileText(logFile));
+  EXPECT_TRUE(log.contains("] " + stopped + "\r\n")) << log.toStdString();
+  EXPECT_FALSE(log.contains("End Convert"));
 }
+
+// The page shows one percentage for the bar and its label, whatever the rounding.
+struct PercentCase {
+  long long Position;
+  long long Max;
+};
+
+class ProgressNumberTest : public testing::WizardTest,
+                           public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(ProgressNumberTest, TheBarAndItsLabelShowOneNumber) {
+  Start("TableToTable");
+  QWidget& convert = wizard_->ConvertDlg();
+  auto& bar = Find<QProgressBar>(convert, "pbConvert");
+  auto& label = Find<QLabel>(convert, "lblPercent");
+  TQtProgressBarControl barControl(&bar);
+  TQtLabelControl labelControl(&label);
+  TGUIProgressMonitor monitor;
+  monitor.SetControls(&barControl, nullptr, &labelControl, nullptr);
+  monitor.SetMax(GetParam().Max);
+  monitor.Progress(GetParam().Position);
+  QCoreApplication::processEvents();
+
+  QStringList shown;
+  if (bar.isTextVisible()) shown << bar.text().remove(' ');
+  if (!label.text().isEmpty()) shown << label.text().remove(' ');
+  shown.removeDuplicates();
+  EXPECT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+  EXPECT_EQ(bar.value(), GetParam().Position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounding, ProgressNumberTest,
+                         ::testing::Values(PercentCase{516, 1000}, PercentCase{2, 3},
+                                           PercentCase{999, 1000}, PercentCase{0, 7}));
 
 TEST_F(ConvertWizardTest, AMissingControlNamesItAndThePage) {
   QWidget page;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -133,6 +135,43 @@ TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {
   // The rows now name the tables the run created.
   EXPECT_EQ(DestItem("t01").currentText(), "t01");
   EXPECT_EQ(DestItem("t12").currentText(), "t12");
+}
+
+// The include column is the first and stays in sight however far the grid scrolls; every
+// control in a row has an accessible name and takes the keyboard focus; a row the user unticks
+// is not copied.
+TEST_F(NToNWizardTest, EveryRowCanBeLeftOutAndItsControlsAreNamedAndReachable) {
+  GoToItemMap();
+  QTableWidget& grid = MapGrid();
+  EXPECT_FALSE(grid.isColumnHidden(0));
+  EXPECT_EQ(grid.horizontalHeader()->logicalIndexAt(0), 0);
+  EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Include");
+  grid.scrollTo(grid.model()->index(kTables - 1, 3));
+  EXPECT_EQ(grid.columnViewportPosition(0), 0);
+  EXPECT_FALSE(grid.tabKeyNavigation());  // Tab goes on to the controls in the rows
+  for (int index = 0; index < kTables; ++index) {
+    const std::string table = TableName(index);
+    const std::string row = std::to_string(RowOf(table));
+    const QString name = QString::fromStdString(table);
+    QWidget* controls[] = {&DestItem(table),
+                           &Find<QPushButton>(MapPage(), FieldsButton(table).c_str()),
+                           &Find<QToolButton>(MapPage(), ("btnShowData" + row).c_str())};
+    for (QWidget* control : controls) {
+      EXPECT_TRUE(control->accessibleName().contains(name))
+          << control->objectName().toStdString() << ": " << control->accessibleName().toStdString();
+      EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
+    }
+  }
+
+  grid.item(RowOf("t12"), 0)->setCheckState(Qt::Unchecked);
+  Click(MapPage(), "btnNext");
+  ASSERT_TRUE(wizard_->SummaryDlg().isVisible()) << LastMessage().toStdString();
+  RunFromSummary();
+  EXPECT_EQ(TargetRows("t01"), SourceRows("t01"));
+  EXPECT_EQ(target_.Connection().QueryScalar(
+                "SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '" +
+                target_.Schema() + "' AND TABLE_NAME = 't12'"),
+            "0");
 }
 
 TEST_F(NToNWizardTest, ExistingTablesWithOneMappedByHandAndOneFieldMapEdited) {

@@ -71,8 +71,9 @@ TEST_F(StopSignalWindowTest, SigtermStopsTheRunLikeStopThenTheWindowCloses) {
   const QString count = QString::number(held);
   EXPECT_TRUE(output.contains("Total Convert Records: " + count)) << output.toStdString();
   EXPECT_TRUE(
-      output.contains("Stopped by SIGTERM: the target holds " + count + " rows from this run."))
+      output.contains("Stopped by SIGTERM after " + count + " rows; the target holds them."))
       << output.toStdString();
+  EXPECT_FALSE(output.contains("End Convert")) << output.toStdString();
 }
 
 }  // namespace

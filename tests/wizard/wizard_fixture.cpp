@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "app/db_object_factory.h"
+#include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 
 namespace ferrox::testing {
@@ -10,6 +11,9 @@ namespace ferrox::testing {
 WizardTest::WizardTest() {
   LogOn(Side(true), source_.Schema());
   LogOn(Side(false), target_.Schema());
+  // Each test starts as if nothing was chosen in the main window's trees.
+  Side(true).GetDictionary().SelectedSchema.clear();
+  Side(false).GetDictionary().SelectedSchema.clear();
 }
 
 WizardTest::~WizardTest() {
