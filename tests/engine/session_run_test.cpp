@@ -246,8 +246,10 @@ TEST_P(SessionRunTest, AStopFromTheRowDoneHookKeepsTheRowsDone) {
   const SessionRun run = Run(*session, &executor, &outputer);
   EXPECT_TRUE(run.Result);
   EXPECT_EQ(Target("select group_concat(id order by id) from items"), "1,2,3");
-  EXPECT_TRUE(LogHasInOrder(run.Log, {"] Stopped\r\n", "] 3 records",
-                                      "] Total Convert Records: 3\r\n", "] End Convert\r\n"}));
+  EXPECT_TRUE(
+      LogHasInOrder(run.Log, {"] 3 records", "] Total Convert Records: 3\r\n",
+                              "] Stopped by the user after 3 rows; the target holds them."}));
+  EXPECT_EQ(run.Log.find("End Convert"), std::string::npos) << run.Log;
   EXPECT_EQ(run.Items.at(0).Status, "Partly");
 }
 

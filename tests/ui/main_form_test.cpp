@@ -398,7 +398,10 @@ TEST_F(MainFormTest, OpeningAQuerySessionShowsTheWizardOnItsSummaryPage) {
   poll->start(50);
   // What File > Open Session and the start dialog's recent lists call with the chosen file.
   form_->OpenSession("QueryToTable", QString::fromStdString(file));
-  EXPECT_EQ(summaryText.toStdString(), file);
+  // The summary says what the session copies, and from which file.
+  EXPECT_EQ(summaryText.toStdString().rfind("From : SELECT id FROM t1\n", 0), 0)
+      << summaryText.toStdString();
+  EXPECT_NE(summaryText.toStdString().find("\nSession File : " + file), std::string::npos);
   EXPECT_EQ(query, "SELECT id FROM t1");
   TSettingsStore store;
   TMruList recent(store, std::string(kProductRegistryKey) + "\\QuerySessions");
