@@ -144,7 +144,8 @@ void TRowStore::Absorb(TRowStore&& other) {
   if (other.columns_ != columns_) throw std::invalid_argument("The rows have another column count.");
   const auto first = static_cast<uint32_t>(blocks_.size());
   for (auto& block : other.blocks_) {
-    if (block.Used < block.Capacity / 2) {
+    // Only the last block has room to speak of (a block is filled until a row does not fit).
+    if (&block == &other.blocks_.back() && block.Used < block.Capacity) {
       auto data = std::make_unique<char[]>(block.Used);
       std::memcpy(data.get(), block.Data.get(), block.Used);
       block.Data = std::move(data);

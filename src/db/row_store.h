@@ -50,7 +50,7 @@ class TRowStore {
   /// Empties the store for rows of that many columns.
   void Clear(size_t columns);
   /// Moves the other store's rows (of as many columns) after these rows, taking over its
-  /// blocks; a block the other store barely used is cut to what it holds first.
+  /// blocks; its last block is cut to what it holds first.
   void Absorb(TRowStore&& other);
 
  private:

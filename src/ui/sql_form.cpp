@@ -597,20 +597,21 @@ void TSqlForm::RunEnded(const std::string& error) {
   run_.reset();
   if (fetching_) model_->EndResult();
   fetching_ = false;
-  memInfo_->clear();
-  for (const QString& line : notices_ + lines_) memInfo_->appendPlainText(line);
+  // One text for the whole report: a long script has a line per statement.
+  QStringList report = notices_ + lines_;
   const bool failed = stopped || !error.empty();
   if (stopped) {
-    AppendError(kStoppedText);
+    report << kStoppedText;
   } else if (!error.empty()) {
-    AppendError(QString::fromStdString(error));
+    report << QString::fromStdString(error);
   }
   const bool onlyResults = resultSets_ == statementCount_ && statementCount_ > 0;
   if (failed || !onlyResults) {
-    if (!memInfo_->document()->isEmpty()) memInfo_->appendPlainText("");
-    memInfo_->appendPlainText(AffectedText(affected_));
-    memInfo_->appendPlainText(QString::number(ElapsedSeconds()) + " seconds. ");
+    if (!report.isEmpty()) report << QString();
+    report << AffectedText(affected_) << QString::number(ElapsedSeconds()) + " seconds. ";
   }
+  memInfo_->setPlainText(report.join(QLatin1Char('\n')));
+  SetInfoColor(failed ? Qt::red : Qt::black);
   // A stopped fetch still shows the rows it read; a failure shows why.
   const bool showGrid = resultSets_ > 0 && (!failed || (stopped && !running_));
   ShowGridPanel(showGrid);
