@@ -141,7 +141,8 @@ void TRowStore::Clear(size_t columns) {
 
 void TRowStore::Absorb(TRowStore&& other) {
   if (other.Empty()) return;
-  if (other.columns_ != columns_) throw std::invalid_argument("The rows have another column count.");
+  if (other.columns_ != columns_)
+    throw std::invalid_argument("The rows have another column count.");
   const auto first = static_cast<uint32_t>(blocks_.size());
   for (auto& block : other.blocks_) {
     // Only the last block has room to speak of (a block is filled until a row does not fit).

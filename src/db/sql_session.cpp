@@ -81,8 +81,7 @@ TStatementOutcome TSqlSession::Execute(const std::string& sql) {
   return outcome;
 }
 
-TFetchStep TSqlSession::FetchInto(TRowStore& rows, const TFetchBounds& bounds,
-                                  uint64_t resultId) {
+TFetchStep TSqlSession::FetchInto(TRowStore& rows, const TFetchBounds& bounds, uint64_t resultId) {
   std::lock_guard lock(mutex_);
   if (!query_ || !query_->Active() || atEnd_ || resultId != resultId_) return TFetchStep::End;
   const auto columns = static_cast<size_t>(query_->FieldCount());

@@ -41,6 +41,11 @@ TResultModel::TResultModel(std::shared_ptr<TSqlSession> session, QObject* parent
 
 void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultRow> rows,
                              bool atEnd, uint64_t resultId) {
+  Reset(std::move(fields), std::move(rows), atEnd, resultId, false);
+}
+
+void TResultModel::Reset(std::vector<TFieldDef> fields, std::vector<TResultRow> rows, bool atEnd,
+                         uint64_t resultId, bool handedIn) {
   beginResetModel();
   resultId_ = resultId;
   ++generation_;
@@ -49,7 +54,7 @@ void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultR
   for (const auto& row : rows) rows_.Append(row);
   atEnd_ = atEnd;
   fetching_ = false;
-  handedIn_ = false;
+  handedIn_ = handedIn;
   afterFetch_.clear();
   editTarget_ = TEditTarget{};
   editTarget_.Refusal = "Read-only.";
@@ -62,8 +67,7 @@ void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultR
 void TResultModel::Clear() { SetResult({}, {}, true, 0); }
 
 void TResultModel::BeginResult(std::vector<TFieldDef> fields) {
-  SetResult(std::move(fields), {}, false, 0);
-  handedIn_ = true;
+  Reset(std::move(fields), {}, false, 0, true);
 }
 
 void TResultModel::AppendRows(TRowStore rows) {

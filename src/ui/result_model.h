@@ -107,6 +107,8 @@ class TResultModel : public QAbstractTableModel {
   void EditStateChanged();
 
  private:
+  void Reset(std::vector<TFieldDef> fields, std::vector<TResultRow> rows, bool atEnd,
+             uint64_t resultId, bool handedIn);
   void StartFetch(size_t maxRows, std::function<void()> done);
   void Append(TRowStore rows);
   void RunAfterFetch();

@@ -33,8 +33,8 @@
 #include "dac/script_runner.h"
 #include "db/row_store.h"
 #include "db/sql_session.h"
-#include "platform/error.h"
 #include "log/log.h"
+#include "platform/error.h"
 #include "ui/background_task.h"
 #include "ui/message_box.h"
 #include "ui/pan_db_grid.h"
@@ -139,8 +139,7 @@ Error StoppedError() { return Error(kStoppedText); }
 // Reads every row of the open result to its end or the caps, handing them over in batches.
 // After the first batch of the last statement's result the statements are done.
 void ReadResult(TSqlSession& session, const TSqlRunControl& control, int index, bool last,
-                uint64_t resultId, size_t columns, const TRunSteps& steps,
-                const TFetchCaps& caps) {
+                uint64_t resultId, size_t columns, const TRunSteps& steps, const TFetchCaps& caps) {
   uint64_t rows = 0, bytes = 0;
   bool first = true;
   while (true) {
@@ -149,10 +148,8 @@ void ReadResult(TSqlSession& session, const TSqlRunControl& control, int index, 
       throw StoppedError();
     }
     TRowStore batch(columns);
-    const TFetchStep step =
-        session.FetchInto(batch, {kFetchBatchRows, caps.Rows - rows, caps.Bytes - bytes,
-                                  kFetchBatchTime},
-                          resultId);
+    const TFetchStep step = session.FetchInto(
+        batch, {kFetchBatchRows, caps.Rows - rows, caps.Bytes - bytes, kFetchBatchTime}, resultId);
     rows += batch.Size();
     bytes += batch.ValueBytes();
     steps.Rows(std::move(batch));
@@ -517,9 +514,7 @@ void TSqlForm::StartRun(std::vector<std::string> statements) {
         Qt::QueuedConnection);
   };
   TRunSteps steps;
-  steps.Reconnected = [post] {
-    post([](TSqlForm& form) { form.notices_ << kReconnectedText; });
-  };
+  steps.Reconnected = [post] { post([](TSqlForm& form) { form.notices_ << kReconnectedText; }); };
   steps.StatementDone = [post](int index, uint64_t affected) {
     post([index, affected](TSqlForm& form) { form.StatementDone(index, affected); });
   };

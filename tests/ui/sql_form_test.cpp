@@ -467,8 +467,8 @@ TEST_F(SqlFormTest, ResultPastACapStopsThereSaysSoAndLeavesTheSessionUsable) {
     int kept;
   };
   // Every row holds 100 bytes of values.
-  for (const Case& c : {Case{1000, TSqlForm::kMaxResultBytes, 1000},
-                        Case{TSqlForm::kMaxResultRows, 25000, 250}}) {
+  for (const Case& c :
+       {Case{1000, TSqlForm::kMaxResultBytes, 1000}, Case{TSqlForm::kMaxResultRows, 25000, 250}}) {
     form_->SetResultCaps(c.rows, c.bytes);
     RunToEnd("select repeat('y', 100) as v from seq_1_to_100000");
     EXPECT_EQ(Model()->rowCount(), c.kept) << c.rows;
@@ -609,7 +609,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SqlFormTest, ErrorNamesTheFailingStatementAndLaterStatementsDoNotRun) {
   RunToEnd("update t set name = 'x';\nselect * from no_such_table;\nupdate t set name = 'y'");
   EXPECT_TRUE(InfoIsRed());
-  EXPECT_TRUE(Info().contains("Statement 2 (select * from no_such_table): ")) << Info().toStdString();
+  EXPECT_TRUE(Info().contains("Statement 2 (select * from no_such_table): "))
+      << Info().toStdString();
   EXPECT_TRUE(Info().contains("no_such_table' doesn't exist"));
   EXPECT_EQ(db_.Connection().QueryScalar("SELECT GROUP_CONCAT(name) FROM t"), "x,x,x");
 }
