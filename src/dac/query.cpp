@@ -97,6 +97,7 @@ TQuery::~TQuery() { Close(); }
 
 void TQuery::Open(std::string_view sql, TQueryProtocol protocol) {
   Close();
+  affectedRows_ = 0;
   if (protocol != TQueryProtocol::Text && PrepareBinary(sql)) {
     bool hasFloat = false;
     for (const TFieldDef& field : fields_) hasFloat |= field.MysqlType == MYSQL_TYPE_FLOAT;
@@ -130,7 +131,10 @@ void TQuery::OpenText(std::string_view sql) {
   protocol_ = TQueryProtocol::Text;
   active_ = true;
   connection_.openQuery_ = this;
-  if (mysql_field_count(m) == 0) return;  // no result set: no fields, no rows
+  if (mysql_field_count(m) == 0) {  // no result set: no fields, no rows
+    affectedRows_ = mysql_affected_rows(m);
+    return;
+  }
   result_.reset(mysql_use_result(m));
   if (!result_) {
     EDatabaseError error = connection_.LastError();

@@ -84,6 +84,8 @@ class TQuery {
   /// The value's text as the server writes it (raw bytes for binary columns); empty for NULL.
   std::string_view Value(int column) const;
   uint64_t RowsFetched() const { return rowsFetched_; }
+  /// The rows a statement without a result set changed (the server's affected rows).
+  uint64_t AffectedRows() const { return affectedRows_; }
 
  private:
   struct TBinaryResult;
@@ -103,6 +105,7 @@ class TQuery {
   TQueryProtocol protocol_ = TQueryProtocol::Text;
   std::vector<TFieldDef> fields_;
   uint64_t rowsFetched_ = 0;
+  uint64_t affectedRows_ = 0;
 
   // Text protocol: the streaming result and the current row.
   std::unique_ptr<st_mysql_res, TResultCloser> result_;

@@ -12,6 +12,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sql_creator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/value_fit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_field_type_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_field_type_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_create_helper.cpp

@@ -63,9 +63,75 @@ bool TSqlSession::Fetch(size_t maxRows, std::vector<TResultRow>& rows, uint64_t 
   return false;
 }
 
+TStatementOutcome TSqlSession::Execute(const std::string& sql) {
+  std::lock_guard lock(mutex_);
+  DropResult();
+  EnsureConnected();
+  if (!query_) query_ = std::make_unique<TQuery>(connection_);
+  TStatementOutcome outcome;
+  outcome.ResultId = ++resultId_;
+  query_->Open(sql);
+  outcome.Fields = query_->Fields();
+  if (outcome.Fields.empty()) {
+    outcome.AffectedRows = query_->AffectedRows();
+    query_->Close();
+  } else {
+    atEnd_ = false;
+  }
+  return outcome;
+}
+
+TFetchStep TSqlSession::FetchInto(TRowStore& rows, const TFetchBounds& bounds, uint64_t resultId) {
+  std::lock_guard lock(mutex_);
+  if (!query_ || !query_->Active() || atEnd_ || resultId != resultId_) return TFetchStep::End;
+  const auto columns = static_cast<size_t>(query_->FieldCount());
+  std::vector<TValueView> values(columns);
+  const auto deadline = std::chrono::steady_clock::now() + bounds.Budget;
+  size_t taken = 0;
+  uint64_t bytes = 0;
+  while (true) {
+    if (!query_->Next()) {
+      atEnd_ = true;
+      return TFetchStep::End;
+    }
+    uint64_t rowBytes = 0;
+    for (size_t c = 0; c < columns; ++c) {
+      const int column = static_cast<int>(c);
+      values[c] = query_->IsNull(column) ? TValueView() : TValueView(query_->Value(column));
+      if (values[c]) rowBytes += values[c]->size();
+    }
+    if (taken == bounds.RowsLeft || bytes + rowBytes > bounds.BytesLeft) return TFetchStep::Full;
+    rows.Append(values);
+    ++taken;
+    bytes += rowBytes;
+    if (taken == bounds.BatchRows || std::chrono::steady_clock::now() >= deadline) {
+      return TFetchStep::More;
+    }
+  }
+}
+
 void TSqlSession::CloseResult() {
   std::lock_guard lock(mutex_);
   DropResult();
+}
+
+void TSqlSession::CloseResult(uint64_t resultId) {
+  std::lock_guard lock(mutex_);
+  if (resultId == resultId_) DropResult();
+}
+
+bool TSqlSession::Revive() {
+  std::lock_guard lock(mutex_);
+  DropResult();
+  if (!connection_.Connected()) {
+    EnsureConnected();
+    return false;
+  }
+  if (connection_.Ping()) return false;
+  query_.reset();
+  connection_.Disconnect();
+  EnsureConnected();
+  return true;
 }
 
 void TSqlSession::DropResult() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,12 +12,37 @@
 
 #include "dac/connection.h"
 #include "dac/query.h"
+#include "db/row_store.h"
 
 namespace ferrox {
 
-/// One value of a result row; nothing for NULL.
-using TResultValue = std::optional<std::string>;
-using TResultRow = std::vector<TResultValue>;
+/// What one statement run by Execute gave.
+struct TStatementOutcome {
+  /// The result's columns; none when the statement returns no result set (as the server says).
+  std::vector<TFieldDef> Fields;
+  /// The rows the statement changed, when it returns no result set.
+  uint64_t AffectedRows = 0;
+  /// Names the result for FetchInto and CloseResult.
+  uint64_t ResultId = 0;
+};
+
+/// How far FetchInto read.
+enum class TFetchStep {
+  More,  // the batch is full or its time is up; rows are left
+  End,   // the result has no more rows
+  Full,  // the next row would pass the rows or bytes left; it was read and dropped
+};
+
+/// Bounds of one FetchInto call.
+struct TFetchBounds {
+  /// Rows of one batch.
+  size_t BatchRows = 1000;
+  /// Rows and value bytes still allowed for the whole result.
+  size_t RowsLeft = 0;
+  uint64_t BytesLeft = 0;
+  /// Time after which the batch is handed over, however few rows it holds.
+  std::chrono::milliseconds Budget{100};
+};
 
 /// Where the rows of a result can be written back to, or why they cannot.
 struct TEditTarget {
@@ -49,8 +75,20 @@ class TSqlSession {
   /// A fetch for a result that is no longer open (resultId, 0 for any) reads nothing, so a late
   /// batch of an earlier result never takes rows of the next one.
   bool Fetch(size_t maxRows, std::vector<TResultRow>& rows, uint64_t resultId = 0);
+  /// Runs one statement; when it returns a result set, the result stays open for FetchInto
+  /// (the previous result is dropped first). Throws EDatabaseError.
+  TStatementOutcome Execute(const std::string& sql);
+  /// Appends rows of the open result (named by resultId) to rows, within the bounds. A result
+  /// that is no longer open reads nothing and is at its end.
+  TFetchStep FetchInto(TRowStore& rows, const TFetchBounds& bounds, uint64_t resultId);
   /// Drops the open result without reading the rows that are left.
   void CloseResult();
+  /// Drops the result resultId names, when it is still the open one.
+  void CloseResult(uint64_t resultId);
+  /// Makes sure the session can run a statement: connects when it never did, and when the
+  /// server closed the connection since (killed, timed out) opens a new one with the same
+  /// logon. True when it had to reconnect. Runs nothing of the user's.
+  bool Revive();
   /// The number of rows the statement returns, counted by the server; nothing when it cannot
   /// be counted that way.
   std::optional<uint64_t> CountRecords(const std::string& sql);

@@ -1,6 +1,7 @@
 #include "ui/form_manager.h"
 
 #include <QFileInfo>
+#include <QTabBar>
 
 #include "ui/log_viewer_form.h"
 #include "ui/mdi_pager.h"
@@ -59,12 +60,22 @@ TSqlForm* TDBConvertFormManager::ShowTableData(TDBObjectFactory* side, const QSt
   return window;
 }
 
+QString TDBConvertFormManager::NumberedCaption(const QString& caption) const {
+  QStringList open;
+  for (int tab = 0; tab < Pager().Tabs().count(); ++tab) open << Pager().Tabs().tabText(tab);
+  // The lowest number no open tab shows, so windows of one side can be told apart.
+  for (int number = 1;; ++number) {
+    const QString numbered = caption + " " + QString::number(number);
+    if (!open.contains(numbered)) return numbered;
+  }
+}
+
 TSqlForm* TDBConvertFormManager::NewSourceSqlWindow(const QString& prefix) {
-  return AddSqlWindow(source_, prefix + " Query");
+  return AddSqlWindow(source_, NumberedCaption(prefix + " Query"));
 }
 
 TSqlForm* TDBConvertFormManager::NewTargetSqlWindow(const QString& prefix) {
-  return AddSqlWindow(target_, prefix + " Query");
+  return AddSqlWindow(target_, NumberedCaption(prefix + " Query"));
 }
 
 TSqlForm* TDBConvertFormManager::OpenSourceSqlFile(const QString& fileName, const QString& prefix) {

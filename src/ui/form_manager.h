@@ -57,6 +57,8 @@ class TDBConvertFormManager : public TConvertFormManager {
 
   /// The tab caption of a file opened in a new SQL window: prefix, a blank, the file's name.
   static QString FileTabCaption(const QString& fileName, const QString& prefix);
+  /// The caption, a blank and the lowest number (from 1) that no open tab's caption has.
+  QString NumberedCaption(const QString& caption) const;
 
  private:
   /// A new SQL window of the side under a tab of that caption; null when it could not be made.

@@ -64,10 +64,10 @@ void TPanDBGrid::CapColumnWidths(int maxWidth) {
 }
 
 QString TPanDBGrid::ValueText(int row, int column) const {
-  const auto& value = model_->Row(row).at(column);
+  const TValueView value = model_->Value(row, column);
   if (!value) return {};
   if (model_->Fields().at(column).Binary) return QString::fromStdString(HexText(*value));
-  return QString::fromStdString(*value);
+  return QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()));
 }
 
 QString TPanDBGrid::SelectionText() const {

@@ -16,7 +16,7 @@ constexpr int kShownChars = 256;
 
 }  // namespace
 
-QString CellText(const TFieldDef& field, const TResultValue& value) {
+QString CellText(const TFieldDef& field, TValueView value) {
   if (!value) return QStringLiteral("(NULL)");
   if (field.Binary) {
     const std::string_view bytes(*value);
@@ -24,7 +24,9 @@ QString CellText(const TFieldDef& field, const TResultValue& value) {
     if (bytes.size() > kShownBytes) text += QStringLiteral("...");
     return text;
   }
-  QString text = QString::fromStdString(*value);
+  // Only the start is shown: enough bytes for kShownChars characters of up to four bytes.
+  const std::string_view shown = value->substr(0, kShownChars * 4 + 4);
+  QString text = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
   const auto lineEnd = text.indexOf(QLatin1Char('\n'));
   if (lineEnd >= 0 || text.size() > kShownChars) {
     text = text.left(std::min<qsizetype>(lineEnd < 0 ? kShownChars : lineEnd, kShownChars));
@@ -39,13 +41,20 @@ TResultModel::TResultModel(std::shared_ptr<TSqlSession> session, QObject* parent
 
 void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultRow> rows,
                              bool atEnd, uint64_t resultId) {
+  Reset(std::move(fields), std::move(rows), atEnd, resultId, false);
+}
+
+void TResultModel::Reset(std::vector<TFieldDef> fields, std::vector<TResultRow> rows, bool atEnd,
+                         uint64_t resultId, bool handedIn) {
   beginResetModel();
   resultId_ = resultId;
   ++generation_;
   fields_ = std::move(fields);
-  rows_ = std::move(rows);
+  rows_.Clear(fields_.size());
+  for (const auto& row : rows) rows_.Append(row);
   atEnd_ = atEnd;
   fetching_ = false;
+  handedIn_ = handedIn;
   afterFetch_.clear();
   editTarget_ = TEditTarget{};
   editTarget_.Refusal = "Read-only.";
@@ -57,6 +66,27 @@ void TResultModel::SetResult(std::vector<TFieldDef> fields, std::vector<TResultR
 
 void TResultModel::Clear() { SetResult({}, {}, true, 0); }
 
+void TResultModel::BeginResult(std::vector<TFieldDef> fields) {
+  Reset(std::move(fields), {}, false, 0, true);
+}
+
+void TResultModel::AppendRows(TRowStore rows) {
+  if (handedIn_ && !atEnd_) Append(std::move(rows));
+}
+
+void TResultModel::EndResult() {
+  if (!handedIn_ || atEnd_) return;
+  atEnd_ = true;
+  emit EditStateChanged();
+  RunAfterFetch();
+}
+
+void TResultModel::RunAfterFetch() {
+  auto waiting = std::move(afterFetch_);
+  afterFetch_.clear();
+  for (auto& call : waiting) call();
+}
+
 void TResultModel::SetEditTarget(TEditTarget target) {
   editTarget_ = std::move(target);
   if (rowCount() > 0 && columnCount() > 0) {
@@ -66,7 +96,7 @@ void TResultModel::SetEditTarget(TEditTarget target) {
 }
 
 int TResultModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows_.Size());
 }
 
 int TResultModel::columnCount(const QModelIndex& parent) const {
@@ -75,7 +105,7 @@ int TResultModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-  const auto& value = rows_[index.row()][index.column()];
+  const TValueView value = Value(index.row(), index.column());
   const auto& field = fields_[index.column()];
   switch (role) {
     case Qt::DisplayRole:
@@ -83,7 +113,8 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const {
       if (!value && index.row() == newRow_) return QString();
       return CellText(field, value);
     case Qt::EditRole:
-      return value ? QString::fromStdString(*value) : QString();
+      return value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()))
+                   : QString();
     case Qt::ForegroundRole:
       if (!value) return QBrush(QColor(Qt::gray));
       return {};
@@ -118,7 +149,7 @@ Qt::ItemFlags TResultModel::flags(const QModelIndex& index) const {
 bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const int row = index.row(), column = index.column();
-  const TResultRow current = rows_[row];
+  const TResultRow current = Row(row);
   TResultValue newValue;
   if (!value.isNull()) newValue = value.toString().toStdString();
   if (newValue == current[column]) return true;
@@ -127,7 +158,9 @@ bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (Writing()) return false;
     // Written with the whole row on PostRow; a cell left empty is left out of the INSERT.
     if (newValue && newValue->empty()) newValue.reset();
-    rows_[row][column] = newValue;
+    TResultRow values = current;
+    values[column] = newValue;
+    rows_.Replace(row, values);
     emit dataChanged(index, index);
     return true;
   }
@@ -148,7 +181,9 @@ bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int 
           return;
         }
         if (generation != generation_) return;
-        rows_[row][column] = newValue;
+        TResultRow values = Row(row);
+        values[column] = newValue;
+        rows_.Replace(row, values);
         emit dataChanged(this->index(row, column), this->index(row, column));
         emit ValueWritten(row, column);
       });
@@ -156,7 +191,7 @@ bool TResultModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool TResultModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && !atEnd_ && !fetching_;
+  return !parent.isValid() && !handedIn_ && !atEnd_ && !fetching_;
 }
 
 void TResultModel::fetchMore(const QModelIndex& parent) {
@@ -168,8 +203,8 @@ void TResultModel::FetchRest(std::function<void()> done) {
     if (done) done();
     return;
   }
-  if (fetching_) {
-    // Let the batch in flight land, then read the rest.
+  if (fetching_ || handedIn_) {
+    // Let the batch in flight (or the rows still handed in) land, then read the rest.
     afterFetch_.push_back([this, done] { FetchRest(done); });
     return;
   }
@@ -183,42 +218,44 @@ void TResultModel::StartFetch(size_t maxRows, std::function<void()> done) {
   auto atEnd = std::make_shared<bool>(false);
   auto session = session_;
   const uint64_t resultId = resultId_;
+  const size_t columns = fields_.size();
   RunInBackground(
       this,
       [session, rows, atEnd, maxRows, resultId] {
         *atEnd = session->Fetch(maxRows, *rows, resultId);
       },
-      [this, generation, rows, atEnd, done](const std::string& error) {
+      [this, generation, rows, atEnd, done, columns](const std::string& error) {
         if (generation != generation_) return;
         fetching_ = false;
         if (!error.empty()) {
           atEnd_ = true;
           emit FetchFailed(QString::fromStdString(error));
         } else {
-          Append(std::move(*rows), *atEnd);
+          TRowStore store(columns);
+          for (const auto& row : *rows) store.Append(row);
+          atEnd_ = *atEnd;
+          Append(std::move(store));
         }
         if (done) done();
-        auto waiting = std::move(afterFetch_);
-        afterFetch_.clear();
-        for (auto& call : waiting) call();
+        RunAfterFetch();
       });
 }
 
-void TResultModel::Append(std::vector<TResultRow> rows, bool atEnd) {
-  atEnd_ = atEnd;
-  if (rows.empty()) return;
+void TResultModel::Append(TRowStore rows) {
+  if (rows.Empty()) return;
   const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-               std::make_move_iterator(rows.end()));
+  beginInsertRows({}, first, first + static_cast<int>(rows.Size()) - 1);
+  rows_.Absorb(std::move(rows));
   endInsertRows();
 }
 
 int TResultModel::AppendNewRow() {
-  if (!editTarget_.Editable() || columnCount() == 0 || newRow_ >= 0 || Writing()) return -1;
+  if (!editTarget_.Editable() || columnCount() == 0 || newRow_ >= 0 || Writing() || !atEnd_) {
+    return -1;
+  }
   const int row = rowCount();
   beginInsertRows({}, row, row);
-  rows_.emplace_back(fields_.size());
+  rows_.Append(TResultRow(fields_.size()));
   newRow_ = row;
   endInsertRows();
   emit EditStateChanged();
@@ -241,7 +278,7 @@ void TResultModel::PostRow() {
   auto session = session_;
   auto target = editTarget_;
   auto fields = fields_;
-  const TResultRow values = rows_[row];
+  const TResultRow values = Row(row);
   CountWrite(1);
   RunInBackground(
       this,
@@ -255,7 +292,7 @@ void TResultModel::PostRow() {
         }
         newRow_ = -1;
         if (error.empty()) {
-          rows_[row] = std::move(*stored);
+          rows_.Replace(row, *stored);
           emit dataChanged(index(row, 0), index(row, columnCount() - 1));
           emit headerDataChanged(Qt::Vertical, row, row);
         } else {
@@ -280,7 +317,7 @@ void TResultModel::DeleteRow(int row) {
   auto session = session_;
   auto target = editTarget_;
   auto fields = fields_;
-  const TResultRow values = rows_[row];
+  const TResultRow values = Row(row);
   CountWrite(1);
   RunInBackground(
       this, [session, target, fields, values] { session->DeleteRow(target, fields, values); },
@@ -302,7 +339,7 @@ void TResultModel::DeleteRow(int row) {
 
 void TResultModel::RemoveRow(int row) {
   beginRemoveRows({}, row, row);
-  rows_.erase(rows_.begin() + row);
+  rows_.Erase(static_cast<size_t>(row));
   endRemoveRows();
 }
 

@@ -10,10 +10,12 @@
 
 namespace ferrox {
 
-/// The rows of one result set for a grid. It holds only the rows read so far: the first batch
-/// comes with the result, and every further batch is read off the UI thread when the view asks
-/// for more (canFetchMore/fetchMore), so a result of a million rows costs what was scrolled
-/// through. Values keep NULL apart from the empty text; binary values stay bytes (BytesRole).
+/// The rows of one result set for a grid, held compactly (TRowStore). Rows arrive one of two
+/// ways: handed in by whoever reads the result off the UI thread (BeginResult, AppendRows,
+/// EndResult: the SQL window reads every row at once, so the server is never kept waiting), or
+/// read by the model itself, a batch off the UI thread whenever the view asks for more
+/// (SetResult, canFetchMore/fetchMore). Values keep NULL apart from the empty text; binary
+/// values stay bytes (BytesRole).
 /// When the result can be written back (an edit target), edited values go to the server and
 /// the cell changes only when the server took them; a new row is filled in the grid and goes
 /// to the server when posted; a deleted row leaves the grid when the server deleted it.
@@ -21,7 +23,7 @@ class TResultModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  /// Rows read per batch.
+  /// Rows read per batch when the view asks for more.
   static constexpr int kBatchRows = 200;
   /// The value's raw bytes (QByteArray), an invalid QVariant for NULL.
   static constexpr int BytesRole = Qt::UserRole + 1;
@@ -34,6 +36,12 @@ class TResultModel : public QAbstractTableModel {
   /// Shows a newly opened result: its columns and first rows; atEnd when there are no more.
   void SetResult(std::vector<TFieldDef> fields, std::vector<TResultRow> rows, bool atEnd,
                  uint64_t resultId = 0);
+  /// Shows a newly opened result whose rows are handed in by AppendRows until EndResult.
+  void BeginResult(std::vector<TFieldDef> fields);
+  /// Adds rows read for the result BeginResult showed (after a new row, when one waits).
+  void AppendRows(TRowStore rows);
+  /// No more rows come for the result BeginResult showed.
+  void EndResult();
   /// Empties the model (a later batch of the old result is then dropped).
   void Clear();
   /// Where edits are written; a target that is not editable makes the model read-only.
@@ -41,15 +49,25 @@ class TResultModel : public QAbstractTableModel {
   const TEditTarget& EditTarget() const { return editTarget_; }
 
   const std::vector<TFieldDef>& Fields() const { return fields_; }
-  const TResultRow& Row(int row) const { return rows_.at(row); }
+  /// A copy of the row's values.
+  TResultRow Row(int row) const { return rows_.Row(static_cast<size_t>(row)); }
+  /// The value of a cell, valid until the rows change.
+  TValueView Value(int row, int column) const {
+    return rows_.Value(static_cast<size_t>(row), static_cast<size_t>(column));
+  }
+  /// The rows of the result read so far (a new row not posted yet left out).
+  int RecordCount() const { return rowCount() - (newRow_ >= 0 ? 1 : 0); }
+  /// The bytes the rows take.
+  uint64_t HeldBytes() const { return rows_.HeldBytes(); }
   bool AtEnd() const { return atEnd_; }
   bool Fetching() const { return fetching_; }
-  /// Reads every row still left off the UI thread, then calls done (at once when none are).
+  /// Reads every row still left off the UI thread (or waits for the rows handed in until
+  /// EndResult), then calls done (at once when none are left).
   void FetchRest(std::function<void()> done);
 
   /// Adds an empty row after the rows read so far, filled in the grid and written by PostRow;
-  /// its row number, or -1 when the result is read-only, a write is under way or a new row
-  /// waits already.
+  /// its row number, or -1 when the result is read-only, a write is under way, a new row
+  /// waits already or rows are still being handed in.
   int AppendNewRow();
   /// The row added by AppendNewRow and not written yet; -1 when there is none.
   int NewRow() const { return newRow_; }
@@ -89,18 +107,23 @@ class TResultModel : public QAbstractTableModel {
   void EditStateChanged();
 
  private:
+  void Reset(std::vector<TFieldDef> fields, std::vector<TResultRow> rows, bool atEnd,
+             uint64_t resultId, bool handedIn);
   void StartFetch(size_t maxRows, std::function<void()> done);
-  void Append(std::vector<TResultRow> rows, bool atEnd);
+  void Append(TRowStore rows);
+  void RunAfterFetch();
   void RemoveRow(int row);
   /// Counts a write that starts or ends.
   void CountWrite(int change);
 
   std::shared_ptr<TSqlSession> session_;
   std::vector<TFieldDef> fields_;
-  std::vector<TResultRow> rows_;
+  TRowStore rows_;
   TEditTarget editTarget_;
   bool atEnd_ = true;
   bool fetching_ = false;
+  /// The rows are handed in (BeginResult), not read by the model.
+  bool handedIn_ = false;
   /// Counts results shown, so a batch that arrives for an earlier one is dropped.
   int generation_ = 0;
   uint64_t resultId_ = 0;
@@ -114,6 +137,6 @@ class TResultModel : public QAbstractTableModel {
 
 /// The text a grid cell shows for a value: "(NULL)" for NULL, hexadecimal for bytes (cut after
 /// 64 bytes), the first line of a long text.
-QString CellText(const TFieldDef& field, const TResultValue& value);
+QString CellText(const TFieldDef& field, TValueView value);
 
 }  // namespace ferrox

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -23,14 +24,17 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
+#include <map>
 #include <utility>
 
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
-#include "db/db_dictionary.h"
+#include "dac/script_runner.h"
+#include "db/row_store.h"
 #include "db/sql_session.h"
 #include "log/log.h"
-#include "parsing/text_util.h"
+#include "platform/error.h"
 #include "ui/background_task.h"
 #include "ui/message_box.h"
 #include "ui/pan_db_grid.h"
@@ -40,9 +44,6 @@
 #include "ui/text_viewer_form.h"
 
 namespace ferrox {
-
-using parsing_text::LowerAscii;
-using parsing_text::Trim;
 
 namespace {
 
@@ -85,19 +86,130 @@ QString ChooseSqlFile(QWidget* parent, bool save) {
   return FileChooser() ? FileChooser()(parent, save) : ChooseWithDialog(parent, save);
 }
 
-// Statements whose rows go to the grid.
-bool ReturnsRows(const std::string& sql, bool* countable) {
-  const std::string lower = LowerAscii(Trim(sql));
-  for (const char* word : {"select", "with", "pragma", "show", "desc", "explain"}) {
-    if (lower.rfind(word, 0) == 0) {
-      *countable = lower.rfind("select", 0) == 0 || lower.rfind("with", 0) == 0;
-      return true;
-    }
+constexpr const char* kStoppedText = "Stopped: the statement was cancelled by the user.";
+constexpr const char* kReconnectedText = "The server had closed the connection; reconnected.";
+
+// Rows read per batch and the longest a batch waits before it is shown.
+constexpr size_t kFetchBatchRows = 2000;
+constexpr std::chrono::milliseconds kFetchBatchTime{100};
+
+QString StatementLabel(int index) { return "Statement " + QString::number(index + 1); }
+
+QString AffectedText(uint64_t rows) { return QString::number(rows) + " Affected"; }
+
+QString RecordsText(uint64_t rows) { return QString::number(rows) + " record(s)"; }
+
+// The statement as an error names it: its number and its start.
+std::string StatementName(int index, const std::string& statement) {
+  constexpr size_t kShown = 60;
+  std::string start = statement.substr(0, statement.find('\n'));
+  if (start.size() > kShown || start.size() < statement.size()) {
+    start = start.substr(0, kShown) + "...";
   }
-  return false;
+  return "Statement " + std::to_string(index + 1) + " (" + start + ")";
 }
 
-constexpr const char* kStoppedText = "Stopped: the statement was cancelled by the user.";
+// What the worker of a run tells the window, each call queued to the UI thread.
+struct TRunSteps {
+  std::function<void()> Reconnected;
+  std::function<void(int index, uint64_t affected)> StatementDone;
+  std::function<void(uint64_t total)> Progress;
+  std::function<void(std::vector<TFieldDef> fields, TEditTarget target)> ResultOpened;
+  std::function<void(TRowStore rows)> Rows;
+  std::function<void(int index, uint64_t rows, bool capped)> ResultRead;
+  std::function<void()> StatementsDone;
+};
+
+struct TFetchCaps {
+  size_t Rows;
+  uint64_t Bytes;
+};
+
+}  // namespace
+
+/// What the window and the worker of one run share: the window asks the worker to stop.
+struct TSqlRunControl {
+  std::atomic<bool> Stop{false};
+};
+
+namespace {
+
+Error StoppedError() { return Error(kStoppedText); }
+
+// Reads every row of the open result to its end or the caps, handing them over in batches.
+// After the first batch of the last statement's result the statements are done.
+void ReadResult(TSqlSession& session, const TSqlRunControl& control, int index, bool last,
+                uint64_t resultId, size_t columns, const TRunSteps& steps, const TFetchCaps& caps) {
+  uint64_t rows = 0, bytes = 0;
+  bool first = true;
+  while (true) {
+    if (control.Stop) {
+      session.CloseResult(resultId);
+      throw StoppedError();
+    }
+    TRowStore batch(columns);
+    const TFetchStep step = session.FetchInto(
+        batch, {kFetchBatchRows, caps.Rows - rows, caps.Bytes - bytes, kFetchBatchTime}, resultId);
+    rows += batch.Size();
+    bytes += batch.ValueBytes();
+    steps.Rows(std::move(batch));
+    if (first && last) steps.StatementsDone();
+    first = false;
+    if (step == TFetchStep::More) continue;
+    // Past the cap the rest of the result is dropped here, off the UI thread.
+    if (step == TFetchStep::Full) session.CloseResult(resultId);
+    steps.ResultRead(index, rows, step == TFetchStep::Full);
+    return;
+  }
+}
+
+// Runs the statements in order, each once; stops at the first failure and names it.
+void RunStatements(TSqlSession& session, const TSqlRunControl& control,
+                   const std::vector<std::string>& statements, const TRunSteps& steps,
+                   const TFetchCaps& caps) {
+  if (session.Revive()) steps.Reconnected();
+  uint64_t total = 0;
+  const int count = static_cast<int>(statements.size());
+  for (int index = 0; index < count; ++index) {
+    if (control.Stop) throw StoppedError();
+    const std::string& statement = statements[static_cast<size_t>(index)];
+    TStatementOutcome outcome;
+    try {
+      outcome = session.Execute(statement);
+    } catch (const std::exception& error) {
+      // Whatever the failed statement began (a transaction, session settings) goes with the
+      // session, so the next run starts clean.
+      try {
+        session.Reconnect();
+      } catch (const std::exception&) {
+        // The next run reports a server that cannot be reached.
+      }
+      if (control.Stop) throw StoppedError();
+      if (count == 1) throw;
+      throw Error(StatementName(index, statement) + ": " + error.what());
+    }
+    const bool last = index + 1 == count;
+    if (outcome.Fields.empty()) {
+      steps.StatementDone(index, outcome.AffectedRows);
+      if (outcome.AffectedRows > 0 && (total + outcome.AffectedRows) / 1000 != total / 1000) {
+        steps.Progress(total + outcome.AffectedRows);
+      }
+      total += outcome.AffectedRows;
+      if (last) steps.StatementsDone();
+      continue;
+    }
+    TEditTarget target;
+    try {
+      target = session.FindEditTarget(outcome.Fields);
+    } catch (const std::exception& error) {
+      target.Refusal = std::string("Read-only: ") + error.what();
+    }
+    const size_t columns = outcome.Fields.size();
+    steps.ResultOpened(std::move(outcome.Fields), std::move(target));
+    ReadResult(session, control, index, last, outcome.ResultId, columns, steps, caps);
+  }
+  if (count == 0) steps.StatementsDone();
+}
 
 }  // namespace
 
@@ -121,12 +233,13 @@ TSqlForm::~TSqlForm() {
   // window either.
   sqlGrid_->DiscardEdit();
   disconnect(model_, nullptr, this, nullptr);
-  if (running_ && session_) {
-    try {
-      session_->Cancel();
-    } catch (const std::exception&) {
-      // The window is going; a statement that cannot be stopped ends on its own.
-    }
+  if (run_ && session_) {
+    // The worker stops at its next batch and drops the result; a statement or a row the server
+    // is still working on is cut short, off the UI thread.
+    run_->Stop = true;
+    auto session = session_;
+    RunInBackground(
+        qApp, [session] { session->Cancel(); }, [](const std::string&) {});
   }
 }
 
@@ -330,6 +443,11 @@ double TSqlForm::ElapsedSeconds() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 1000.0;
 }
 
+void TSqlForm::SetResultCaps(size_t rows, uint64_t bytes) {
+  capRows_ = rows;
+  capBytes_ = bytes;
+}
+
 void TSqlForm::actRunSqlExecute() {
   if (running_) return;
   if (!session_) {
@@ -350,19 +468,20 @@ void TSqlForm::actRunSqlExecute() {
   }
   if (!values.empty()) sql = TDefinedValuesParser::ApplyMacros(sql, values);
 
+  DropFetch();
   BeginRun();
-  bool countable = false;
-  if (ReturnsRows(sql, &countable)) {
-    RunQuery(sql, countable && factory_ && factory_->GetDictionary().CanCountRecords(sql));
-  } else {
-    RunScript(sql);
-  }
+  StartRun(TScriptRunner::SplitStatements(sql));
 }
 
 void TSqlForm::BeginRun() {
   running_ = true;
-  stopped_ = std::make_shared<std::atomic<bool>>(false);
   start_ = std::chrono::steady_clock::now();
+  statementCount_ = 0;
+  lines_.clear();
+  notices_.clear();
+  affected_ = 0;
+  resultSets_ = 0;
+  resultComplete_ = false;
   statusPanel_->clear();
   memInfo_->setPlainText("Executing...");
   SetInfoColor(Qt::black);
@@ -376,107 +495,155 @@ void TSqlForm::EndRun() {
   running_ = false;
   edtSql_->viewport()->setCursor(Qt::IBeamCursor);
   actRunSql_->setEnabled(true);
-  actPause_->setEnabled(false);
+  actPause_->setEnabled(fetching_);
   emit RunFinished();
 }
 
-void TSqlForm::RunQuery(const std::string& sql, bool countRecords) {
-  struct TOutcome {
-    std::optional<uint64_t> Count;
-    std::vector<TFieldDef> Fields;
-    std::vector<TResultRow> Rows;
-    bool AtEnd = false;
-    uint64_t ResultId = 0;
-    TEditTarget Target;
+void TSqlForm::StartRun(std::vector<std::string> statements) {
+  auto control = std::make_shared<TSqlRunControl>();
+  run_ = control;
+  statementCount_ = static_cast<int>(statements.size());
+  QPointer<TSqlForm> self(this);
+  // Runs call on the UI thread, unless the window is gone or runs something else by then.
+  auto post = [self, control](std::function<void(TSqlForm&)> call) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, control, call = std::move(call)] {
+          if (self && self->run_ == control) call(*self);
+        },
+        Qt::QueuedConnection);
   };
-  auto outcome = std::make_shared<TOutcome>();
-  auto session = session_;
-  auto stopped = stopped_;
+  TRunSteps steps;
+  steps.Reconnected = [post] { post([](TSqlForm& form) { form.notices_ << kReconnectedText; }); };
+  steps.StatementDone = [post](int index, uint64_t affected) {
+    post([index, affected](TSqlForm& form) { form.StatementDone(index, affected); });
+  };
+  steps.Progress = [post](uint64_t total) {
+    post([total](TSqlForm& form) { form.ShowProgress(total); });
+  };
+  steps.ResultOpened = [post](std::vector<TFieldDef> fields, TEditTarget target) {
+    post([fields = std::move(fields), target = std::move(target)](TSqlForm& form) mutable {
+      form.ResultOpened(std::move(fields), std::move(target));
+    });
+  };
+  steps.Rows = [post](TRowStore rows) {
+    auto batch = std::make_shared<TRowStore>(std::move(rows));
+    post([batch](TSqlForm& form) { form.RowsArrived(std::move(*batch)); });
+  };
+  steps.ResultRead = [post](int index, uint64_t rows, bool capped) {
+    post([index, rows, capped](TSqlForm& form) { form.ResultRead(index, rows, capped); });
+  };
+  steps.StatementsDone = [post] { post([](TSqlForm& form) { form.StatementsDone(); }); };
+  const TFetchCaps caps{capRows_, capBytes_};
   RunInBackground(
       this,
-      [session, stopped, outcome, sql, countRecords] {
-        if (countRecords) outcome->Count = session->CountRecords(sql);
-        if (*stopped) return;
-        outcome->Fields = session->Open(sql, &outcome->ResultId);
-        outcome->AtEnd = session->Fetch(TResultModel::kBatchRows, outcome->Rows);
-        try {
-          outcome->Target = session->FindEditTarget(outcome->Fields);
-        } catch (const std::exception& error) {
-          outcome->Target.Refusal = std::string("Read-only: ") + error.what();
-        }
+      [session = session_, control, statements = std::move(statements), steps, caps] {
+        RunStatements(*session, *control, statements, steps, caps);
       },
-      [this, outcome, stopped](const std::string& error) {
-        memInfo_->clear();
-        if (*stopped) {
-          session_->CloseResult();
-          AppendError(kStoppedText);
-        } else if (!error.empty()) {
-          AppendError(QString::fromStdString(error));
-        } else {
-          model_->SetResult(std::move(outcome->Fields), std::move(outcome->Rows), outcome->AtEnd,
-                            outcome->ResultId);
-          model_->SetEditTarget(outcome->Target);
-          ShowGridPanel(true);
-          sqlGrid_->CapColumnWidths(200);
-          QString status;
-          if (outcome->Count) status = QString::number(*outcome->Count) + " record(s)  ";
-          status += QString::number(ElapsedSeconds()) + " second(s)";
-          if (!outcome->Target.Editable()) {
-            status += "  " + QString::fromStdString(outcome->Target.Refusal);
-          }
-          statusPanel_->setText(status);
-        }
-        EndRun();
+      [this, control](const std::string& error) {
+        if (run_ == control) RunEnded(error);
       });
 }
 
-void TSqlForm::RunScript(const std::string& sql) {
-  auto total = std::make_shared<std::atomic<uint64_t>>(0);
-  auto session = session_;
-  QPointer<TSqlForm> self(this);
-  RunInBackground(
-      this,
-      [session, total, sql, self] {
-        uint64_t shownThousands = 0;
-        try {
-          session->RunScript(sql, [&](uint64_t affected) {
-            *total = affected;
-            if (affected / 1000 == shownThousands) return;
-            shownThousands = affected / 1000;
-            const QString text = "Executing... " + QString::number(affected) + " Affected";
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, text] {
-                  if (self && self->running_) self->memInfo_->setPlainText(text);
-                },
-                Qt::QueuedConnection);
-          });
-        } catch (const std::exception&) {
-          // Whatever the failed statement began (a transaction, session settings) goes with
-          // the session, so the next run starts clean.
-          session->Reconnect();
-          throw;
-        }
-      },
-      [this, total](const std::string& error) {
-        memInfo_->clear();
-        if (*stopped_) {
-          AppendError(kStoppedText);
-          memInfo_->appendPlainText("");
-        } else if (!error.empty()) {
-          AppendError(QString::fromStdString(error));
-          memInfo_->appendPlainText("");
-        }
-        memInfo_->appendPlainText(QString::number(total->load()) + " Affected");
-        memInfo_->appendPlainText(QString::number(ElapsedSeconds()) + " seconds. ");
-        ShowGridPanel(false);
-        EndRun();
-      });
+void TSqlForm::StatementDone(int index, uint64_t affected) {
+  affected_ += affected;
+  if (statementCount_ > 1) lines_ << StatementLabel(index) + ": " + AffectedText(affected);
+}
+
+void TSqlForm::ShowProgress(uint64_t total) {
+  if (running_) memInfo_->setPlainText("Executing... " + AffectedText(total));
+}
+
+void TSqlForm::ResultOpened(std::vector<TFieldDef> fields, TEditTarget target) {
+  ++resultSets_;
+  resultComplete_ = false;
+  fetching_ = true;
+  model_->BeginResult(std::move(fields));
+  model_->SetEditTarget(std::move(target));
+}
+
+void TSqlForm::RowsArrived(TRowStore rows) {
+  model_->AppendRows(std::move(rows));
+  if (!running_) UpdateStatus();
+}
+
+void TSqlForm::ResultRead(int index, uint64_t rows, bool capped) {
+  model_->EndResult();
+  fetching_ = false;
+  resultComplete_ = true;
+  if (statementCount_ > 1) lines_ << StatementLabel(index) + ": " + RecordsText(rows);
+  if (capped) {
+    notices_ << "Result stopped at " + QString::number(rows) +
+                    " rows (the window's limit); refine the query to see the rest.";
+  }
+}
+
+void TSqlForm::StatementsDone() {
+  if (resultSets_ == 0) return;
+  // The last result is shown while its remaining rows arrive; the window takes new work.
+  ShowGridPanel(true);
+  sqlGrid_->CapColumnWidths(200);
+  UpdateStatus();
+  EndRun();
+}
+
+void TSqlForm::RunEnded(const std::string& error) {
+  const bool stopped = run_->Stop;
+  run_.reset();
+  if (fetching_) model_->EndResult();
+  fetching_ = false;
+  // One text for the whole report: a long script has a line per statement.
+  QStringList report = notices_ + lines_;
+  const bool failed = stopped || !error.empty();
+  if (stopped) {
+    report << kStoppedText;
+  } else if (!error.empty()) {
+    report << QString::fromStdString(error);
+  }
+  const bool onlyResults = resultSets_ == statementCount_ && statementCount_ > 0;
+  if (failed || !onlyResults) {
+    if (!report.isEmpty()) report << QString();
+    report << AffectedText(affected_) << QString::number(ElapsedSeconds()) + " seconds. ";
+  }
+  memInfo_->setPlainText(report.join(QLatin1Char('\n')));
+  SetInfoColor(failed ? Qt::red : Qt::black);
+  // A stopped fetch still shows the rows it read; a failure shows why.
+  const bool showGrid = resultSets_ > 0 && (!failed || (stopped && !running_));
+  ShowGridPanel(showGrid);
+  if (showGrid) {
+    if (running_) sqlGrid_->CapColumnWidths(200);
+    UpdateStatus();
+    if (stopped) statusPanel_->setText(statusPanel_->text() + "  " + kStoppedText);
+  }
+  if (running_) EndRun();
+  actPause_->setEnabled(false);
+  emit FetchFinished();
+}
+
+void TSqlForm::DropFetch() {
+  if (!fetching_ || !run_) return;
+  // The new run's first statement drops the old result on the session.
+  run_->Stop = true;
+  run_.reset();
+  model_->EndResult();
+  fetching_ = false;
+  actPause_->setEnabled(false);
+}
+
+void TSqlForm::UpdateStatus() {
+  const QString records = RecordsText(static_cast<uint64_t>(model_->RecordCount()));
+  QString status = fetching_ ? "Fetching... " + records : records;
+  status += "  " + QString::number(ElapsedSeconds()) + " second(s)";
+  if (!model_->EditTarget().Editable()) {
+    status += "  " + QString::fromStdString(model_->EditTarget().Refusal);
+  }
+  for (const QString& notice : notices_) status += "  " + notice;
+  statusPanel_->setText(status);
 }
 
 void TSqlForm::StopExecute() {
-  if (!running_ || !session_) return;
-  *stopped_ = true;
+  if ((!running_ && !fetching_) || !session_ || !run_) return;
+  run_->Stop = true;
   actPause_->setEnabled(false);
   auto session = session_;
   RunInBackground(
@@ -502,11 +669,11 @@ void TSqlForm::ShowGridPanel(bool grid) { panels_->setCurrentWidget(grid ? pnlGr
 void TSqlForm::CellClicked(const QModelIndex& index) {
   if (!index.isValid()) return;
   const auto& field = model_->Fields().at(index.column());
-  const auto& value = model_->Row(index.row()).at(index.column());
+  const std::string_view value = model_->Value(index.row(), index.column()).value_or("");
   if (field.Binary && field.DataType == TFieldType::ftVarBytes) {
-    textViewer_->ShowText(QString::fromStdString(HexText(value.value_or(""))));
+    textViewer_->ShowText(QString::fromStdString(HexText(value)));
   } else if (field.DataType == TFieldType::ftMemo || field.DataType == TFieldType::ftWideMemo) {
-    textViewer_->ShowText(QString::fromStdString(value.value_or("")));
+    textViewer_->ShowText(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
   }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "parsing/defined_values_parser.h"
 
@@ -21,6 +24,10 @@ namespace ferrox {
 
 class TDBObjectFactory;
 class TPanDBGrid;
+class TRowStore;
+struct TEditTarget;
+struct TFieldDef;
+struct TSqlRunControl;
 class TResultModel;
 class TSqlMruList;
 class TSqlSession;
@@ -40,13 +47,21 @@ using TSqlFileChooser = std::function<QString(QWidget* parent, bool save)>;
 /// empty function restores the file dialogs.
 void SetSqlFileChooser(TSqlFileChooser chooser);
 
-/// The SQL window of one database side: an editor, a result grid and a message area. Every
-/// statement runs off the UI thread on a session of the window's own, opened with the side's
-/// connection settings; "Stop Execute" stops the statement that runs.
+/// The SQL window of one database side: an editor, a result grid and a message area. The text
+/// runs statement after statement, each exactly once, off the UI thread on a session of the
+/// window's own (opened with the side's connection settings, and opened again with them when
+/// the server closed it meanwhile). Every row of a result is read at once, in the background,
+/// up to the window's caps, so the server is never kept waiting on the window; the grid shows
+/// the last result set. "Stop Execute" stops the statement that runs or the rows that arrive.
 class TSqlForm : public QWidget {
   Q_OBJECT
 
  public:
+  /// The most rows of one result the window holds.
+  static constexpr size_t kMaxResultRows = 1'000'000;
+  /// The most bytes of values of one result the window holds.
+  static constexpr uint64_t kMaxResultBytes = uint64_t{256} << 20;
+
   explicit TSqlForm(QWidget* parent = nullptr);
   ~TSqlForm() override;
 
@@ -60,14 +75,21 @@ class TSqlForm : public QWidget {
   /// Shows the window as a modal window of its own, runs its text and returns once the window
   /// is closed (the statement runs off the UI thread meanwhile).
   void ShowModalAndRun();
-  /// True while a statement runs.
+  /// True while statements run (the last result's rows may still arrive afterwards).
   bool Running() const { return running_; }
+  /// True while rows of the shown result still arrive.
+  bool Fetching() const { return fetching_; }
+  /// Holds later results to these caps instead of kMaxResultRows and kMaxResultBytes.
+  void SetResultCaps(size_t rows, uint64_t bytes);
   /// The status bar's text.
   QString StatusText() const;
 
  signals:
-  /// A run ended (also when it failed or was stopped).
+  /// The statements of a run ended (also when one failed or was stopped); rows of the last
+  /// result may still arrive.
   void RunFinished();
+  /// A run is over: its statements ended and the shown result is complete, stopped or capped.
+  void FetchFinished();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -75,8 +97,19 @@ class TSqlForm : public QWidget {
 
  private:
   void BuildControls();
-  void RunQuery(const std::string& sql, bool countRecords);
-  void RunScript(const std::string& sql);
+  /// Runs the statements in the background; the steps below show what they give.
+  void StartRun(std::vector<std::string> statements);
+  void StatementDone(int index, uint64_t affected);
+  void ShowProgress(uint64_t total);
+  void ResultOpened(std::vector<TFieldDef> fields, TEditTarget target);
+  void RowsArrived(TRowStore rows);
+  void ResultRead(int index, uint64_t rows, bool capped);
+  /// Every statement has run; the grid shows the last result while its rows arrive.
+  void StatementsDone();
+  void RunEnded(const std::string& error);
+  /// Stops the rows that still arrive for the shown result, quietly (another run starts).
+  void DropFetch();
+  void UpdateStatus();
   void StopExecute();
   void BeginRun();
   void EndRun();
@@ -105,8 +138,19 @@ class TSqlForm : public QWidget {
   TTextViewerForm* textViewer_;
   TResultModel* model_ = nullptr;
   bool running_ = false;
-  /// Set by "Stop Execute" for the statement that runs.
-  std::shared_ptr<std::atomic<bool>> stopped_;
+  bool fetching_ = false;
+  /// The run under way (shared with its worker, which it tells to stop).
+  std::shared_ptr<TSqlRunControl> run_;
+  size_t capRows_ = kMaxResultRows;
+  uint64_t capBytes_ = kMaxResultBytes;
+  /// What the run reports: its statements' lines, notices (a reconnect, a cap), the rows the
+  /// statements without a result set changed.
+  int statementCount_ = 0;
+  QStringList lines_;
+  QStringList notices_;
+  uint64_t affected_ = 0;
+  int resultSets_ = 0;
+  bool resultComplete_ = false;
   std::chrono::steady_clock::time_point start_;
   /// The loop ShowModalAndRun waits in until the window is closed.
   QEventLoop* modalLoop_ = nullptr;

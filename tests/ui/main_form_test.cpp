@@ -276,8 +276,12 @@ TEST_F(MainFormTest, QueryActionsOpenOneSqlWindowPerSideUnderTheSidesCaption) {
   form_->Action("actQueryTarget")->trigger();
   auto* tabs = form_->findChild<QTabBar*>("pgcChild");
   ASSERT_EQ(tabs->count(), 2);
-  EXPECT_EQ(tabs->tabText(0), "Source MySQL: Query");
-  EXPECT_EQ(tabs->tabText(1), "Target MySQL: Query");
+  EXPECT_EQ(tabs->tabText(0), "Source MySQL: Query 1");
+  EXPECT_EQ(tabs->tabText(1), "Target MySQL: Query 1");
+  // A second window of a side is told apart by its number.
+  form_->Action("actQuerySource")->trigger();
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(2), "Source MySQL: Query 2");
   // Each window works on its own side: the target's sees only the target's table.
   auto* target = static_cast<TSqlForm*>(form_->Pager().ChildOfTab(1));
   target->SetSqlText("select * from u1");

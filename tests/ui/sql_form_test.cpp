@@ -75,6 +75,14 @@ class SqlFormTest : public ::testing::Test {
     form_->actRunSqlExecute();
     ASSERT_TRUE(WaitFor([&] { return !form_->Running(); }));
   }
+  // Runs the text and waits until the last result has every row it will get.
+  void RunToEnd(const QString& text) {
+    Run(text);
+    ASSERT_TRUE(WaitFor([&] { return !form_->Fetching(); }, 120000));
+  }
+  QString Cell(int row, int column) const {
+    return Model()->data(Model()->index(row, column)).toString();
+  }
   QString Info() const { return Child<QPlainTextEdit>("memInfo")->toPlainText(); }
   bool InfoIsRed() const {
     return Child<QPlainTextEdit>("memInfo")->palette().color(QPalette::Text) == QColor(Qt::red);
@@ -125,7 +133,10 @@ TEST_F(SqlFormTest, LongScriptShowsTheRunningTotalAtEveryThousand) {
   Run(script);
   EXPECT_TRUE(seen.contains("Executing... 1000 Affected")) << seen.join("|").toStdString();
   EXPECT_TRUE(seen.contains("Executing... 2000 Affected"));
-  EXPECT_TRUE(Info().startsWith("2500 Affected\n")) << Info().toStdString();
+  // A line per statement, then the total.
+  EXPECT_TRUE(Info().startsWith("Statement 1: 1 Affected\nStatement 2: 1 Affected\n"))
+      << Info().left(200).toStdString();
+  EXPECT_TRUE(Info().contains("\nStatement 2500: 1 Affected\n\n2500 Affected\n"));
   EXPECT_FALSE(InfoIsRed());
 }
 
@@ -388,20 +399,220 @@ TEST_F(SqlFormTest, CopySelectionTakesTheChosenColumnRowCellOrEverything) {
   }
 }
 
-TEST_F(SqlFormTest, LargeResultShowsFirstRowsAtOnceAndFetchesAsItScrolls) {
+TEST_F(SqlFormTest, LargeResultShowsFirstRowsAtOnceAndReadsTheRestInTheBackground) {
   db_.Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY)");
   db_.Connection().ExecSQL("INSERT INTO big SELECT seq FROM seq_1_to_100000");
-  const auto start = std::chrono::steady_clock::now();
-  Run("select * from big");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_TRUE(form_->StatusText().startsWith("100000 record(s)"));
-  const int first = Model()->rowCount();
-  EXPECT_GT(first, 0);
-  EXPECT_LE(first, 1000);
-  Grid()->scrollToBottom();
-  ASSERT_TRUE(WaitFor([&] { return Model()->rowCount() > first; }));
-  EXPECT_LT(Model()->rowCount(), 5000);
-  EXPECT_EQ(Model()->data(Model()->index(first, 0)).toInt(), first + 1);
+  QSignalSpy finished(form_, &TSqlForm::FetchFinished);
+  Run("select * from big order by id");
+  EXPECT_TRUE(GridShown());
+  EXPECT_GT(Model()->rowCount(), 0);
+  // Nobody scrolls: the rows arrive all the same, and the count becomes final.
+  ASSERT_TRUE(WaitFor([&] { return !form_->Fetching(); }, 120000));
+  EXPECT_EQ(finished.count(), 1);
+  ASSERT_EQ(Model()->rowCount(), 100000);
+  EXPECT_EQ(Cell(99999, 0), "100000");
+  EXPECT_TRUE(form_->StatusText().startsWith("100000 record(s)  "))
+      << form_->StatusText().toStdString();
+  EXPECT_FALSE(Model()->canFetchMore({}));
+}
+
+TEST_F(SqlFormTest, SelectCallingAFunctionWithSideEffectsRunsItOnce) {
+  db_.Connection().ExecSQL("CREATE TABLE calls (n INT AUTO_INCREMENT PRIMARY KEY)");
+  db_.Connection().ExecSQL(
+      "CREATE FUNCTION logged_one() RETURNS INT MODIFIES SQL DATA "
+      "BEGIN INSERT INTO calls VALUES (NULL); RETURN 1; END");
+  RunToEnd("select logged_one() as one");
+  ASSERT_TRUE(GridShown()) << Info().toStdString();
+  EXPECT_EQ(Cell(0, 0), "1");
+  EXPECT_TRUE(form_->StatusText().startsWith("1 record(s)  ")) << form_->StatusText().toStdString();
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT COUNT(*) FROM calls"), "1");
+}
+
+TEST_F(SqlFormTest, ResultLeftUnscrolledDoesNotCostTheConnection) {
+  // The server gives up on a client that stops reading after net_write_timeout.
+  Run("set session net_write_timeout = 2");
+  ASSERT_FALSE(InfoIsRed()) << Info().toStdString();
+  RunToEnd("select seq, repeat('x', 200) as pad from seq_1_to_200000");
+  QTest::qWait(3000);
+  ASSERT_EQ(Model()->rowCount(), 200000) << Info().toStdString();
+  EXPECT_EQ(Cell(199999, 0), "200000");
+  EXPECT_TRUE(form_->StatusText().startsWith("200000 record(s)  "));
+  // Held compactly: little more than the values' own bytes (about 206 a row).
+  EXPECT_LT(Model()->HeldBytes(), 200000u * 250u);
+  RunToEnd("select 7 as n");
+  EXPECT_EQ(Cell(0, 0), "7") << Info().toStdString();
+  EXPECT_FALSE(Info().contains("reconnected")) << Info().toStdString();
+}
+
+TEST_F(SqlFormTest, ConnectionClosedByTheServerIsReopenedBeforeTheNextStatement) {
+  RunToEnd("select connection_id() as id");
+  const std::string id = Cell(0, 0).toStdString();
+  ASSERT_FALSE(id.empty());
+  db_.Connection().ExecSQL("KILL CONNECTION " + id);
+  RunToEnd("select 7 as n");
+  ASSERT_TRUE(GridShown()) << Info().toStdString();
+  EXPECT_EQ(Cell(0, 0), "7");
+  const QString notice = "The server had closed the connection; reconnected.";
+  EXPECT_TRUE(Info().contains(notice)) << Info().toStdString();
+  EXPECT_TRUE(form_->StatusText().contains(notice)) << form_->StatusText().toStdString();
+  // Said once: the next statement finds the connection alive.
+  RunToEnd("select 8 as n");
+  EXPECT_FALSE(Info().contains(notice));
+}
+
+TEST_F(SqlFormTest, ResultPastACapStopsThereSaysSoAndLeavesTheSessionUsable) {
+  struct Case {
+    size_t rows;
+    uint64_t bytes;
+    int kept;
+  };
+  // Every row holds 100 bytes of values.
+  for (const Case& c :
+       {Case{1000, TSqlForm::kMaxResultBytes, 1000}, Case{TSqlForm::kMaxResultRows, 25000, 250}}) {
+    form_->SetResultCaps(c.rows, c.bytes);
+    RunToEnd("select repeat('y', 100) as v from seq_1_to_100000");
+    EXPECT_EQ(Model()->rowCount(), c.kept) << c.rows;
+    const QString notice = "Result stopped at " + QString::number(c.kept) +
+                           " rows (the window's limit); refine the query to see the rest.";
+    EXPECT_TRUE(Info().contains(notice)) << Info().toStdString();
+    EXPECT_TRUE(form_->StatusText().contains(notice)) << form_->StatusText().toStdString();
+    RunToEnd("select 7 as n");
+    EXPECT_EQ(Cell(0, 0), "7") << Info().toStdString();
+  }
+}
+
+TEST_F(SqlFormTest, CtrlEndGoesToTheLastRow) {
+  RunToEnd("select seq from seq_1_to_5000");
+  ASSERT_EQ(Model()->rowCount(), 5000);
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Model()->index(0, 0));
+  QTest::keyClick(Grid(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Grid()->currentIndex().row(), 4999);
+  EXPECT_EQ(Grid()->currentIndex().data().toString(), "5000");
+}
+
+TEST_F(SqlFormTest, AnotherRunDuringAFetchStopsTheFetchAndShowsItsOwnResult) {
+  Run("select seq, repeat('x', 200) as pad from seq_1_to_500000");
+  RunToEnd("select 7 as n");
+  ASSERT_EQ(Model()->rowCount(), 1) << Info().toStdString();
+  EXPECT_EQ(Cell(0, 0), "7");
+  EXPECT_TRUE(form_->StatusText().startsWith("1 record(s)  "));
+  // Rows of the earlier result never reach the grid afterwards.
+  QTest::qWait(300);
+  EXPECT_EQ(Model()->rowCount(), 1);
+}
+
+TEST_F(SqlFormTest, ClosingTheWindowDuringAFetchStopsItCleanly) {
+  Run("select seq, repeat('x', 200) as pad from seq_1_to_500000");
+  ASSERT_TRUE(form_->Fetching());
+  delete form_;
+  form_ = nullptr;
+  EXPECT_TRUE(WaitFor([] { return RunningBackgroundWork() == 0; }, 20000));
+  // No statement of the closed window is left running on the server.
+  const std::string left = db_.Connection().QueryScalar(
+      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%seq_1_to_500000%' "
+      "AND ID <> CONNECTION_ID()");
+  EXPECT_EQ(left, "0");
+}
+
+struct StatementsCase {
+  const char* name;
+  const char* text;
+  /// The grid's columns and rows; no columns: the messages are shown, not the grid.
+  QStringList columns;
+  std::vector<QStringList> rows;
+  /// Lines the messages hold, and texts they must not hold.
+  QStringList lines;
+  QStringList absent;
+};
+
+class SqlFormStatementsTest : public SqlFormTest,
+                              public ::testing::WithParamInterface<StatementsCase> {};
+
+TEST_P(SqlFormStatementsTest, TextRunsStatementByStatementAndTheGridShowsTheLastResult) {
+  const StatementsCase& c = GetParam();
+  RunToEnd(c.text);
+  EXPECT_EQ(GridShown(), !c.columns.isEmpty()) << Info().toStdString();
+  QStringList columns;
+  for (int column = 0; column < Model()->columnCount(); ++column) {
+    columns << Model()->headerData(column, Qt::Horizontal).toString();
+  }
+  if (!c.columns.isEmpty()) {
+    EXPECT_EQ(columns, c.columns);
+    std::vector<QStringList> rows;
+    for (int row = 0; row < Model()->rowCount(); ++row) {
+      QStringList values;
+      for (int column = 0; column < Model()->columnCount(); ++column) values << Cell(row, column);
+      rows.push_back(values);
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+  const QStringList lines = Info().split(QLatin1Char('\n'));
+  for (const QString& line : c.lines) {
+    EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " in\n" << Info().toStdString();
+  }
+  for (const QString& text : c.absent) {
+    EXPECT_FALSE(Info().contains(text)) << text.toStdString() << " in\n" << Info().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SqlFormStatementsTest,
+    ::testing::Values(
+        StatementsCase{"TwoSelects",
+                       "select 1 as a; select 2 as b",
+                       {"b"},
+                       {{"2"}},
+                       {"Statement 1: 1 record(s)", "Statement 2: 1 record(s)"},
+                       {"Affected"}},
+        StatementsCase{"InsertThenSelect",
+                       "insert into t values (4, 'd');\nselect id, name from t order by id",
+                       {"id", "name"},
+                       {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}},
+                       {"Statement 1: 1 Affected", "Statement 2: 4 record(s)", "1 Affected"},
+                       {"4 Affected"}},
+        StatementsCase{"SelectAfterCommentLines",
+                       "-- the second row\n# and a note\nselect name from t where id = 2",
+                       {"name"},
+                       {{"b"}},
+                       {},
+                       {"Affected"}},
+        StatementsCase{"SelectThenUpdate",
+                       "/* first */ select id from t where id = 3;\n"
+                       "update t set name = 'z' where id < 3; -- two rows",
+                       {"id"},
+                       {{"3"}},
+                       {"Statement 1: 1 record(s)", "Statement 2: 2 Affected", "2 Affected"},
+                       {}},
+        StatementsCase{"DelimitersInQuotesAndNames",
+                       "select 'a;b' as `x;y`, \"c;d\" as e; select 3 as `;`",
+                       {";"},
+                       {{"3"}},
+                       {"Statement 1: 1 record(s)"},
+                       {}},
+        StatementsCase{"DelimiterLine",
+                       "DELIMITER //\ncreate procedure five() begin select 5 as five; end//\n"
+                       "DELIMITER ;\ncall five();",
+                       {"five"},
+                       {{"5"}},
+                       {"Statement 1: 0 Affected", "Statement 2: 1 record(s)"},
+                       {}},
+        StatementsCase{"ErrorStopsTheRunAndNamesTheStatement",
+                       "update t set name = 'x';\nselect * from no_such_table;\n"
+                       "update t set name = 'y'",
+                       {},
+                       {},
+                       {"Statement 1: 3 Affected", "3 Affected"},
+                       {"Statement 3"}}),
+    [](const ::testing::TestParamInfo<StatementsCase>& info) { return info.param.name; });
+
+TEST_F(SqlFormTest, ErrorNamesTheFailingStatementAndLaterStatementsDoNotRun) {
+  RunToEnd("update t set name = 'x';\nselect * from no_such_table;\nupdate t set name = 'y'");
+  EXPECT_TRUE(InfoIsRed());
+  EXPECT_TRUE(Info().contains("Statement 2 (select * from no_such_table): "))
+      << Info().toStdString();
+  EXPECT_TRUE(Info().contains("no_such_table' doesn't exist"));
+  EXPECT_EQ(db_.Connection().QueryScalar("SELECT GROUP_CONCAT(name) FROM t"), "x,x,x");
 }
 
 TEST_F(SqlFormTest, ViewDataShowsTheCountAndReadsOnlyTheFirstRows) {
