@@ -214,8 +214,9 @@ TEST_P(SessionRunTest, AStopFromThePumpEndsTheRunAfterTheCurrentRow) {
   const SessionRun run = Run(*session, &executor);
   EXPECT_TRUE(run.Result);
   EXPECT_EQ(Target("select count(*) from items"), "1");
-  EXPECT_TRUE(LogHasInOrder(run.Log, {"] Stopped\r\n", "] 1 records",
-                                      "] Total Convert Records: 1\r\n", "] End Convert\r\n"}));
+  EXPECT_TRUE(LogHasInOrder(run.Log, {"] 1 records", "] Total Convert Records: 1\r\n",
+                                      "] Stopped by the user after 1 rows; the target holds them."}))
+      << run.Log;
   ASSERT_EQ(run.Items.size(), 1u);
   EXPECT_EQ(run.Items[0].Status, "Partly");
 
