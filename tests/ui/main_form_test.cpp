@@ -235,11 +235,12 @@ TEST_F(MainFormTest, WindowStartedWithALogonFileOpensLoggedOnToBothSides) {
   unsetenv(kLogonFileVariable);
   ASSERT_TRUE(loggedOn) << messages.Texts().join("|").toStdString();
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_EQ(Side(true).GetConnection().QueryScalar("SELECT DATABASE()"), source_.Schema());
-  EXPECT_EQ(Side(false).GetConnection().QueryScalar("SELECT DATABASE()"), target_.Schema());
+  // The trees are read on the sides' connections: they are asked only afterwards.
   WaitUntilFilled();
   EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"t1", "t2"}));
   EXPECT_EQ(ChildTexts(Folder(false, 0)), QStringList{"u1"});
+  EXPECT_EQ(Side(true).GetConnection().QueryScalar("SELECT DATABASE()"), source_.Schema());
+  EXPECT_EQ(Side(false).GetConnection().QueryScalar("SELECT DATABASE()"), target_.Schema());
 }
 
 TEST_F(MainFormTest, LogonFileThatIsNotPrivateOrDoesNotLogOnIsRefusedByName) {
