@@ -106,7 +106,7 @@ TDBInfoDlg::TDBInfoDlg(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages, 1);
   layout->addLayout(buttons);
-  resize(420, 300);
+  resize(460, 460);
   Fill();
 }
 
