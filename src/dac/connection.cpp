@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,10 +191,9 @@ void TConnection::Connect(const TConnectionParams& params, const std::atomic<boo
   const char* database = params.Database.empty() ? nullptr : params.Database.c_str();
   const char* socket = params.UnixSocket.empty() ? nullptr : params.UnixSocket.c_str();
   MYSQL* connected = nullptr;
-  int status = mysql_real_connect_start(&connected, m, host, params.UserName.c_str(),
-                                        params.Password.c_str(), database,
-                                        static_cast<unsigned>(params.Port), socket,
-                                        CLIENT_MULTI_RESULTS);
+  int status = mysql_real_connect_start(
+      &connected, m, host, params.UserName.c_str(), params.Password.c_str(), database,
+      static_cast<unsigned>(params.Port), socket, CLIENT_MULTI_RESULTS);
   bool stopped = false;
   auto deadline = std::chrono::steady_clock::time_point::max();
   while (status != 0) {
@@ -204,8 +203,8 @@ void TConnection::Connect(const TConnectionParams& params, const std::atomic<boo
       ::shutdown(mysql_get_socket(m), SHUT_RDWR);
     }
     if ((status & MYSQL_WAIT_TIMEOUT) && deadline == std::chrono::steady_clock::time_point::max()) {
-      deadline = std::chrono::steady_clock::now() +
-                 std::chrono::seconds(mysql_get_timeout_value(m));
+      deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(mysql_get_timeout_value(m));
     }
     // Once stopped, whatever the library waits for is said to have come, so it meets the
     // closed socket (or its time-out) at once.

@@ -149,7 +149,8 @@ void TDBInfoDlg::Fill() {
           lines << QString::fromStdString((*descriptions)[side]).split("\r\n");
           lines << "";
         }
-        if (!error.empty()) lines << "Cannot read the database information: " + QString::fromStdString(error);
+        if (!error.empty())
+          lines << "Cannot read the database information: " + QString::fromStdString(error);
         memInfo_->setPlainText(lines.join('\n'));
         emit Filled();
       });

@@ -151,9 +151,7 @@ void TDBLogonForm::Connect() {
       });
 }
 
-void TDBLogonForm::OpenConnection() {
-  logon_->OpenFromOptions(side_, false, &StopRequested());
-}
+void TDBLogonForm::OpenConnection() { logon_->OpenFromOptions(side_, false, &StopRequested()); }
 
 void TDBLogonForm::FinishConnect(const std::string& error) {
   unsetCursor();

@@ -418,9 +418,9 @@ bool TMainForm::LogonFromFile(const std::string& path) {
   }
   using std::filesystem::perms;
   if ((permissions & (perms::group_all | perms::others_all)) != perms::none) {
-    Messages().Error(this, kProductTitle,
-                     "The logon file " + file +
-                         " may be read by other users; make it private (chmod 600).");
+    Messages().Error(
+        this, kProductTitle,
+        "The logon file " + file + " may be read by other users; make it private (chmod 600).");
     return false;
   }
   TDBObjectFactory* source = SideFactory(true);

@@ -457,8 +457,9 @@ class DBInfoTest : public ::testing::Test {
     const auto server = testing::GetTestServer();
     return QString(title) + "\nDB Type: " + QString::fromStdString(side.GetDBType()) +
            "\nVersion: " + QString::fromStdString(side.GetConnection().ServerVersion()) +
-           "\nHost: " + QString::fromStdString(server.Host) + "\nPort: " +
-           QString::number(server.Port) + "\nUser: " + QString::fromStdString(server.User) +
+           "\nHost: " + QString::fromStdString(server.Host) +
+           "\nPort: " + QString::number(server.Port) +
+           "\nUser: " + QString::fromStdString(server.User) +
            "\nDatabase: " + QString::fromStdString(schema) +
            "\nCharacter Set: utf8mb4\nCollation: utf8mb4_general_ci\nEncryption: none\n";
   }

@@ -494,7 +494,8 @@ TEST_F(LogonFormTest, OkMakesTheConnectionUseTheDatabaseTypedAfterConnecting) {
       EXPECT_EQ(connection.QueryScalar("SELECT DATABASE()"), c.Typed);
       EXPECT_EQ(connection.Params().Database, c.Typed);
       // The history keeps the logon as it is used now.
-      EXPECT_EQ(TMysqlDBLogonOption().ReadLastLogonName("Source"), source.GetLogon().GetLogonName());
+      EXPECT_EQ(TMysqlDBLogonOption().ReadLastLogonName("Source"),
+                source.GetLogon().GetLogonName());
       EXPECT_NE(source.GetLogon().GetLogonName().find(":" + c.Typed), std::string::npos);
       continue;
     }

@@ -224,10 +224,9 @@ TEST_F(MainFormTest, WindowStartedWithALogonFileOpensLoggedOnToBothSides) {
   const auto server = testing::GetTestServer();
   TSettingsStore store;
   WriteShowStartDialog(store, false);
-  const std::string file =
-      WriteLogonFile((home_.Path() / "logon.ini").string(), source_.Schema(), target_.Schema(),
-                     server.Password, std::filesystem::perms::owner_read |
-                                          std::filesystem::perms::owner_write);
+  const std::string file = WriteLogonFile(
+      (home_.Path() / "logon.ini").string(), source_.Schema(), target_.Schema(), server.Password,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   setenv(kLogonFileVariable, file.c_str(), 1);
   RecordingMessages messages;
   form_->show();
