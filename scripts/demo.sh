@@ -111,5 +111,7 @@ logon_file="$state_dir/logon.ini"
 )
 echo "demo: opening the window logged on to ferrox_demo_src and ferrox_demo_dst;"
 echo "demo: the test server stops when the window is closed."
-MYSQLFERROX_LOGON_FILE="$logon_file" "$program"
-echo "demo: window closed; the test server stops now."
+# The copies decide the exit status; how the window ended is only told.
+window_status=0
+MYSQLFERROX_LOGON_FILE="$logon_file" "$program" || window_status=$?
+echo "demo: window closed (status $window_status); the test server stops now."
