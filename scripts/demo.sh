@@ -3,10 +3,24 @@
 # MariaDB server on 127.0.0.1, loads a small demo shop (scripts/demo/demo_schema.sql), writes a
 # session file per table and copies each table into a second schema through the program's
 # command line, then prints the log's summary, checks the copies and says where the files are.
+# With a display (DISPLAY or WAYLAND_DISPLAY set) it then opens the window logged on to the demo's
+# source and target, and the server stays up until the window is closed; --no-window skips that.
 # The server is stopped (and its data removed) however the script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+
+open_window=1
+for argument in "$@"; do
+  case "$argument" in
+    --no-window) open_window=0 ;;
+    *)
+      echo "usage: $0 [--no-window]" >&2
+      exit 2
+      ;;
+  esac
+done
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then open_window=0; fi
 
 ./scripts/install-deps.sh
 echo "demo: building (Release) into build-release ..."
@@ -80,4 +94,24 @@ if [[ $status -ne 0 ]]; then
   echo "demo: the copy FAILED (exit status $status); see the log above" >&2
   exit "$status"
 fi
-echo "demo: done; the test server stops now."
+if [[ $open_window -eq 0 ]]; then
+  echo "demo: done; the test server stops now."
+  exit 0
+fi
+
+# The window logs on with the two logon sections of a file private to the user (the password
+# never appears on a command line); it is removed with the server's folder.
+logon_file="$state_dir/logon.ini"
+(
+  umask 077
+  {
+    logon_section SourceDB ferrox_demo_src
+    logon_section TargetDB ferrox_demo_dst
+  } >"$logon_file"
+)
+echo "demo: opening the window logged on to ferrox_demo_src and ferrox_demo_dst;"
+echo "demo: the test server stops when the window is closed."
+# The copies decide the exit status; how the window ended is only told.
+window_status=0
+MYSQLFERROX_LOGON_FILE="$logon_file" "$program" || window_status=$?
+echo "demo: window closed (status $window_status); the test server stops now."

@@ -3,8 +3,12 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,9 +113,10 @@ TConnection::TConnection() = default;
 
 TConnection::~TConnection() { Disconnect(); }
 
-void TConnection::Connect(const TConnectionParams& params) {
-  Disconnect();
-  params_ = params;
+EConnectStopped::EConnectStopped() : EDatabaseError("Connecting was stopped.", CR_UNKNOWN_ERROR) {}
+
+std::unique_ptr<st_mysql, TMysqlCloser> TConnection::NewHandle(const TConnectionParams& params,
+                                                               TLocalStream& stream) {
   std::unique_ptr<st_mysql, TMysqlCloser> mysql(mysql_init(nullptr));
   if (!mysql) throw EDatabaseError("Out of memory", CR_OUT_OF_MEMORY);
   MYSQL* m = mysql.get();
@@ -128,9 +133,8 @@ void TConnection::Connect(const TConnectionParams& params) {
   if (writeTimeout > 0) mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   mysql_options(m, MYSQL_OPT_RECONNECT, &off);
   mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-  auto stream = std::make_unique<TLocalStream>();
   mysql_set_local_infile_handler(m, LocalStreamInit, LocalStreamRead, LocalStreamEnd,
-                                 LocalStreamError, stream.get());
+                                 LocalStreamError, &stream);
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   mysql_options(m, MYSQL_REPORT_DATA_TRUNCATION, &on);
   if (params.UnixSocket.empty()) {
@@ -140,7 +144,22 @@ void TConnection::Connect(const TConnectionParams& params) {
     mysql_options(m, MYSQL_OPT_PROTOCOL, &tcp);
   }
   ApplyTls(m, params);
+  return mysql;
+}
 
+void TConnection::Adopt(std::unique_ptr<st_mysql, TMysqlCloser> mysql,
+                        std::unique_ptr<TLocalStream> stream) {
+  mysql_ = std::move(mysql);
+  localStream_ = std::move(stream);
+  maxAllowedPacket_ = 0;
+}
+
+void TConnection::Connect(const TConnectionParams& params) {
+  Disconnect();
+  params_ = params;
+  auto stream = std::make_unique<TLocalStream>();
+  auto mysql = NewHandle(params, *stream);
+  MYSQL* m = mysql.get();
   const char* host = params.Server.empty() ? nullptr : params.Server.c_str();
   const char* database = params.Database.empty() ? nullptr : params.Database.c_str();
   const char* socket = params.UnixSocket.empty() ? nullptr : params.UnixSocket.c_str();
@@ -149,9 +168,7 @@ void TConnection::Connect(const TConnectionParams& params) {
     if (mysql_errno(m) == CR_SSL_CONNECTION_ERROR) throw TlsError(params, mysql_error(m));
     throw ErrorOf(m);
   }
-  mysql_ = std::move(mysql);
-  localStream_ = std::move(stream);
-  maxAllowedPacket_ = 0;
+  Adopt(std::move(mysql), std::move(stream));
   CheckEncrypted(params);
 }
 
@@ -211,6 +228,91 @@ std::string TConnection::TlsCipher() const {
   if (!mysql_) return "";
   const char* cipher = mysql_get_ssl_cipher(mysql_.get());
   return cipher ? cipher : "";
+}
+
+namespace {
+
+constexpr int kStopCheckMs = 100;
+
+/// Waits at most one stop-check interval for what the client library waits on; the events
+/// that came, MYSQL_WAIT_TIMEOUT once the library's own time-out has passed, 0 for neither.
+int WaitForServer(MYSQL* m, int status, std::chrono::steady_clock::time_point deadline) {
+  pollfd pfd{};
+  pfd.fd = mysql_get_socket(m);
+  pfd.events = static_cast<short>(((status & MYSQL_WAIT_READ) ? POLLIN : 0) |
+                                  ((status & MYSQL_WAIT_WRITE) ? POLLOUT : 0) |
+                                  ((status & MYSQL_WAIT_EXCEPT) ? POLLPRI : 0));
+  const auto now = std::chrono::steady_clock::now();
+  int waitMs = kStopCheckMs;
+  if (status & MYSQL_WAIT_TIMEOUT) {
+    if (now >= deadline) return MYSQL_WAIT_TIMEOUT;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    waitMs = static_cast<int>(std::min<long long>(waitMs, left.count() + 1));
+  }
+  if (::poll(&pfd, 1, waitMs) <= 0) return 0;
+  int ready = 0;
+  // An error or a hang-up is handed on as readiness, so the library reads it and reports it.
+  if (pfd.revents & (POLLIN | POLLERR | POLLHUP)) ready |= MYSQL_WAIT_READ;
+  if (pfd.revents & (POLLOUT | POLLERR | POLLHUP)) ready |= MYSQL_WAIT_WRITE;
+  if (pfd.revents & POLLPRI) ready |= MYSQL_WAIT_EXCEPT;
+  return ready;
+}
+
+}  // namespace
+
+void TConnection::Connect(const TConnectionParams& params, const std::atomic<bool>& stop) {
+  Disconnect();
+  params_ = params;
+  if (stop) throw EConnectStopped();
+  auto stream = std::make_unique<TLocalStream>();
+  auto mysql = NewHandle(params, *stream);
+  MYSQL* m = mysql.get();
+  // The library's non-blocking connect hands back each wait, so the stop request is looked at
+  // between waits instead of only after the whole time-out.
+  mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr);
+  const char* host = params.Server.empty() ? nullptr : params.Server.c_str();
+  const char* database = params.Database.empty() ? nullptr : params.Database.c_str();
+  const char* socket = params.UnixSocket.empty() ? nullptr : params.UnixSocket.c_str();
+  MYSQL* connected = nullptr;
+  int status = mysql_real_connect_start(
+      &connected, m, host, params.UserName.c_str(), params.Password.c_str(), database,
+      static_cast<unsigned>(params.Port), socket, CLIENT_MULTI_RESULTS);
+  bool stopped = false;
+  auto deadline = std::chrono::steady_clock::time_point::max();
+  while (status != 0) {
+    if (stop && !stopped) {
+      // Closing the socket makes the library's next read fail, which ends the attempt.
+      stopped = true;
+      ::shutdown(mysql_get_socket(m), SHUT_RDWR);
+    }
+    if ((status & MYSQL_WAIT_TIMEOUT) && deadline == std::chrono::steady_clock::time_point::max()) {
+      deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(mysql_get_timeout_value(m));
+    }
+    // Once stopped, whatever the library waits for is said to have come, so it meets the
+    // closed socket (or its time-out) at once.
+    const int ready = stopped ? status : WaitForServer(m, status, deadline);
+    if (ready == 0) continue;
+    deadline = std::chrono::steady_clock::time_point::max();
+    status = mysql_real_connect_cont(&connected, m, ready);
+  }
+  if (stopped || stop) throw EConnectStopped();
+  if (!connected) {
+    if (mysql_errno(m) == CR_SSL_CONNECTION_ERROR) throw TlsError(params, mysql_error(m));
+    throw ErrorOf(m);
+  }
+  Adopt(std::move(mysql), std::move(stream));
+  CheckEncrypted(params);
+}
+
+void TConnection::UseDatabase(const std::string& database) {
+  std::string quoted = "`";
+  for (const char c : database) {
+    quoted += c;
+    if (c == '`') quoted += '`';
+  }
+  ExecSQL("USE " + quoted + "`");
+  params_.Database = database;
 }
 
 void TConnection::Disconnect() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,12 @@ struct TConnectionParams {
   std::string Side;
 };
 
+/// A connect given up because its caller asked it to stop.
+class EConnectStopped : public EDatabaseError {
+ public:
+  EConnectStopped();
+};
+
 /// What a statement run by ExecSQL did.
 struct TExecResult {
   uint64_t AffectedRows = 0;
@@ -86,6 +93,10 @@ class TConnection {
   /// for any other name (a file the server or a script names) is refused. Throws EDatabaseError
   /// with the client's or the server's message.
   void Connect(const TConnectionParams& params);
+  /// As above, but the attempt ends as soon as stop turns true (checked ten times a second
+  /// while the server has not answered), raising EConnectStopped; stop is read from the
+  /// connecting thread only, so another thread may set it.
+  void Connect(const TConnectionParams& params, const std::atomic<bool>& stop);
   /// Closes the session (closing any query still open on it first). Safe when not connected.
   void Disconnect();
   bool Connected() const { return mysql_ != nullptr; }
@@ -123,6 +134,10 @@ class TConnection {
   std::string QueryScalar(std::string_view sql);
 
   const TConnectionParams& Params() const { return params_; }
+  /// Makes the schema the session's current one (USE) and the settings' database, so a
+  /// reconnect opens on it too. Throws EDatabaseError when the server refuses (no such schema,
+  /// no rights on it).
+  void UseDatabase(const std::string& database);
 
   /// Installs what explains a lost session (the tunnel's reason, when it went through one);
   /// errors of a lost session then carry that text after the client's message.
@@ -150,6 +165,11 @@ class TConnection {
   friend class TPreparedStatement;
 
   st_mysql* Handle() const;
+  /// The session's handle with the settings applied, not yet connected.
+  std::unique_ptr<st_mysql, TMysqlCloser> NewHandle(const TConnectionParams& params,
+                                                    TLocalStream& stream);
+  /// Takes over a handle that has connected.
+  void Adopt(std::unique_ptr<st_mysql, TMysqlCloser> mysql, std::unique_ptr<TLocalStream> stream);
   /// "Rows matched" of the last statement's info text, or affected when it has none.
   uint64_t MatchedRowsOfLast(uint64_t affected) const;
   /// "Skipped" of the last statement's info text (a LOAD DATA), 0 when it has none.

@@ -115,13 +115,18 @@ bool TDBLogon::LogonFromOptions(const std::string& side) {
   return true;
 }
 
-void TDBLogon::OpenFromOptions(const std::string& side, bool withoutDatabase) {
+void TDBLogon::OpenFromOptions(const std::string& side, bool withoutDatabase,
+                               const std::atomic<bool>* stop) {
   options_->AssignToConnections(params_, *tunnel_);
   if (withoutDatabase) params_.Database.clear();
   tunnel_->Side = SideOf(side);
   ApplyConfig();
   if (options_->UseSSH) ConnectTunnel();
-  connection_->Connect(params_);
+  if (stop) {
+    connection_->Connect(params_, *stop);
+  } else {
+    connection_->Connect(params_);
+  }
 }
 
 void TDBLogon::SaveLogon(const std::string& side) {

@@ -47,8 +47,10 @@ class TDBLogon {
   bool LogonFromOptions(const std::string& side);
   /// The first half of LogonFromOptions: the options into the settings, the tunnel when asked
   /// for, then the connect (failures raise the plain message). withoutDatabase connects with no
-  /// default schema, to list the schemas whatever the options name.
-  void OpenFromOptions(const std::string& side, bool withoutDatabase = false);
+  /// default schema, to list the schemas whatever the options name. With stop, the connect
+  /// gives up (raising EConnectStopped) as soon as stop turns true.
+  void OpenFromOptions(const std::string& side, bool withoutDatabase = false,
+                       const std::atomic<bool>* stop = nullptr);
   /// The second half: saves the open connection's logon in the history under its logon name,
   /// makes it the side's last logon and logs the options' description at debug level.
   void SaveLogon(const std::string& side);

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "ui/desktop.h"
 #include "ui/message_box.h"
 #include "ui/task_list_form.h"
+#include "ui/text_viewer_form.h"
 
 namespace ferrox {
 namespace {
@@ -147,8 +147,9 @@ bool TBatchFileCreateDlg::WriteFiles() {
 void TBatchFileCreateDlg::Ok() {
   if (!WriteFiles()) return;
   Messages().Information(this, kTitle, "File " + Text(options_->BatchFile) + " Created.");
-  OpenFileWithDesktop(options_->BatchFile);
   accept();
+  // The program's own viewer: the desktop's opener may run a script instead of showing it.
+  TTextViewerForm::ShowFile(parentWidget(), Text(options_->BatchFile));
 }
 
 void TBatchFileCreateDlg::CreateAndSchedule() {

@@ -16,7 +16,7 @@ namespace ferrox {
 class TTaskListForm;
 
 /// "Create Batch File": the session, log and batch file of a script that runs a saved session
-/// without the window. "OK" writes the script and opens it in the desktop's editor; "Create &
+/// without the window. "OK" writes the script and shows it in the program's text viewer; "Create &
 /// Schedule Task" writes it and hands it to the task list's new-task wizard. The task list is
 /// made with the dialog, so its list is loaded by the time the wizard runs.
 class TBatchFileCreateDlg : public QDialog, public TBatchFileCreateDialog {

@@ -8,11 +8,72 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <QCoreApplication>
+#include <atomic>
+#include <utility>
+#include <vector>
+
 #include "app/app.h"
+#include "app/db_object_factory.h"
+#include "dac/connection.h"
+#include "dac/query.h"
+#include "logon/db_logon.h"
+#include "logon/ssh_connection.h"
+#include "ui/background_task.h"
 
 namespace ferrox {
+namespace {
 
-TDBInfoDlg::TDBInfoDlg(QWidget* parent) : QDialog(parent), memInfo_(new QPlainTextEdit) {
+/// The value of a session status variable ("" when the server has none of that name).
+std::string SessionStatus(TConnection& connection, const std::string& name) {
+  TQuery query(connection);
+  query.Open("SHOW SESSION STATUS LIKE '" + name + "'");
+  return query.Next() ? std::string(query.Value(1)) : std::string();
+}
+
+std::string Encryption(TConnection& connection) {
+  const std::string version = SessionStatus(connection, "Ssl_version");
+  if (version.empty()) return "none";
+  const std::string cipher = SessionStatus(connection, "Ssl_cipher");
+  return cipher.empty() ? version : version + " (" + cipher + ")";
+}
+
+}  // namespace
+
+std::string DescribeDBSide(TDBObjectFactory* factory) {
+  if (!factory || !factory->GetConnection().Connected()) return "";
+  TConnection& connection = factory->GetConnection();
+  const TConnectionParams& params = connection.Params();
+  std::string schema = connection.QueryScalar("SELECT DATABASE()");
+  if (schema.empty()) schema = "(none)";
+  std::vector<std::pair<const char*, std::string>> lines = {
+      {"DB Type", factory->GetDBType()},
+      {"Version", connection.ServerVersion()},
+      {"Host", params.UnixSocket.empty() ? params.Server : params.UnixSocket},
+      {"Port", std::to_string(params.Port)},
+      {"User", params.UserName},
+      {"Database", schema},
+      {"Character Set", connection.QueryScalar("SELECT @@character_set_server")},
+      {"Collation", connection.QueryScalar("SELECT @@collation_server")},
+      {"Encryption", Encryption(connection)},
+  };
+  // Through a tunnel the host and port above are the tunnel's local end.
+  const TSSHConnection& tunnel = factory->GetLogon().GetSSHConnection();
+  if (tunnel.Active()) {
+    lines.emplace_back("SSH Tunnel", tunnel.User + "@" + tunnel.Host + ":" +
+                                         std::to_string(tunnel.Port) + " to port " +
+                                         std::to_string(tunnel.DestPort));
+  }
+  std::string text;
+  for (const auto& [name, value] : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += std::string(name) + ": " + value;
+  }
+  return text;
+}
+
+TDBInfoDlg::TDBInfoDlg(QWidget* parent)
+    : QDialog(parent), memInfo_(new QPlainTextEdit), readContext_(std::make_unique<QObject>()) {
   setObjectName("DBInfoDlg");
   setWindowTitle("Database Information");
   memInfo_->setObjectName("memInfo");
@@ -45,23 +106,54 @@ TDBInfoDlg::TDBInfoDlg(QWidget* parent) : QDialog(parent), memInfo_(new QPlainTe
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages, 1);
   layout->addLayout(buttons);
-  resize(420, 300);
+  resize(460, 460);
   Fill();
 }
 
+TDBInfoDlg::~TDBInfoDlg() {
+  readContext_.reset();
+  while (reading_ && *reading_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
 void TDBInfoDlg::Fill() {
-  QStringList lines;
+  if (filling_) return;
+  std::vector<std::pair<QString, TDBObjectFactory*>> sides;
   if (TApp::HasInstance()) {
     const TDBConvertApp& app = TDBConvertApp::Instance();
-    for (auto [title, description] : {std::pair{"[Source DB]", app.DescribeSourceDB()},
-                                      std::pair{"[Target DB]", app.DescribeDestDB()}}) {
-      if (description.empty()) continue;
-      lines << title;
-      lines << QString::fromStdString(description).split("\r\n");
-      lines << "";
-    }
+    sides = {{"[Source DB]", app.SourceDBObjectFactory()},
+             {"[Target DB]", app.DestDBObjectFactory()}};
   }
-  memInfo_->setPlainText(lines.join('\n'));
+  filling_ = true;
+  memInfo_->setPlainText("Reading ...");
+  auto descriptions = std::make_shared<std::vector<std::string>>(sides.size());
+  reading_ = std::make_shared<std::atomic<bool>>(true);
+  RunInBackground(
+      readContext_.get(),
+      [sides, descriptions, running = reading_] {
+        struct TEnd {
+          std::atomic<bool>& Running;
+          ~TEnd() { Running = false; }
+        } end{*running};
+        for (size_t side = 0; side < sides.size(); ++side) {
+          (*descriptions)[side] = DescribeDBSide(sides[side].second);
+        }
+      },
+      [this, sides, descriptions](const std::string& error) {
+        filling_ = false;
+        QStringList lines;
+        for (size_t side = 0; side < sides.size(); ++side) {
+          if ((*descriptions)[side].empty()) continue;
+          lines << sides[side].first;
+          lines << QString::fromStdString((*descriptions)[side]).split("\r\n");
+          lines << "";
+        }
+        if (!error.empty())
+          lines << "Cannot read the database information: " + QString::fromStdString(error);
+        memInfo_->setPlainText(lines.join('\n'));
+        emit Filled();
+      });
 }
 
 void TDBInfoDlg::Copy() { QGuiApplication::clipboard()->setText(memInfo_->toPlainText()); }

@@ -45,6 +45,7 @@ TDBLogonForm::~TDBLogonForm() {
 
 void TDBLogonForm::WaitForWork() {
   work_->Closing = true;
+  attempt_->Stop = true;
   // Results of a work still running are of no use once the form goes; the loop lets a
   // server-key question the work is waiting on run (it refuses now) until the work ends.
   workContext_.reset();
@@ -69,7 +70,8 @@ void TDBLogonForm::BindControls() {
   lblConnect_ = FindControl<QLabel>(*this, "lblConnect");
   btnConnect_ = FindControl<QPushButton>(*this, "btnConnect");
   btnHelp_ = FindControl<QPushButton>(*this, "btnHelp");
-  connect(btnConnect_, &QPushButton::clicked, this, &TDBLogonForm::Connect, Qt::UniqueConnection);
+  connect(btnConnect_, &QPushButton::clicked, this, &TDBLogonForm::ConnectOrStop,
+          Qt::UniqueConnection);
   connect(btnHelp_, &QPushButton::clicked, this, &TDBLogonForm::ShowHelp, Qt::UniqueConnection);
 }
 
@@ -107,6 +109,26 @@ bool TDBLogonForm::IsConnected() const {
   return logon_ && !busy_ && logon_->GetConnection().Connected();
 }
 
+void TDBLogonForm::ConnectOrStop() {
+  if (busy_) {
+    Stop();
+  } else {
+    Connect();
+  }
+}
+
+void TDBLogonForm::Stop() {
+  if (!busy_ || attempt_->Stop) return;
+  attempt_->Stop = true;
+  SetState("Stopping ...", palette().color(QPalette::WindowText));
+  if (btnConnect_) btnConnect_->setEnabled(false);
+}
+
+void TDBLogonForm::closeEvent(QCloseEvent* event) {
+  Stop();
+  QWidget::closeEvent(event);
+}
+
 void TDBLogonForm::Connect() {
   if (!logon_ || busy_) return;
   if (!ValidateInput()) return;
@@ -119,12 +141,17 @@ void TDBLogonForm::Connect() {
   RunOnLogon(
       [this, logon, side] {
         OpenConnection();
-        if (logon->GetConnection().Connected()) logon->SaveLogon(side);
+        // A connect that was stopped after it opened leaves no trace in the history.
+        if (logon->GetConnection().Connected() && !StopRequested()) logon->SaveLogon(side);
       },
-      [this](const std::string& error) { FinishConnect(error); });
+      [this](const std::string& error) { FinishConnect(error); },
+      [this] {
+        unsetCursor();
+        emit ConnectFinished(false);
+      });
 }
 
-void TDBLogonForm::OpenConnection() { logon_->OpenFromOptions(side_); }
+void TDBLogonForm::OpenConnection() { logon_->OpenFromOptions(side_, false, &StopRequested()); }
 
 void TDBLogonForm::FinishConnect(const std::string& error) {
   unsetCursor();
@@ -148,11 +175,14 @@ void TDBLogonForm::FinishConnect(const std::string& error) {
 }
 
 void TDBLogonForm::RunOnLogon(std::function<void()> work,
-                              std::function<void(const std::string&)> done) {
+                              std::function<void(const std::string&)> done,
+                              std::function<void()> stopped) {
   busy_ = true;
-  if (btnConnect_) btnConnect_->setEnabled(false);
+  attempt_ = std::make_shared<TAttempt>();
+  if (btnConnect_) btnConnect_->setText("Stop");
   work_->Running = true;
   auto state = work_;
+  auto attempt = attempt_;
   RunInBackground(
       workContext_.get(),
       [work = std::move(work), state] {
@@ -162,9 +192,18 @@ void TDBLogonForm::RunOnLogon(std::function<void()> work,
         } end{*state};
         work();
       },
-      [this, done = std::move(done)](const std::string& error) {
+      [this, attempt, done = std::move(done),
+       stopped = std::move(stopped)](const std::string& error) {
         busy_ = false;
         if (btnConnect_) btnConnect_->setEnabled(true);
+        if (attempt->Stop) {
+          // Whatever the work reached is dropped: a session it opened is not to be used.
+          logon_->Disconnect();
+          RefreshState();
+          stopped();
+          return;
+        }
+        RefreshState();
         done(error);
       });
 }

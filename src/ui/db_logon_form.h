@@ -35,7 +35,7 @@ class TDBLogonForm : public QWidget, public TObject {
 
  public:
   explicit TDBLogonForm(QWidget* parent = nullptr);
-  /// Waits for a connect still running, since it works on this form's logon handler.
+  /// Stops and waits for a connect still running, since it works on this form's logon handler.
   ~TDBLogonForm() override;
 
   TFormUseMode FormUseMode() const { return formUseMode_; }
@@ -57,6 +57,14 @@ class TDBLogonForm : public QWidget, public TObject {
 
   /// Starts a connect as the connect button does; ConnectFinished tells when it ended.
   void Connect();
+  /// Gives up the connect (or other work on the logon handler) that is running, as the button
+  /// does while it reads "Stop": its outcome is dropped without a message and a connection it
+  /// opened is closed. Nothing happens when no work runs.
+  void Stop();
+  /// Makes the open connection use what the fields ask for beyond the logon itself (the
+  /// typed database); shows what went wrong and returns false when the server refuses it. True
+  /// when not connected.
+  virtual bool ApplyFields() { return true; }
   /// Whether a connect or other work on the logon handler is running.
   bool Busy() const { return busy_; }
   /// Whether the connection is open; false while work runs on it.
@@ -85,20 +93,28 @@ class TDBLogonForm : public QWidget, public TObject {
   /// options).
   virtual void ConnectSucceeded() {}
 
-  /// Runs work on the logon handler off the UI thread, marking the form busy meanwhile; done
-  /// gets the failure's message (empty on success) on the UI thread.
-  void RunOnLogon(std::function<void()> work, std::function<void(const std::string&)> done);
+  /// Runs work on the logon handler off the UI thread, marking the form busy and the connect
+  /// button "Stop" meanwhile; done gets the failure's message (empty on success) on the UI
+  /// thread. When Stop was pressed, the connection is closed and stopped runs instead of done.
+  void RunOnLogon(std::function<void()> work, std::function<void(const std::string&)> done,
+                  std::function<void()> stopped);
+  /// Whether the running work was asked to stop; for work off the UI thread (connects take it).
+  const std::atomic<bool>& StopRequested() const { return attempt_->Stop; }
   /// The logon handler's provider name ("MySQL").
   std::string ProviderName() const;
   /// Drops the results of running work and waits until it has ended. The destructor of every
   /// concrete form calls it first, since the work may call the form's overrides.
   void WaitForWork();
+  /// A window of its own that is closed stops its connect.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BindControls();
   void ShowHelp();
   void SetState(const QString& text, const QColor& color);
   void FinishConnect(const std::string& error);
+  /// The connect button: connects, or stops the running work.
+  void ConnectOrStop();
 
   TFormUseMode formUseMode_ = TFormUseMode::fumMultiLogon;
   TDBLogon* logon_ = nullptr;
@@ -114,6 +130,12 @@ class TDBLogonForm : public QWidget, public TObject {
     std::atomic<bool> Closing{false};
   };
   std::shared_ptr<TWorkState> work_ = std::make_shared<TWorkState>();
+  /// The stop request of the running work (a new one for each work, so a late stop of an old
+  /// work cannot reach the next).
+  struct TAttempt {
+    std::atomic<bool> Stop{false};
+  };
+  std::shared_ptr<TAttempt> attempt_ = std::make_shared<TAttempt>();
   /// Receives the results of the running work; gone once the form is going away.
   std::unique_ptr<QObject> workContext_;
 };

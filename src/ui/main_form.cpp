@@ -1,6 +1,8 @@
 #include "ui/main_form.h"
 
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include <QAction>
@@ -30,6 +32,7 @@
 #include "batch/batch_file_creator.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
+#include "logon/db_logon.h"
 #include "options/task_session.h"
 #include "platform/settings_store.h"
 #include "ui/background_task.h"
@@ -405,6 +408,40 @@ void TMainForm::CompleteLogon() {
   UpdateCaption();
 }
 
+bool TMainForm::LogonFromFile(const std::string& path) {
+  const QString file = QString::fromStdString(path);
+  std::error_code error;
+  const auto permissions = std::filesystem::status(path, error).permissions();
+  if (error || !std::filesystem::is_regular_file(path)) {
+    Messages().Error(this, kProductTitle, "The logon file " + file + " does not exist.");
+    return false;
+  }
+  using std::filesystem::perms;
+  if ((permissions & (perms::group_all | perms::others_all)) != perms::none) {
+    Messages().Error(
+        this, kProductTitle,
+        "The logon file " + file + " may be read by other users; make it private (chmod 600).");
+    return false;
+  }
+  TDBObjectFactory* source = SideFactory(true);
+  TDBObjectFactory* target = SideFactory(false);
+  if (!source || !target) return false;
+  try {
+    RunWhileResponsive([&] {
+      source->GetLogon().LogonFromIni(path, "SourceDB");
+      target->GetLogon().LogonFromIni(path, "TargetDB");
+    });
+  } catch (const std::exception& failure) {
+    source->GetLogon().Disconnect();
+    target->GetLogon().Disconnect();
+    Messages().Error(this, kProductTitle,
+                     "Cannot log on with " + file + ": " + QString::fromUtf8(failure.what()));
+    return false;
+  }
+  CompleteLogon();
+  return true;
+}
+
 void TMainForm::UpdateCaption() {
   setWindowTitle("MysqlFerrox -- Source " + ProviderOf(sourceFacade_.GetFactory()) + ": " +
                  QString::fromStdString(sourceFacade_.GetConnectionName()) + "  Target " +
@@ -556,7 +593,12 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::StartUp() {
-  if (!sourceFacade_.Connected() || !targetFacade_.Connected()) LogonFlow();
+  if (!sourceFacade_.Connected() || !targetFacade_.Connected()) {
+    // A script that started the window names its logon in the environment; without one, or
+    // when it fails, the user logs on.
+    const char* logonFile = std::getenv(kLogonFileVariable);
+    if (!logonFile || !*logonFile || !LogonFromFile(logonFile)) LogonFlow();
+  }
   if (sourceFacade_.Connected() && targetFacade_.Connected()) {
     dialogFactory_->ShowStartDialogOnce(this);
   }

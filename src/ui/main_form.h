@@ -21,6 +21,9 @@ class QTreeWidget;
 
 namespace ferrox {
 
+/// The environment variable that names the logon file the window starts with (LogonFromFile).
+inline constexpr const char* kLogonFileVariable = "MYSQLFERROX_LOGON_FILE";
+
 class TDBConvertFormManager;
 class TDBObjectView;
 class TDialogFactory;
@@ -44,6 +47,11 @@ class TMainForm : public QMainWindow {
   void LogonFlow();
   /// What follows a successful logon: logged-on state, both trees, the caption.
   void CompleteLogon();
+  /// Logs both sides on with the [SourceDB] and [TargetDB] sections of a file written as a
+  /// session file's are (how a script opens the window logged on, without a password on the
+  /// command line), then completes the logon. The file must be private to its owner, since it
+  /// may hold a password. Shows what went wrong and returns false (neither side connected).
+  bool LogonFromFile(const std::string& path);
   /// The logoff flow; false when a side could not be closed (nothing changed then).
   bool LogoffFlow();
   bool LoggedOn() const { return loggedOn_; }

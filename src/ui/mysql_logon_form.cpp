@@ -20,6 +20,7 @@
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/option_text.h"
+#include "ui/background_task.h"
 #include "ui/message_box.h"
 
 namespace ferrox {
@@ -293,7 +294,7 @@ void TMysqlLogonForm::OpenConnection() {
   if (database.empty()) return;
   // A new session on the chosen schema, so the connection's settings name it as well.
   params.Database = database;
-  connection.Connect(params);
+  connection.Connect(params, StopRequested());
   dynamic_cast<TMysqlDBLogonOption&>(logon.GetLogonOption()).Database = database;
 }
 
@@ -310,22 +311,58 @@ void TMysqlLogonForm::ListDatabases() {
     cbbDatabase_->ShowList();
     return;
   }
+  TDBLogon* logon = DBLogon();
+  auto names = std::make_shared<std::vector<std::string>>();
+  const auto finish = [this, names, text](const std::string& error) {
+    FinishListing(error, *names, text);
+  };
+  const auto stopped = [this] { emit DatabasesListed(false); };
+  if (IsConnected()) {
+    // The open connection is asked as it is: a second session is not needed, and closing it
+    // would log the form off.
+    RunOnLogon(
+        [logon, names] {
+          *names = TDBObjectFactory::NewDictionary(logon->GetDBType(), logon->GetConnection())
+                       ->GetDatabases();
+        },
+        finish, stopped);
+    return;
+  }
   if (!ValidateInput()) return;
   ReadOption(DBLogonOption());
-  TDBLogon* logon = DBLogon();
   const std::string side = Side();
-  auto names = std::make_shared<std::vector<std::string>>();
   RunOnLogon(
-      [logon, side, names] {
+      [this, logon, side, names] {
         struct TClose {
           TDBLogon& Logon;
           ~TClose() { Logon.Disconnect(); }
         } close{*logon};
-        logon->OpenFromOptions(side, true);
+        logon->OpenFromOptions(side, true, &StopRequested());
         *names = TDBObjectFactory::NewDictionary(logon->GetDBType(), logon->GetConnection())
                      ->GetDatabases();
       },
-      [this, names, text](const std::string& error) { FinishListing(error, *names, text); });
+      finish, stopped);
+}
+
+bool TMysqlLogonForm::ApplyFields() {
+  if (!IsConnected()) return true;
+  TDBLogon& logon = *DBLogon();
+  TConnection& connection = logon.GetConnection();
+  const std::string wanted = S(cbbDatabase_->currentText().trimmed());
+  // USE cannot leave a schema, so an emptied field keeps the current one.
+  if (wanted.empty() || wanted == connection.Params().Database) return true;
+  try {
+    RunWhileResponsive([&] { connection.UseDatabase(wanted); });
+  } catch (const std::exception& error) {
+    Messages().Error(this, kProductTitle,
+                     Q("Cannot use the database '" + wanted + "': " + error.what()));
+    cbbDatabase_->setFocus();
+    return false;
+  }
+  logon.GetConnectionParams().Database = wanted;
+  dynamic_cast<TMysqlDBLogonOption&>(logon.GetLogonOption()).Database = wanted;
+  logon.SaveLogon(Side());
+  return true;
 }
 
 void TMysqlLogonForm::FinishListing(const std::string& error, const std::vector<std::string>& names,

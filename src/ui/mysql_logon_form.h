@@ -41,9 +41,14 @@ class TMysqlLogonForm : public TDBLogonForm {
   ~TMysqlLogonForm() override;
 
   /// What the database drop-down does before it opens: lists the server's databases off the UI
-  /// thread unless the field's text is the one listed last. DatabasesListed tells when a
-  /// listing ended.
+  /// thread unless the field's text is the one listed last. A connected form asks its open
+  /// connection; otherwise a connection is opened for the listing and closed again.
+  /// DatabasesListed tells when a listing ended.
   void ListDatabases();
+  /// Makes the open connection use the typed database (USE), when it names another one than
+  /// the connection's; the logon is then saved with it. A database the server refuses is shown
+  /// by name and keeps the connection on its database.
+  bool ApplyFields() override;
 
  signals:
   void DatabasesListed(bool listed);

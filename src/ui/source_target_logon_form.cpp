@@ -88,6 +88,12 @@ bool TSourceTargetLogonForm::Execute() {
   return sourceForm_->IsConnected() && targetForm_->IsConnected();
 }
 
+void TSourceTargetLogonForm::reject() {
+  sourceForm_->Stop();
+  targetForm_->Stop();
+  QDialog::reject();
+}
+
 void TSourceTargetLogonForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   sourceForm_->RefreshState();
@@ -101,7 +107,11 @@ void TSourceTargetLogonForm::ConfirmLogon() {
     const char* Role;
   } sides[] = {{sourceForm_, source_, "source"}, {targetForm_, target_, "target"}};
   for (int page = 0; page < 2; ++page) {
-    if (sides[page].Form->IsConnected()) continue;
+    if (sides[page].Form->IsConnected()) {
+      if (sides[page].Form->ApplyFields()) continue;
+      pgcDB_->setCurrentIndex(page);
+      return;
+    }
     pgcDB_->setCurrentIndex(page);
     Messages().Warning(
         this, kProductTitle,

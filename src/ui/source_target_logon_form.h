@@ -13,7 +13,7 @@ class TDBLogonForm;
 class TDBObjectFactory;
 
 /// The logon dialog of both sides: the source's and the target's logon forms on two pages. It
-/// closes with "Ok" only when both sides are connected.
+/// closes with "Ok" only when both sides are connected and use the typed databases.
 class TSourceTargetLogonForm : public QDialog {
   Q_OBJECT
 
@@ -26,6 +26,8 @@ class TSourceTargetLogonForm : public QDialog {
 
   /// Shows the dialog modally; true when both connections are open afterwards.
   bool Execute();
+  /// Cancel: stops a connect still running on either side, silently, then closes.
+  void reject() override;
 
   TDBLogonForm& SourceForm() const { return *sourceForm_; }
   TDBLogonForm& TargetForm() const { return *targetForm_; }

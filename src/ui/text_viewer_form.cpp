@@ -1,8 +1,11 @@
 #include "ui/text_viewer_form.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include "ui/message_box.h"
 
 namespace ferrox {
 
@@ -26,5 +29,16 @@ void TTextViewerForm::ShowText(const QString& text) {
 }
 
 QString TTextViewerForm::Text() const { return memLog_->toPlainText(); }
+
+void TTextViewerForm::ShowFile(QWidget* parent, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Messages().Error(parent, kProductTitle, "Cannot read " + path + ": " + file.errorString());
+    return;
+  }
+  TTextViewerForm viewer(parent);
+  viewer.setWindowTitle(path);
+  viewer.ShowText(QString::fromUtf8(file.readAll()));
+}
 
 }  // namespace ferrox

@@ -15,6 +15,9 @@ class TTextViewerForm : public QDialog {
   /// Puts the text into memLog and shows it modally.
   void ShowText(const QString& text);
   QString Text() const;
+  /// Shows a file's text modally, captioned with its path; a file that cannot be read is
+  /// shown as an error naming it.
+  static void ShowFile(QWidget* parent, const QString& path);
 
  private:
   QPlainTextEdit* memLog_;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -122,7 +123,13 @@ TEST_F(BatchFileDialog, OkWithoutLogFileCreatesNothingThenCreatesTheScript) {
   const std::string session = WriteTableSession("copy.uld", "t", "t", "");
   auto creator = Creator();
   bool stayedOpen = false;
+  QString viewerTitle, viewerText;
   WhenModalNamed("LogonBatchFileCreateDlg", [&](QWidget* dialog) {
+    WhenModalNamed("TextViewerForm", [&](QWidget* viewer) {
+      viewerTitle = viewer->windowTitle();
+      viewerText = viewer->findChild<QPlainTextEdit*>("memLog")->toPlainText();
+      qobject_cast<QDialog*>(viewer)->reject();
+    });
     auto* log = dialog->findChild<QLineEdit*>("edtLogFile");
     const QString logName = log->text();
     log->clear();
@@ -140,7 +147,12 @@ TEST_F(BatchFileDialog, OkWithoutLogFileCreatesNothingThenCreatesTheScript) {
   EXPECT_EQ(messages_.Texts(),
             QStringList({"Please enter log file name.",
                          QString::fromStdString("File " + File("copy.sh") + " Created.")}));
-  EXPECT_EQ(desktop_.opened, std::vector<std::string>{File("copy.sh")});
+  // The script is shown in the program's own viewer, never handed to the desktop's opener
+  // (which may run it).
+  EXPECT_TRUE(desktop_.opened.empty());
+  EXPECT_EQ(viewerTitle.toStdString(), File("copy.sh"));
+  EXPECT_EQ(viewerText.toStdString(), ReadFileText(File("copy.sh")));
+  EXPECT_NE(viewerText.indexOf("session="), -1);
 }
 
 TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {

@@ -451,22 +451,39 @@ class DBInfoTest : public ::testing::Test {
     Side(true).GetLogon().Disconnect();
     Side(false).GetLogon().Disconnect();
   }
-  static QString Block(const char* title, TDBObjectFactory& side) {
+  /// What the dialog shows of a side logged on to the test server (started with utf8mb4 and
+  /// utf8mb4_general_ci, without TLS) whose session is on the schema.
+  static QString Block(const char* title, TDBObjectFactory& side, const std::string& schema) {
+    const auto server = testing::GetTestServer();
     return QString(title) + "\nDB Type: " + QString::fromStdString(side.GetDBType()) +
-           "\nVersion: " + QString::fromStdString(side.GetConnection().ServerVersion()) + "\n";
+           "\nVersion: " + QString::fromStdString(side.GetConnection().ServerVersion()) +
+           "\nHost: " + QString::fromStdString(server.Host) +
+           "\nPort: " + QString::number(server.Port) +
+           "\nUser: " + QString::fromStdString(server.User) +
+           "\nDatabase: " + QString::fromStdString(schema) +
+           "\nCharacter Set: utf8mb4\nCollation: utf8mb4_general_ci\nEncryption: none\n";
+  }
+  /// The dialog's text once its reading (off the UI thread) has ended.
+  static QString ShownText(TDBInfoDlg& dialog) {
+    EXPECT_TRUE(WaitFor([&] { return !dialog.Filling(); }));
+    return dialog.findChild<QPlainTextEdit*>("memInfo")->toPlainText();
   }
   testing::ScopedHome home_;
   TestDatabase source_{"ui_info_src"};
   TestDatabase target_{"ui_info_dst"};
 };
 
-TEST_F(DBInfoTest, ShowsBothSidesAndCopiesTheText) {
+TEST_F(DBInfoTest, ShowsWhereAndHowEachSideIsConnectedAndCopiesTheText) {
   LogOn(Side(true), source_.Schema());
   LogOn(Side(false), target_.Schema());
+  // The session's current schema is shown, not the one the logon named.
+  Side(false).GetConnection().ExecSQL("USE `" + source_.Schema() + "`");
   TDBInfoDlg dialog;
   EXPECT_EQ(dialog.windowTitle(), "Database Information");
-  const QString text = dialog.findChild<QPlainTextEdit*>("memInfo")->toPlainText();
-  EXPECT_EQ(text, Block("[Source DB]", Side(true)) + "\n" + Block("[Target DB]", Side(false)));
+  EXPECT_TRUE(dialog.Filling());
+  const QString text = ShownText(dialog);
+  EXPECT_EQ(text, Block("[Source DB]", Side(true), source_.Schema()) + "\n" +
+                      Block("[Target DB]", Side(false), source_.Schema()));
   EXPECT_FALSE(Side(true).GetConnection().ServerVersion().empty());
 
   QApplication::clipboard()->clear();
@@ -477,8 +494,7 @@ TEST_F(DBInfoTest, ShowsBothSidesAndCopiesTheText) {
 TEST_F(DBInfoTest, LeavesOutASideThatIsNotConnected) {
   LogOn(Side(true), source_.Schema());
   TDBInfoDlg dialog;
-  EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("memInfo")->toPlainText(),
-            Block("[Source DB]", Side(true)));
+  EXPECT_EQ(ShownText(dialog), Block("[Source DB]", Side(true), source_.Schema()));
 }
 
 }  // namespace

@@ -433,6 +433,155 @@ TEST_F(LogonFormTest, WindowStaysResponsiveWhileTheServerDoesNotAnswer) {
   EXPECT_EQ(messages_.shown[0].Kind, "error");
 }
 
+TEST_F(LogonFormTest, DropDownAfterConnectingListsOnTheOpenConnection) {
+  TDBLogon logon("Mysql");
+  auto form = NewForm(logon);
+  Fill(*form, db_.User, db_.Password, schema_);
+  ASSERT_TRUE(ConnectAndWait(*form));
+  const unsigned long session = logon.GetConnection().ThreadId();
+  auto& databases = Control<QComboBox>(*form, "cbbDatabase");
+  QSignalSpy listed(form.get(), &TMysqlLogonForm::DatabasesListed);
+
+  databases.showPopup();
+  ASSERT_TRUE(WaitFor([&] { return listed.count() == 1; }));
+  databases.hidePopup();
+  EXPECT_TRUE(listed[0][0].toBool());
+  EXPECT_GE(databases.findText(QString::fromStdString(schema_)), 0);
+  EXPECT_EQ(databases.currentText().toStdString(), schema_);
+  // Still logged on, on the very session that was opened by Connect.
+  EXPECT_EQ(Text(*form, "lblConnect"), "Connected.");
+  EXPECT_TRUE(form->IsConnected());
+  EXPECT_EQ(logon.GetConnection().ThreadId(), session);
+  EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT DATABASE()"), schema_);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.Texts().join("|").toStdString();
+}
+
+TEST_F(LogonFormTest, OkMakesTheConnectionUseTheDatabaseTypedAfterConnecting) {
+  const std::string other = schema_ + "_b";
+  const std::string missing = UniqueName("nosuchdb");
+  const std::string user = UniqueName("lfuse");
+  admin_.ExecSQL("CREATE DATABASE `" + other + "`");
+  admin_.ExecSQL("CREATE USER '" + user + "'@'%' IDENTIFIED BY 'pw2'");
+  admin_.ExecSQL("GRANT ALL ON `" + schema_ + "`.* TO '" + user + "'@'%'");
+  const struct {
+    std::string User, Password, Typed;
+    const char* Refusal;  // in the error shown; nullptr when Ok closes the dialog
+  } cases[] = {
+      {db_.User, db_.Password, other, nullptr},
+      {db_.User, db_.Password, missing, "Unknown database"},
+      {user, "pw2", other, "Access denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.User + " " + c.Typed);
+    messages_.shown.clear();
+    TDBObjectFactory source("Mysql"), target("Mysql");
+    TSourceTargetLogonForm dialog(source, target);
+    dialog.show();
+    Fill(dialog.SourceForm(), c.User, c.Password, schema_);
+    Fill(dialog.TargetForm(), db_.User, db_.Password, schema_);
+    ASSERT_TRUE(ConnectAndWait(dialog.SourceForm()));
+    ASSERT_TRUE(ConnectAndWait(dialog.TargetForm()));
+    Control<QTabWidget>(dialog, "pgcDB").setCurrentIndex(1);
+    Control<QComboBox>(dialog.SourceForm(), "cbbDatabase")
+        .setEditText(QString::fromStdString(c.Typed));
+
+    Control<QPushButton>(dialog, "btConnect").click();
+    TConnection& connection = source.GetConnection();
+    ASSERT_TRUE(connection.Connected());
+    if (!c.Refusal) {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_TRUE(messages_.shown.empty()) << messages_.Texts().join("|").toStdString();
+      EXPECT_EQ(connection.QueryScalar("SELECT DATABASE()"), c.Typed);
+      EXPECT_EQ(connection.Params().Database, c.Typed);
+      // The history keeps the logon as it is used now.
+      EXPECT_EQ(TMysqlDBLogonOption().ReadLastLogonName("Source"),
+                source.GetLogon().GetLogonName());
+      EXPECT_NE(source.GetLogon().GetLogonName().find(":" + c.Typed), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Control<QTabWidget>(dialog, "pgcDB").currentIndex(), 0);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].Kind, "error");
+    const std::string text = messages_.shown[0].Text.toStdString();
+    EXPECT_EQ(text.rfind("Cannot use the database '" + c.Typed + "': ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.Refusal), std::string::npos) << text;
+    EXPECT_EQ(connection.QueryScalar("SELECT DATABASE()"), schema_);
+    EXPECT_TRUE(dialog.SourceForm().IsConnected());
+  }
+  admin_.ExecSQL("DROP USER '" + user + "'@'%'");
+  admin_.ExecSQL("DROP DATABASE `" + other + "`");
+}
+
+/// Fills the form for a server that accepts connections but never answers them.
+void AimAtSilentServer(QWidget& form, const testing::Listener& silent) {
+  Control<QLineEdit>(form, "edServer").setText("127.0.0.1");
+  Control<QSpinBox>(form, "edPort").setValue(silent.Port());
+}
+
+TEST_F(LogonFormTest, StopEndsAHangingConnectAtOnceWithoutAMessage) {
+  testing::Listener silent(0);
+  ASSERT_NE(silent.Port(), 0);
+  TDBLogon logon("Mysql");
+  auto form = NewForm(logon);
+  Fill(*form, db_.User, db_.Password, schema_);
+  AimAtSilentServer(*form, silent);
+  auto& button = Control<QPushButton>(*form, "btnConnect");
+  QSignalSpy finished(form.get(), &TDBLogonForm::ConnectFinished);
+
+  button.click();
+  EXPECT_TRUE(form->Busy());
+  EXPECT_EQ(button.text(), "Stop");
+  EXPECT_TRUE(button.isEnabled());
+  WaitFor([] { return false; }, 300);
+  QElapsedTimer clock;
+  clock.start();
+  button.click();
+  ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 3000));
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_FALSE(finished[0][0].toBool());
+  EXPECT_FALSE(form->Busy());
+  EXPECT_EQ(Text(*form, "lblConnect"), "Not Connected.");
+  EXPECT_EQ(button.text(), "Connect");
+  EXPECT_FALSE(logon.GetConnection().Connected());
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.Texts().join("|").toStdString();
+
+  // The form connects as usual afterwards.
+  Fill(*form, db_.User, db_.Password, schema_);
+  EXPECT_TRUE(ConnectAndWait(*form));
+  EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT DATABASE()"), schema_);
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(LogonFormTest, CancelDuringAHangingConnectIsSilentAndLeavesNoConnection) {
+  testing::Listener silent(0);
+  ASSERT_NE(silent.Port(), 0);
+  TDBObjectFactory source("Mysql"), target("Mysql");
+  TSourceTargetLogonForm dialog(source, target);
+  dialog.show();
+  Fill(dialog.SourceForm(), db_.User, db_.Password, schema_);
+  AimAtSilentServer(dialog.SourceForm(), silent);
+  Control<QPushButton>(dialog.SourceForm(), "btnConnect").click();
+  ASSERT_TRUE(dialog.SourceForm().Busy());
+  WaitFor([] { return false; }, 300);
+
+  Control<QPushButton>(dialog, "btCancel").click();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(WaitFor([&] { return !dialog.SourceForm().Busy(); }, 3000));
+  // Time for a late answer of the attempt to show up, had it been kept.
+  WaitFor([] { return false; }, 1000);
+  EXPECT_TRUE(messages_.shown.empty()) << messages_.Texts().join("|").toStdString();
+  EXPECT_FALSE(source.GetConnection().Connected());
+  EXPECT_FALSE(dialog.SourceForm().IsConnected());
+
+  // Opened again, the dialog logs on normally.
+  dialog.show();
+  Fill(dialog.SourceForm(), db_.User, db_.Password, schema_);
+  EXPECT_TRUE(ConnectAndWait(dialog.SourceForm()));
+  EXPECT_EQ(source.GetConnection().QueryScalar("SELECT DATABASE()"), schema_);
+}
+
 class TNotALogonForm : public TObject {};
 
 TEST(NewLogonForm, CreatesTheFormOfATypeByNameAndRefusesAnyOtherClass) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -196,6 +200,79 @@ TEST_F(MainFormTest, LogonThroughTheDialogAtStartFillsBothTrees) {
   WaitUntilFilled();
   EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"t1", "t2"}));
   EXPECT_EQ(ChildTexts(Folder(false, 0)), QStringList{"u1"});
+}
+
+/// A logon file as a script writes one: the two sides' sections of a session file, with the
+/// password in plain text, private to its owner unless mode says otherwise.
+std::string WriteLogonFile(const std::string& path, const std::string& sourceSchema,
+                           const std::string& targetSchema, const std::string& targetPassword,
+                           std::filesystem::perms mode) {
+  const auto server = testing::GetTestServer();
+  const auto section = [&](const char* name, const std::string& schema,
+                           const std::string& password) {
+    return "[" + std::string(name) + "]\nServer=" + server.Host +
+           "\nPort=" + std::to_string(server.Port) + "\nUsername=" + server.User +
+           "\nPassword=" + password + "\nPasswordEncrypted=0\nDatabase=" + schema + "\n\n";
+  };
+  std::ofstream(path) << section("SourceDB", sourceSchema, server.Password)
+                      << section("TargetDB", targetSchema, targetPassword);
+  std::filesystem::permissions(path, mode);
+  return path;
+}
+
+TEST_F(MainFormTest, WindowStartedWithALogonFileOpensLoggedOnToBothSides) {
+  const auto server = testing::GetTestServer();
+  TSettingsStore store;
+  WriteShowStartDialog(store, false);
+  const std::string file = WriteLogonFile(
+      (home_.Path() / "logon.ini").string(), source_.Schema(), target_.Schema(), server.Password,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  setenv(kLogonFileVariable, file.c_str(), 1);
+  RecordingMessages messages;
+  form_->show();
+  const bool loggedOn = WaitFor([&] { return form_->LoggedOn(); }, 10000);
+  unsetenv(kLogonFileVariable);
+  ASSERT_TRUE(loggedOn) << messages.Texts().join("|").toStdString();
+  EXPECT_TRUE(messages.shown.empty());
+  // The trees are read on the sides' connections: they are asked only afterwards.
+  WaitUntilFilled();
+  EXPECT_EQ(ChildTexts(Folder(true, 0)), (QStringList{"t1", "t2"}));
+  EXPECT_EQ(ChildTexts(Folder(false, 0)), QStringList{"u1"});
+  EXPECT_EQ(Side(true).GetConnection().QueryScalar("SELECT DATABASE()"), source_.Schema());
+  EXPECT_EQ(Side(false).GetConnection().QueryScalar("SELECT DATABASE()"), target_.Schema());
+}
+
+TEST_F(MainFormTest, LogonFileThatIsNotPrivateOrDoesNotLogOnIsRefusedByName) {
+  const auto server = testing::GetTestServer();
+  using std::filesystem::perms;
+  const perms mine = perms::owner_read | perms::owner_write;
+  const struct {
+    const char* Name;
+    std::string TargetPassword;
+    perms Mode;
+    bool Write;
+    std::string Says;
+  } cases[] = {
+      {"open.ini", server.Password, mine | perms::others_read, true,
+       "may be read by other users; make it private (chmod 600)."},
+      {"wrong.ini", "wrong password", mine, true, "Access denied"},
+      {"missing.ini", server.Password, mine, false, "does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingMessages messages;
+    const std::string file = (home_.Path() / c.Name).string();
+    if (c.Write) WriteLogonFile(file, source_.Schema(), target_.Schema(), c.TargetPassword, c.Mode);
+    EXPECT_FALSE(form_->LogonFromFile(file));
+    EXPECT_FALSE(form_->LoggedOn());
+    EXPECT_FALSE(Side(true).GetConnection().Connected());
+    EXPECT_FALSE(Side(false).GetConnection().Connected());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].Kind, "error");
+    const std::string text = messages.shown[0].Text.toStdString();
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+  }
 }
 
 TEST_F(MainFormTest, CancelledLogonAtStartLeavesOnlyLogonAndExitAndNoStartDialog) {
