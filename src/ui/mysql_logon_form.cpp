@@ -1,6 +1,7 @@
 #include "ui/mysql_logon_form.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
+#include "dac/tls_settings.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
@@ -80,11 +82,7 @@ std::string S(const QString& text) { return text.toStdString(); }
 }  // namespace
 
 std::string DefaultDatabase(const std::vector<std::string>& schemas) {
-  const auto own = [](const std::string& schema) {
-    const std::string lower = LowerCase(schema);
-    return lower == "information_schema" || lower == "performance_schema" || lower == "mysql";
-  };
-  const auto user = std::find_if_not(schemas.begin(), schemas.end(), own);
+  const auto user = std::find_if_not(schemas.begin(), schemas.end(), IsSystemSchema);
   if (user != schemas.end()) return *user;
   return schemas.empty() ? "" : schemas.front();
 }
@@ -151,6 +149,7 @@ void TMysqlLogonForm::BuildControls() {
   chkSSHSavePassword_ = NewCheckBox("chkSSHSavePassword", "Save Password");
   ssh->addRow(QString(), chkSSHSavePassword_);
   pgcLogon_->addTab(tsSSH_, "SSH");
+  pgcLogon_->addTab(BuildSslPage(), "SSL");
 
   auto* buttons = new QHBoxLayout;
   auto* help = new QPushButton("Help");
@@ -173,6 +172,70 @@ void TMysqlLogonForm::BuildControls() {
           &TMysqlLogonForm::ListDatabases);
   connect(chkUseSSH_, &QCheckBox::toggled, this, &TMysqlLogonForm::UpdateSSHFields);
   UpdateSSHFields();
+}
+
+QWidget* TMysqlLogonForm::BuildSslPage() {
+  auto* page = new QWidget;
+  page->setObjectName("tsSSL");
+  auto* form = new QFormLayout(page);
+  cbbSslMode_ = new QComboBox;
+  cbbSslMode_->setObjectName("cbbSslMode");
+  for (int i = 0; i < kSslModeCount; ++i) cbbSslMode_->addItem(SslModeNames()[i]);
+  cbbSslMode_->setCurrentText(Q(SslModeName(TSslMode::Preferred)));
+  AddField(form, "SSL Mode", cbbSslMode_);
+  const auto fileRow = [this, form](const char* editName, const char* buttonName,
+                                    const QString& caption, QLineEdit*& edit,
+                                    QPushButton*& button) {
+    edit = NewEdit(editName);
+    button = new QPushButton("...");
+    button->setObjectName(buttonName);
+    button->setAccessibleName("Choose " + caption);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance("....") + 16);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    auto* label = new QLabel(caption);
+    label->setBuddy(edit);
+    edit->setAccessibleName(caption);
+    form->addRow(label, row);
+    QLineEdit* target = edit;
+    connect(button, &QPushButton::clicked, this, [this, target] { ChooseSslFile(target); });
+  };
+  fileRow("edSslCa", "btnSslCa", "CA File", edSslCa_, btnSslCa_);
+  fileRow("edSslCert", "btnSslCert", "Client Certificate", edSslCert_, btnSslCert_);
+  fileRow("edSslKey", "btnSslKey", "Client Key", edSslKey_, btnSslKey_);
+  edSslCipher_ = NewEdit("edSslCipher");
+  edSslCipher_->setPlaceholderText("the library's default");
+  AddField(form, "Cipher", edSslCipher_);
+  auto* note = new QLabel(
+      "PREFERRED encrypts when the server offers TLS. REQUIRED refuses a server without it. "
+      "VERIFY_CA also checks the server's certificate against the CA file, VERIFY_IDENTITY "
+      "its host name as well.");
+  note->setObjectName("lblSslNote");
+  note->setWordWrap(true);
+  form->addRow(note);
+  connect(cbbSslMode_, &QComboBox::currentIndexChanged, this, &TMysqlLogonForm::UpdateSslFields);
+  UpdateSslFields();
+  return page;
+}
+
+void TMysqlLogonForm::UpdateSslFields() {
+  const TSslMode mode = static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+  const bool on = mode != TSslMode::Disabled;
+  const bool verifies = mode >= TSslMode::VerifyCa;
+  edSslCa_->setEnabled(verifies);
+  btnSslCa_->setEnabled(verifies);
+  for (QWidget* field : {static_cast<QWidget*>(edSslCert_), static_cast<QWidget*>(btnSslCert_),
+                         static_cast<QWidget*>(edSslKey_), static_cast<QWidget*>(btnSslKey_),
+                         static_cast<QWidget*>(edSslCipher_)}) {
+    field->setEnabled(on);
+  }
+}
+
+void TMysqlLogonForm::ChooseSslFile(QLineEdit* field) {
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, field->accessibleName(), field->text(), "PEM files (*.pem *.crt *.key);;All files (*)");
+  if (!chosen.isEmpty()) field->setText(chosen);
 }
 
 void TMysqlLogonForm::UpdateSSHFields() {
@@ -226,6 +289,8 @@ void TMysqlLogonForm::ShowDefaults() {
   cbbDatabase_->setEditText(QString());
   edPort_->setValue(TMysqlDBLogonOption::kDefaultPort);
   chkUseUnicode_->setChecked(true);
+  cbbSslMode_->setCurrentText(Q(SslModeName(TSslMode::Preferred)));
+  for (QLineEdit* field : {edSslCa_, edSslCert_, edSslKey_, edSslCipher_}) field->clear();
 }
 
 void TMysqlLogonForm::ShowOption(TDBLogonOption& option) {
@@ -244,6 +309,19 @@ void TMysqlLogonForm::ShowOption(TDBLogonOption& option) {
   edSSHPassword_->setText(Q(mysql.SSHOptions.SSHPassword));
   chkSSHSavePassword_->setChecked(mysql.SSHOptions.SSHSavePassword);
   UpdateSSHFields();
+  // A mode the history holds but this version does not know shows as the default; the
+  // connect then refuses nothing it would not have before.
+  TSslMode mode = TSslMode::Preferred;
+  try {
+    mode = SslModeFromName(mysql.SslMode);
+  } catch (const std::exception&) {
+  }
+  cbbSslMode_->setCurrentIndex(static_cast<int>(mode));
+  edSslCa_->setText(Q(mysql.SslCa));
+  edSslCert_->setText(Q(mysql.SslCert));
+  edSslKey_->setText(Q(mysql.SslKey));
+  edSslCipher_->setText(Q(mysql.SslCipher));
+  UpdateSslFields();
 }
 
 void TMysqlLogonForm::ReadOption(TDBLogonOption& option) {
@@ -261,9 +339,27 @@ void TMysqlLogonForm::ReadOption(TDBLogonOption& option) {
   mysql.SSHOptions.SSHUserName = S(edSSHUserName_->text());
   mysql.SSHOptions.SSHPassword = S(edSSHPassword_->text());
   mysql.SSHOptions.SSHSavePassword = chkSSHSavePassword_->isChecked();
+  mysql.SslMode = S(cbbSslMode_->currentText());
+  // Files the mode does not use are not kept: the CA only with the verifying modes, nothing
+  // with DISABLED.
+  const TSslMode mode = static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+  mysql.SslCa = mode >= TSslMode::VerifyCa ? S(edSslCa_->text().trimmed()) : "";
+  const bool on = mode != TSslMode::Disabled;
+  mysql.SslCert = on ? S(edSslCert_->text().trimmed()) : "";
+  mysql.SslKey = on ? S(edSslKey_->text().trimmed()) : "";
+  mysql.SslCipher = on ? S(edSslCipher_->text().trimmed()) : "";
 }
 
 bool TMysqlLogonForm::ValidateInput() {
+  const TSslMode mode = static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+  if (mode >= TSslMode::VerifyCa && edSslCa_->text().trimmed().isEmpty()) {
+    Messages().Warning(this, kProductTitle,
+                       "Please choose the CA file: " + cbbSslMode_->currentText() +
+                           " checks the server's certificate against it.");
+    pgcLogon_->setCurrentWidget(edSslCa_->parentWidget());
+    edSslCa_->setFocus();
+    return false;
+  }
   if (!chkUseSSH_->isChecked()) return true;
   const struct {
     QLineEdit* Field;
@@ -375,8 +471,10 @@ void TMysqlLogonForm::FinishListing(const std::string& error, const std::vector<
   }
   cbbDatabase_->clear();
   for (const std::string& name : names) cbbDatabase_->addItem(Q(name));
-  const int index = cbbDatabase_->findText(text, Qt::MatchExactly);
-  cbbDatabase_->setCurrentIndex(index >= 0 ? index : 0);
+  // Without a typed name the list offers a schema of the user's, never one of the server's own.
+  int index = cbbDatabase_->findText(text, Qt::MatchExactly);
+  if (index < 0) index = cbbDatabase_->findText(Q(DefaultDatabase(names)), Qt::MatchExactly);
+  cbbDatabase_->setCurrentIndex(std::max(index, 0));
   listedText_ = cbbDatabase_->currentText();
   emit DatabasesListed(true);
   cbbDatabase_->ShowList();

@@ -68,6 +68,12 @@ class TMysqlLogonForm : public TDBLogonForm {
   void LoadLogon(const std::string& logonName);
   void ShowDefaults();
   void UpdateSSHFields();
+  /// The "SSL" page: the mode drop-down and the file fields with their "..." choosers.
+  QWidget* BuildSslPage();
+  /// Enables the TLS fields the chosen mode uses.
+  void UpdateSslFields();
+  /// Asks for a file for the field, starting at what it holds.
+  void ChooseSslFile(QLineEdit* field);
   void FinishListing(const std::string& error, const std::vector<std::string>& names,
                      const QString& text);
 
@@ -87,6 +93,14 @@ class TMysqlLogonForm : public TDBLogonForm {
   QLineEdit* edSSHUserName_ = nullptr;
   QLineEdit* edSSHPassword_ = nullptr;
   QCheckBox* chkSSHSavePassword_ = nullptr;
+  QComboBox* cbbSslMode_ = nullptr;
+  QLineEdit* edSslCa_ = nullptr;
+  QLineEdit* edSslCert_ = nullptr;
+  QLineEdit* edSslKey_ = nullptr;
+  QLineEdit* edSslCipher_ = nullptr;
+  QPushButton* btnSslCa_ = nullptr;
+  QPushButton* btnSslCert_ = nullptr;
+  QPushButton* btnSslKey_ = nullptr;
   /// The database field's text when the databases were last listed.
   std::optional<QString> listedText_;
 };

@@ -20,6 +20,7 @@
 
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
+#include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 #include "logon/known_hosts.h"
 #include "logon/mysql_db_logon_option.h"
@@ -225,6 +226,7 @@ TEST(DefaultDatabase, TakesTheFirstSchemaThatIsNotTheServersOwn) {
     std::string Expected;
   } cases[] = {
       {{"information_schema", "mysql", "performance_schema", "shop", "app"}, "shop"},
+      {{"information_schema", "mysql", "performance_schema", "sys", "zoo"}, "zoo"},
       {{"information_schema", "performance_schema", "mysql"}, "information_schema"},
       {{}, ""},
   };
@@ -390,10 +392,12 @@ TEST_F(LogonFormTest, DatabaseDropDownListsOnceWhileItsTextIsUnchanged) {
   databases.hidePopup();
   EXPECT_EQ(listed.count(), 2);
 
-  // A name the server does not have: listed again, the first entry chosen.
+  // A name the server does not have: listed again, and a schema of the user's chosen, never one
+  // of the server's own.
   databases.setEditText("no such schema");
   openAndWait(3);
-  EXPECT_EQ(databases.currentIndex(), 0);
+  EXPECT_FALSE(IsSystemSchema(databases.currentText().toStdString()))
+      << databases.currentText().toStdString();
   EXPECT_EQ(messages_.shown.size(), 1u);
 }
 
@@ -591,6 +595,52 @@ TEST(NewLogonForm, CreatesTheFormOfATypeByNameAndRefusesAnyOtherClass) {
   });
   EXPECT_EQ(testing::ErrorOf([] { NewLogonForm("Foo"); }),
             "Cast Error: TComponent to TDBLogonForm, Real type: TNotALogonForm");
+}
+
+TEST_F(LogonFormTest, SslPageConnectsToTheTlsServerAndTheHistoryKeepsItsSettings) {
+  const TestServer tls = GetTestServer("mariadb-tls");
+  TDBLogon logon("Mysql");
+  auto form = NewForm(logon);
+  auto& mode = Control<QComboBox>(*form, "cbbSslMode");
+  auto& ca = Control<QLineEdit>(*form, "edSslCa");
+  // The fields follow the mode: no CA without a check, nothing at all when disabled.
+  EXPECT_EQ(mode.currentText(), "PREFERRED");
+  EXPECT_FALSE(ca.isEnabled());
+  EXPECT_TRUE(Control<QLineEdit>(*form, "edSslKey").isEnabled());
+  mode.setCurrentText("DISABLED");
+  EXPECT_FALSE(Control<QLineEdit>(*form, "edSslKey").isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(*form, "btnSslCert").isEnabled());
+
+  Control<QLineEdit>(*form, "edServer").setText("localhost");
+  Control<QSpinBox>(*form, "edPort").setValue(tls.Port);
+  Control<QLineEdit>(*form, "edUsername").setText(QString::fromStdString(tls.User));
+  Control<QLineEdit>(*form, "edPassword").setText(QString::fromStdString(tls.Password));
+  Control<QComboBox>(*form, "cbbDatabase").setEditText("mysql");
+  mode.setCurrentText("VERIFY_IDENTITY");
+  EXPECT_TRUE(ca.isEnabled());
+  // A verifying mode without its CA file is refused before anything is sent, on its page.
+  Control<QPushButton>(*form, "btnConnect").click();
+  EXPECT_FALSE(logon.GetConnection().Connected());
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(Control<QTabWidget>(*form, "pgcLogon").currentWidget()->objectName(), "tsSSL");
+  EXPECT_TRUE(messages_.shown[0].Text.contains("CA file")) << messages_.shown[0].Text.toStdString();
+
+  ca.setText(QString::fromStdString(tls.TlsCa));
+  ASSERT_TRUE(ConnectAndWait(*form))
+      << (messages_.shown.empty() ? "" : messages_.shown.back().Text.toStdString());
+  EXPECT_FALSE(logon.GetConnection().TlsCipher().empty());
+
+  const std::string saved = logon.GetLogonName();
+  TMysqlDBLogonOption history;
+  history.LoadFromRegistry(saved);
+  EXPECT_EQ(history.SslMode, "VERIFY_IDENTITY");
+  EXPECT_EQ(history.SslCa, tls.TlsCa);
+
+  // Opened again, the form shows the saved TLS settings.
+  TDBLogon again("Mysql");
+  auto reopened = NewForm(again);
+  EXPECT_EQ(Text(*reopened, "cbbSslMode"), "VERIFY_IDENTITY");
+  EXPECT_EQ(Text(*reopened, "edSslCa").toStdString(), tls.TlsCa);
 }
 
 }  // namespace
