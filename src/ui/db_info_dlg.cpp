@@ -24,18 +24,10 @@
 namespace ferrox {
 namespace {
 
-/// The value of a session status variable ("" when the server has none of that name).
-std::string SessionStatus(TConnection& connection, const std::string& name) {
-  TQuery query(connection);
-  query.Open("SHOW SESSION STATUS LIKE '" + name + "'");
-  return query.Next() ? std::string(query.Value(1)) : std::string();
-}
-
-std::string Encryption(TConnection& connection) {
-  const std::string version = SessionStatus(connection, "Ssl_version");
-  if (version.empty()) return "none";
-  const std::string cipher = SessionStatus(connection, "Ssl_cipher");
-  return cipher.empty() ? version : version + " (" + cipher + ")";
+/// The TLS version and cipher the session runs with, "none" when it is not encrypted.
+std::string Encryption(const TConnection& connection) {
+  const std::string cipher = connection.TlsCipher();
+  return cipher.empty() ? "none" : connection.TlsVersion() + " (" + cipher + ")";
 }
 
 }  // namespace

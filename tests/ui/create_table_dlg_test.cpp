@@ -23,6 +23,7 @@
 #include "app/db_object_factory.h"
 #include "dac/query.h"
 #include "dac/test_database.h"
+#include "dac/tls_settings.h"
 #include "db/db_dictionary.h"
 #include "db/sql_executor.h"
 #include "db/table_creator.h"
@@ -495,6 +496,20 @@ TEST_F(DBInfoTest, LeavesOutASideThatIsNotConnected) {
   LogOn(Side(true), source_.Schema());
   TDBInfoDlg dialog;
   EXPECT_EQ(ShownText(dialog), Block("[Source DB]", Side(true), source_.Schema()));
+}
+
+TEST_F(DBInfoTest, ShowsTheTlsVersionAndCipherOfAnEncryptedSide) {
+  LogOn(Side(true), source_.Schema());
+  TConnectionParams params = testing::TestConnectionParams("", "mariadb-tls");
+  params.Tls.Mode = TSslMode::Required;
+  Side(true).GetConnection().Connect(params);
+  TDBInfoDlg dialog;
+  const QString text = ShownText(dialog);
+  const QString expected =
+      "\nEncryption: " + QString::fromStdString(Side(true).GetConnection().TlsVersion()) + " (" +
+      QString::fromStdString(Side(true).GetConnection().TlsCipher()) + ")\n";
+  EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nEncryption: TLSv1.")) << text.toStdString();
 }
 
 }  // namespace
