@@ -16,7 +16,6 @@
 #include "app/app.h"
 #include "app/db_object_factory.h"
 #include "dac/connection.h"
-#include "dac/query.h"
 #include "logon/db_logon.h"
 #include "logon/ssh_connection.h"
 #include "ui/background_task.h"

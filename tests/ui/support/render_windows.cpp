@@ -124,6 +124,11 @@ void RenderLogonDialogs() {
   if (auto* pages = dialog.SourceForm().findChild<QTabWidget*>()) {
     pages->setCurrentIndex(1);
     Save(dialog, "logon_dialog_ssh");
+    pages->setCurrentIndex(2);
+    if (auto* mode = dialog.SourceForm().findChild<QComboBox*>("cbbSslMode")) {
+      mode->setCurrentText("VERIFY_CA");
+    }
+    Save(dialog, "logon_dialog_ssl");
   }
   std::unique_ptr<TDBLogonForm> single = NewLogonForm("Mysql");
   single->SetDBLogon(&Side(true).GetLogon());
