@@ -4,7 +4,7 @@
 # Idempotent and quiet: packages already present are skipped, apt-get update runs at most once.
 set -eu
 
-PACKAGES="build-essential cmake ninja-build pkg-config git clang-format dpkg-dev file \
+PACKAGES="build-essential cmake ninja-build pkg-config git clang-format dpkg-dev file ccache \
   libmariadb-dev mariadb-server mariadb-client \
   libpcre2-dev libssh-dev nettle-dev libfmt-dev libssl-dev openssl \
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth \

@@ -6,8 +6,10 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD=build-ci-release
 ./scripts/install-deps.sh
+. scripts/lib/build.sh
+# shellcheck disable=SC2086
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
-  -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON >/dev/null
+  -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON $FERROX_LAUNCHER >/dev/null
 cmake --build "$BUILD"
 # The suites that need no server: unit tests and the program's own argument handling.
 ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 600 -LE 'db|ssh'

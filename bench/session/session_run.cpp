@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
 #include "base/cmd_line_params.h"

@@ -8,7 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/db_ferrox_session_object_factory.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "batch/batch_file_creator.h"
 #include "dac/connection.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "base/global_store.h"
 #include "db/sql_executor.h"
@@ -19,9 +19,8 @@
 #include "log/log_appender.h"
 #include "logon/db_logon.h"
 #include "options/convert_rows_select_options.h"
-#include "options/my_ini_file.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "platform/stop_signal.h"
 #include "platform/text_file.h"
 

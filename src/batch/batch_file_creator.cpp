@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

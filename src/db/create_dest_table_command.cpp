@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
@@ -11,7 +11,7 @@
 #include "db/table_creator.h"
 #include "db/table_info_mapper.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

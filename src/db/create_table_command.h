@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/create_table_dialog.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

@@ -1,7 +1,7 @@
 #include "db/data_field_type_map.h"
 
 #include "db/db_utils.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/rtti_util.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

@@ -5,7 +5,7 @@
 
 #include "db/db_utils.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

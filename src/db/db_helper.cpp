@@ -1,6 +1,6 @@
 #include "db/db_helper.h"
 
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

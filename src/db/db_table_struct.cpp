@@ -8,7 +8,7 @@
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
 #include "log/log.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

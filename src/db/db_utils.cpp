@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

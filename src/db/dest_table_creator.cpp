@@ -1,6 +1,6 @@
 #include "db/dest_table_creator.h"
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/create_table_command.h"
 #include "db/db_dictionary.h"
@@ -12,7 +12,7 @@
 #include "db/table_info_mapper.h"
 #include "db/table_struct.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "options/source_options.h"
 #include "options/table_source_options.h"
 

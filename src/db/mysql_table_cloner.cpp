@@ -9,8 +9,7 @@
 #include "db/db_helper.h"
 #include "db/scoped_sql_mode.h"
 #include "db/table_info_mapper.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

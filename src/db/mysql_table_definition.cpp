@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

@@ -1,6 +1,6 @@
 #include "db/new_table_creator.h"
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "db/create_table_command.h"
 #include "db/sql_executor.h"
 #include "db/table_create_helper.h"

@@ -2,7 +2,7 @@
 
 #include "dac/connection.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

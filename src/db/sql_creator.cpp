@@ -11,8 +11,7 @@
 #include "db/db_utils.h"
 #include "db/source_null.h"
 #include "log/log.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "parsing/date_format_parser.h"
 #include "platform/error.h"
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/text.h"
 #include "dac/script_runner.h"
 #include "db/db_helper.h"
 #include "parsing/text_util.h"
@@ -10,7 +11,6 @@
 namespace ferrox {
 
 using parsing_text::LowerAscii;
-using parsing_text::Trim;
 
 namespace {
 
@@ -147,7 +147,7 @@ void TSqlSession::DropResult() {
 }
 
 std::optional<uint64_t> TSqlSession::CountRecords(const std::string& sql) {
-  std::string statement(Trim(sql));
+  std::string statement(TrimView(sql));
   while (!statement.empty() && (statement.back() == ';' || statement.back() == ' ')) {
     statement.pop_back();
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/data_field_type_map.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

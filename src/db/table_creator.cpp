@@ -10,7 +10,7 @@
 #include "db/db_utils.h"
 #include "db/sql_executor.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

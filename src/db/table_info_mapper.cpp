@@ -7,7 +7,7 @@
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "db/db_field_type_map.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

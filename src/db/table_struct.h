@@ -8,7 +8,7 @@
 
 #include "base/rtti_util.h"
 #include "dac/field_type.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

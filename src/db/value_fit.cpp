@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

@@ -16,8 +16,7 @@
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
 #include "options/field_auto_map.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "options/source_options.h"
 #include "platform/error.h"
 

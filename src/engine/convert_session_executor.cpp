@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app.h"
+#include "base/text.h"
 #include "engine/batch_outputer.h"
 #include "engine/convert_item.h"
 #include "engine/convert_session.h"
@@ -13,7 +13,6 @@
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
 #include "options/item_map_options.h"
-#include "options/option_text.h"
 #include "platform/special_folders.h"
 #include "platform/stop_signal.h"
 
@@ -67,7 +66,7 @@ void TConvertSessionExecutor::KeepRecentSessionCopy() {
 
 bool TConvertSessionExecutor::Execute() {
   if (!convertSession_) throw Error("TConvertSessionExecutor.Execute: no session");
-  if (TApp::IsGuiMode()) KeepRecentSessionCopy();
+  if (keepsRecentSessionCopy_) KeepRecentSessionCopy();
   bool result = false;
   try {
     const int itemCount = convertSession_->ItemCount();

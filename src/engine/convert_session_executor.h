@@ -40,6 +40,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void SetSession(TTaskSession* session) override;
   void SetOutputer(TConvertOutputer* outputer) { outputer_ = outputer; }
   void SetBatchOutputer(TBatchOutputer* outputer) { batchOutputer_ = outputer; }
+  /// Whether Execute first writes the session to recent.<ext> in the program's data folder (the
+  /// window's runs do, so the copy can be reopened; command-line runs do not).
+  void SetKeepsRecentSessionCopy(bool keep) { keepsRecentSessionCopy_ = keep; }
   bool Execute() override;
   void Stop() override;
   virtual void RunItems();
@@ -78,6 +81,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   /// Set by Stop from the UI thread while a run goes on elsewhere.
   std::atomic<bool> stopped_{false};
   bool finishFailed_ = false;
+  bool keepsRecentSessionCopy_ = false;
   std::vector<std::string> failedLabels_;
   std::vector<std::string> succeededLabels_;
   /// Items whose target matched their source when the session verifies, and the label and

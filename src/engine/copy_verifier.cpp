@@ -13,8 +13,7 @@
 #include "engine/range_compare.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "options/source_options.h"
 #include "platform/error.h"
 

@@ -10,8 +10,7 @@
 #include "engine/other_executors.h"
 #include "engine/values_array_executor.h"
 #include "log/log.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

@@ -11,7 +11,7 @@
 #include "db/table_struct.h"
 #include "engine/server_answer.h"
 #include "log/log.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

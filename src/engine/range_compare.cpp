@@ -8,8 +8,7 @@
 #include "dac/query.h"
 #include "db/db_helper.h"
 #include "options/dest_options.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

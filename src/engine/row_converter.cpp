@@ -7,7 +7,7 @@
 #include "log/log_text.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 #include "platform/stop_signal.h"
 #include "platform/tick_counter.h"

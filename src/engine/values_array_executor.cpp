@@ -10,7 +10,7 @@
 #include "engine/server_answer.h"
 #include "log/log.h"
 #include "log/log_text.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

@@ -13,8 +13,7 @@
 #include "engine/data_writer.h"
 #include "log/log.h"
 #include "log/log_text.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

@@ -1,6 +1,6 @@
 #include "logon/db_facade.h"
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"

@@ -9,7 +9,7 @@
 #include "log/log.h"
 #include "logon/db_logon_option.h"
 #include "logon/ssh_connection.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "dac/connection.h"
 #include "logon/ssh_connection.h"
-#include "options/my_ini_file.h"
+#include "base/my_ini_file.h"
 #include "platform/ini_file.h"
 #include "platform/settings_store.h"
 

@@ -3,9 +3,8 @@
 #include <filesystem>
 
 #include "base/global_store.h"
-#include "options/my_ini_file.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "platform/ini_file.h"
 #include "platform/settings_store.h"
 

@@ -2,6 +2,7 @@
 target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/db_facade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_logon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/db_object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_logon_option.cpp
   ${CMAKE_CURRENT_LIST_DIR}/known_hosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logon_option.cpp

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "options/my_ini_file.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

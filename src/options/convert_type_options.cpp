@@ -1,6 +1,6 @@
 #include "options/convert_type_options.h"
 
-#include "options/my_ini_file.h"
+#include "base/my_ini_file.h"
 
 namespace ferrox {
 namespace {

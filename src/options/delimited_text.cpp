@@ -1,6 +1,6 @@
 #include "options/delimited_text.h"
 
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

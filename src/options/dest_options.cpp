@@ -4,7 +4,7 @@
 
 #include "app/session_object_factory.h"
 #include "engine/data_writer.h"
-#include "options/option_text.h"
+#include "base/text.h"
 
 namespace ferrox {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "options/data_convert_model.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 #include "options/table_location.h"
 
 namespace ferrox {

@@ -5,7 +5,7 @@
 #include "options/delimited_text.h"
 #include "options/dest_options.h"
 #include "options/item_map_item.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "options/source_options.h"
 #include "platform/error.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/create_dest_table_command.h"
@@ -12,7 +12,7 @@
 #include "options/delimited_text.h"
 #include "options/dest_options.h"
 #include "options/fields_map_translator.h"
-#include "options/my_ini_file.h"
+#include "base/my_ini_file.h"
 #include "options/n_item_set_options.h"
 #include "options/schema_contain_options.h"
 #include "options/source_options.h"

@@ -7,7 +7,7 @@
 #include "db/table_create_helper.h"
 #include "options/data_convert_model.h"
 #include "options/item_map_item.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 

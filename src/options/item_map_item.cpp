@@ -1,7 +1,7 @@
 #include "options/item_map_item.h"
 
 #include "options/delimited_text.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {

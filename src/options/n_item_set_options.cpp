@@ -1,7 +1,7 @@
 #include "options/n_item_set_options.h"
 
 #include "app/session_object_factory.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "options/schema_choice_options.h"
 #include "options/table_options.h"
 #include "options/table_source_options.h"

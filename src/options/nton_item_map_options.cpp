@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "log/log.h"
 #include "options/item_map_columns.h"
 #include "options/n_item_set_options.h"
-#include "options/name_value_list.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "options/schema_contain_options.h"
 #include "options/set_table_order.h"
 #include "platform/error.h"

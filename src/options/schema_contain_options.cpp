@@ -1,11 +1,11 @@
 #include "options/schema_contain_options.h"
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
-#include "options/my_ini_file.h"
-#include "options/name_value_list.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "options/table_dest_options.h"
 #include "options/table_options.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "options/name_value_list.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

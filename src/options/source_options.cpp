@@ -6,8 +6,8 @@
 #include "db/table_struct.h"
 #include "engine/data_reader.h"
 #include "engine/filter_data_reader.h"
-#include "options/my_ini_file.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

@@ -6,10 +6,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dest_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field_auto_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/item_map_options.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/my_ini_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/name_value_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/one_item_set_options.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/option_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_option_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/simple_item_maps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_dest_options.cpp

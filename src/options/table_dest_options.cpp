@@ -2,14 +2,14 @@
 
 #include "parsing/date_format_matcher.h"
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_table_struct.h"
 #include "engine/db_writer.h"
 #include "engine/sql_writer.h"
 #include "logon/db_logon.h"
-#include "options/my_ini_file.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "options/table_options.h"
 #include "platform/error.h"
 

@@ -1,10 +1,10 @@
 #include "options/table_options.h"
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
-#include "options/my_ini_file.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 
 namespace ferrox {
 namespace {

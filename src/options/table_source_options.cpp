@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "dac/script_runner.h"
 #include "db/db_dictionary.h"
@@ -11,8 +11,8 @@
 #include "engine/db_reader.h"
 #include "logon/db_logon.h"
 #include "options/delimited_text.h"
-#include "options/my_ini_file.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "options/table_options.h"
 #include "platform/error.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "parsing/regex.h"
 #include "parsing/text_util.h"
 
@@ -212,7 +213,7 @@ const TRegex& TDateFormatDetector::Regex(size_t index) { return CompiledTable()[
 std::string_view TDateFormatDetector::DetectFormat(std::string_view text) const {
   using namespace parsing_text;
   const auto& table = CompiledTable();
-  std::string upper = UpperAscii(Trim(text));
+  std::string upper = UpperAscii(TrimView(text));
   std::string_view work = StripEnclosing(StripEnclosing(upper, '"'), '\'');
   if (auto mark = CombinedTable().MatchMark(work)) {
     size_t index = 0;

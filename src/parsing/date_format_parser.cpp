@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/text.h"
 #include "parsing/date_format_detector.h"
 #include "parsing/regex.h"
 #include "parsing/text_util.h"
@@ -48,7 +49,7 @@ std::vector<std::string> GroupTexts(std::string_view pattern) {
 
 // The whole text as a non-negative integer; nothing for an empty or non-numeric part.
 std::optional<int> WholeNumber(std::string_view text) {
-  text = Trim(text);
+  text = TrimView(text);
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -60,7 +61,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 // A spreadsheet serial number always uses "." (the detection table only accepts that form),
 // whatever the user's locale writes.
 std::optional<double> SerialNumber(std::string_view text) {
-  text = Trim(text);
+  text = TrimView(text);
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -210,7 +211,8 @@ TDateTimeValue TDateFormatParser::ReadDateValue(std::string_view text, std::stri
   auto shared = notationEntries_.find(format);
   if (shared != notationEntries_.end() && shared->second.size() > 1) {
     for (size_t entry : shared->second) {
-      if (TDateFormatDetector::Regex(entry).IsMatch(Trim(text))) return ReadWithEntry(text, entry);
+      if (TDateFormatDetector::Regex(entry).IsMatch(TrimView(text)))
+        return ReadWithEntry(text, entry);
     }
   }
   auto entry = formatEntries_.find(inUse);
@@ -219,7 +221,7 @@ TDateTimeValue TDateFormatParser::ReadDateValue(std::string_view text, std::stri
 }
 
 TDateTimeValue TDateFormatParser::ReadWithEntry(std::string_view text, size_t entry) const {
-  std::string_view trimmed = Trim(text);
+  std::string_view trimmed = TrimView(text);
   auto match = TDateFormatDetector::Regex(entry).Match(trimmed);
   if (!match) return MakeDateTime(1900, 1, 1);
   std::optional<int> year, month, day, hour, minute, second;
@@ -228,7 +230,7 @@ TDateTimeValue TDateFormatParser::ReadWithEntry(std::string_view text, size_t en
   size_t groups = std::min(names.size(), match->Groups.size());
   for (size_t i = 0; i < groups; ++i) {
     const std::string& name = names[i];
-    std::string_view part = Trim(match->Groups[i]);
+    std::string_view part = TrimView(match->Groups[i]);
     if (name.empty()) continue;
     if (name == "YEAR_4_REG") {
       year = WholeNumber(part);

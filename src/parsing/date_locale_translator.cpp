@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/text.h"
 #include "parsing/text_util.h"
 
 namespace ferrox {
@@ -46,7 +47,7 @@ int TDateLocaleTranslator::MonthNumber(std::string_view word) const {
   for (size_t month = 0; month < 12; ++month) {
     parsing_text::ReplaceFirst(text, EnglishMonths()[month], kNumbers[month]);
   }
-  std::string_view trimmed = parsing_text::Trim(text);
+  std::string_view trimmed = TrimView(text);
   int number = 0;
   auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
   if (error != std::errc() || end == trimmed.data()) return 1;

@@ -1,5 +1,6 @@
 #include "parsing/mysql_date_format_parser.h"
 
+#include "base/text.h"
 #include "parsing/date_format_detector.h"
 #include "parsing/regex.h"
 #include "parsing/text_util.h"
@@ -54,7 +55,7 @@ void TMysqlDateFormatParser::FixSpecialFormat(std::string& value, const std::str
     DropLastCharacter(value);
   } else if (format == "yyyy-mm-dd hh24:mi:ss.fffffff TZR") {
     RemoveZone(value);
-    value = std::string(Trim(value));
+    value = std::string(TrimView(value));
     DropLastCharacter(value);
   } else if (format == "yyyy/mm/dd AM hh:mi:ss" || format == "yyyy-mm-dd AM hh:mi:ss") {
     // str_to_date wants the designator behind the time.
@@ -108,7 +109,8 @@ void TMysqlDateFormatParser::NormalizeText(std::string& value, const std::string
   if (Contains(format, "dy")) {
     char separator = Contains(format, "dy,") ? ',' : ' ';
     size_t at = value.find(separator);
-    if (at != std::string::npos) value = std::string(Trim(std::string_view(value).substr(at + 1)));
+    if (at != std::string::npos)
+      value = std::string(TrimView(std::string_view(value).substr(at + 1)));
   }
 }
 
@@ -147,7 +149,7 @@ std::string TMysqlDateFormatParser::ToFunctionFormat(std::string_view format, TF
   for (std::string_view drop : {" TZR", "TZR", "GMT,", "%w,", "%w "}) {
     result = ReplaceAll(result, drop, "");
   }
-  return std::string(Trim(result));
+  return std::string(TrimView(result));
 }
 
 }  // namespace ferrox

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "parsing/text_util.h"
 #include "platform/error.h"
 
@@ -65,12 +66,12 @@ std::string DecimalCommaRewrite(std::string_view text) {
 }
 
 std::string BooleanRewrite(std::string_view text) {
-  std::string word = LowerAscii(Trim(text));
+  std::string word = LowerAscii(TrimView(text));
   return word == "true" || word == "y" || word == "yes" || word == "是" ? "1" : "0";
 }
 
 std::string HexRewrite(std::string_view text) {
-  std::string_view digits = Trim(text);
+  std::string_view digits = TrimView(text);
   uint64_t value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
@@ -109,7 +110,7 @@ std::string SpecialRewrite(std::string_view text, TNumberFormat format) {
 }
 
 std::string Unquote(std::string_view text) {
-  return std::string(Trim(StripEnclosing(StripEnclosing(text, '\''), '"')));
+  return std::string(TrimView(StripEnclosing(StripEnclosing(text, '\''), '"')));
 }
 
 // A decimal or exponent literal as MySQL reads it: sign, digits with at most one ".", exponent.
@@ -169,7 +170,7 @@ TNumberFormat TNumberFormatParser::DetectNumberFormat(std::string_view text) con
   if (EndsWith(text, "-") || IsDecimalCommaForm(text, CommaDecimal())) {
     return TNumberFormat::nfNethedland;
   }
-  std::string_view trimmed = Trim(text);
+  std::string_view trimmed = TrimView(text);
   std::string word = LowerAscii(trimmed);
   for (std::string_view candidate : {"true", "false", "y", "n", "yes", "no", "是", "否"}) {
     if (word == candidate) return TNumberFormat::nfBoolean;
@@ -204,7 +205,7 @@ std::string TNumberFormatParser::ConvertForDatabase(std::string_view text,
       result = SpecialRewrite(text, format);
       break;
   }
-  std::string_view separator = Trim(decimalSeparator_);
+  std::string_view separator = TrimView(decimalSeparator_);
   if (!CommaDecimal() && !separator.empty()) result = ReplaceAll(result, ".", separator);
   return Unquote(result);
 }

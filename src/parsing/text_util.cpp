@@ -2,14 +2,6 @@
 
 namespace ferrox::parsing_text {
 
-std::string_view Trim(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
 std::string UpperAscii(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

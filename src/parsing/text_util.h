@@ -3,12 +3,10 @@
 #include <string>
 #include <string_view>
 
-/// Small text helpers of the value parsers. Case changes touch ASCII letters only, so UTF-8
-/// texts (local month names) pass through unchanged.
+/// Small text helpers of the value parsers (trimming is base/text.h's TrimView). Case changes touch
+/// ASCII letters only, so UTF-8 texts (local month names) pass through unchanged.
 namespace ferrox::parsing_text {
 
-/// The text without leading and trailing characters at or below the blank (controls, blanks).
-std::string_view Trim(std::string_view text);
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
 /// True when `text` contains `part` (an empty part is never contained).

@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "db/db_utils.h"
 #include "logon/db_logon.h"
 #include "logon/db_logon_option.h"
 #include "logon/ssh_connection.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "ui/background_task.h"
 #include "ui/desktop.h"
 #include "ui/message_box.h"

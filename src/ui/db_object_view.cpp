@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "db/new_table_creator.h"

@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "batch/batch_file_creator.h"
 #include "dac/connection.h"
@@ -86,7 +86,7 @@ constexpr SessionKind kSessions[] = {
     {"actOpenTableSession", "Table To Table Session", "TableToTable", "uld",
      "Import Table Session File (*.uld)"},
     {"actOpenQuerySession", "Query To Table Session", "QueryToTable", "ulq",
-     "Import Qeury Session File (*.ulq)"},
+     "Import Query Session File (*.ulq)"},
     {"actOpenAllTableSession", "Tables To Tables Session", "TableSetToTableSet", "ula",
      "Batch Import Tables Session File (*.ula)"},
     {"actOpenSimilarTableSession", "Similar Tables To 1 Table Session", "TableSetToTable", "uls",

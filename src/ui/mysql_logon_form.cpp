@@ -15,13 +15,13 @@
 #include <charconv>
 #include <memory>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "dac/tls_settings.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
-#include "options/option_text.h"
+#include "base/text.h"
 #include "ui/background_task.h"
 #include "ui/message_box.h"
 

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 #include "ui/db_logon_form.h"

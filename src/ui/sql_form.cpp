@@ -28,7 +28,7 @@
 #include <map>
 #include <utility>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "dac/script_runner.h"
 #include "db/row_store.h"

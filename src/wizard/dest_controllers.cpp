@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_dictionary.h"
 #include "db/dest_table_creator.h"

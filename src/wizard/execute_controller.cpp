@@ -4,13 +4,13 @@
 #include <QGuiApplication>
 #include <QThread>
 
-#include "app/db_object_factory.h"
 #include "base/global_store.h"
 #include "engine/batch_outputer.h"
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"
 #include "engine/outputer.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
 #include "options/convert_rows_select_options.h"
 #include "ui/background_task.h"
 #include "ui/message_box.h"
@@ -39,6 +39,7 @@ TConvertSessionExecuteController::TConvertSessionExecuteController()
       executor_(std::make_unique<TConvertSessionExecutor>()),
       context_(std::make_unique<QObject>()) {
   executor_->SetOutputer(outputer_.get());
+  executor_->SetKeepsRecentSessionCopy(true);
 }
 
 TConvertSessionExecuteController::~TConvertSessionExecuteController() { WaitUntilIdle(); }

@@ -10,13 +10,13 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_dictionary.h"
 #include "options/fields_map_translator.h"
 #include "options/item_map_columns.h"
 #include "options/n_item_set_options.h"
-#include "options/name_value_list.h"
+#include "base/text.h"
 #include "options/nton_item_map_options.h"
 #include "options/schema_choice_options.h"
 #include "options/schema_contain_options.h"

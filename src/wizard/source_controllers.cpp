@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_dictionary.h"
 #include "options/one_item_set_options.h"

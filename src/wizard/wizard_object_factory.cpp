@@ -181,7 +181,7 @@ std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewPreviewControll
 
 std::unique_ptr<TDataConvertController> TWizardObjectFactory::NewExecuteController(
     const TConvertTypeOptions& type) const {
-  ByShape(type, "NewExcuteController", "", "", "");
+  ByShape(type, "NewExecuteController", "", "", "");
   if (!type.Is1To1()) {
     return std::make_unique<TNItemConvertSessionExecuteController>(
         TConvertSessionObjectFactory::GetItemsWord(type.SourceType));

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
 #include "base/global_store.h"

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/startup.h"
 #include "base/cmd_line_params.h"
 #include "cli_fixture.h"
 #include "logon/db_logon.h"
 #include "logon/db_logon_option.h"
-#include "options/my_ini_file.h"
+#include "base/my_ini_file.h"
 
 namespace ferrox::testing {
 namespace {

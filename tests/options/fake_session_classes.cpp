@@ -3,8 +3,8 @@
 #include <map>
 
 #include "base/rtti_util.h"
-#include "options/my_ini_file.h"
-#include "options/option_text.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
 

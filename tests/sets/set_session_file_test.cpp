@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "app/startup.h"
 #include "base/global_store.h"

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/query.h"
 #include "dac/test_database.h"
 #include "dac/tls_settings.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"

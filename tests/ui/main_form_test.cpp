@@ -26,7 +26,7 @@
 #include <QTreeWidget>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/startup.h"
 #include "dac/query.h"
 #include "dac/test_database.h"

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "dac/test_database.h"
 #include "logon/db_logon.h"

@@ -22,7 +22,7 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "base/global_store.h"
 #include "dac/test_database.h"

@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "db/db_dictionary.h"
 #include "engine/convert_session.h"
 #include "options/table_dest_options.h"

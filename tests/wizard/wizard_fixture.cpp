@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "logon/db_logon.h"
 #include "logon/mysql_db_logon_option.h"
 #include "support/test_env.h"

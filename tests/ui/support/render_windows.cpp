@@ -22,7 +22,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/startup.h"
 #include "batch/task_scheduler.h"
 #include "engine/convert_session.h"

@@ -1,4 +1,4 @@
-#include "options/my_ini_file.h"
+#include "base/my_ini_file.h"
 
 #include "log/log.h"
 

@@ -1,4 +1,4 @@
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 
 #include "base/global_store.h"
 #include "dac/connection.h"
