@@ -115,17 +115,18 @@ void CheckFileButton(QWidget& root, const char* button, const char* field, const
   QueuedFileDialogs files;
   files.answers = {chosen, QString()};
   browse->click();
-  EXPECT_EQ(edit->text(), chosen);
+  EXPECT_EQ(edit->text().toStdString(), chosen.toStdString());
   browse->click();
-  EXPECT_EQ(edit->text(), chosen) << "a cancelled chooser changed the field";
+  EXPECT_EQ(edit->text().toStdString(), chosen.toStdString())
+      << "a cancelled chooser changed the field";
   ASSERT_EQ(files.asked.size(), 2u);
   for (size_t index = 0; index < files.asked.size(); ++index) {
     const auto& [askedKind, question] = files.asked[index];
     EXPECT_EQ(askedKind, kind);
-    EXPECT_EQ(question.Caption, expected.Caption);
-    EXPECT_EQ(question.StartPath, index == 0 ? start : chosen);
-    EXPECT_EQ(question.Filter, expected.Filter);
-    EXPECT_EQ(question.DefaultSuffix, expected.DefaultSuffix);
+    EXPECT_EQ(question.Caption.toStdString(), expected.Caption.toStdString());
+    EXPECT_EQ(question.StartPath.toStdString(), (index == 0 ? start : chosen).toStdString());
+    EXPECT_EQ(question.Filter.toStdString(), expected.Filter.toStdString());
+    EXPECT_EQ(question.DefaultSuffix.toStdString(), expected.DefaultSuffix.toStdString());
   }
 }
 
