@@ -1,7 +1,6 @@
 #include "ui/batch_file_create_dlg.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/task_list_form.h"
 #include "ui/text_viewer_form.h"
@@ -99,13 +99,13 @@ QLineEdit* TBatchFileCreateDlg::AddFileRow(QGridLayout& files, const char* name,
 
 void TBatchFileCreateDlg::Browse(QLineEdit* edit) {
   const FileField field = FieldOf(edit->objectName());
-  QFileDialog dialog(this, edit->accessibleName(), edit->text(), field.Filter);
-  dialog.setAcceptMode(field.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(field.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(field.Suffix);
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    edit->setText(dialog.selectedFiles().front());
-  }
+  const TFileQuestion question{.Caption = edit->accessibleName(),
+                               .StartPath = edit->text(),
+                               .Filter = field.Filter,
+                               .DefaultSuffix = field.Suffix};
+  const QString chosen = field.Save ? FileDialogs().SaveFileName(this, question)
+                                    : FileDialogs().OpenFileName(this, question);
+  if (!chosen.isEmpty()) edit->setText(chosen);
 }
 
 void TBatchFileCreateDlg::Prepare(TBatchFileCreator& creator, TBatchOptions& options) {

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -40,6 +39,7 @@
 #include "ui/db_object_view.h"
 #include "ui/desktop.h"
 #include "ui/dialog_factory.h"
+#include "ui/file_dialogs.h"
 #include "ui/form_manager.h"
 #include "ui/help_commands.h"
 #include "ui/icons.h"
@@ -492,14 +492,10 @@ void TMainForm::ViewTableData(bool source) {
 void TMainForm::OpenSessionFile(const std::string& convertType) {
   for (const SessionKind& kind : kSessions) {
     if (convertType != kind.convertType) continue;
-    QFileDialog dialog(this, Action(kind.action)->text());
-    dialog.setObjectName("dlgOpenForm");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(kind.defaultExt);
-    dialog.setNameFilter(kind.filter);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-      OpenSession(convertType, dialog.selectedFiles().first());
-    }
+    const QString file = FileDialogs().OpenFileName(this, {.Caption = Action(kind.action)->text(),
+                                                           .Filter = kind.filter,
+                                                           .DefaultSuffix = kind.defaultExt});
+    if (!file.isEmpty()) OpenSession(convertType, file);
   }
 }
 
@@ -528,13 +524,11 @@ void TMainForm::RunWizard(const std::string& convertType) {
 }
 
 void TMainForm::OpenSqlFile(bool source) {
-  QFileDialog dialog(this, Action(source ? "actOpenSourceSql" : "actOpenTargetSql")->text());
-  dialog.setObjectName("dlgOpenForm");
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix("sql");
-  dialog.setNameFilter("Sql File (*.sql)");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  QString file = dialog.selectedFiles().first();
+  const QString file = FileDialogs().OpenFileName(
+      this, {.Caption = Action(source ? "actOpenSourceSql" : "actOpenTargetSql")->text(),
+             .Filter = "Sql File (*.sql)",
+             .DefaultSuffix = "sql"});
+  if (file.isEmpty()) return;
   if (source) {
     formManager_->OpenSourceSqlFile(file, SidePrefix(true));
   } else {

@@ -1,7 +1,6 @@
 #include "ui/mysql_logon_form.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "logon/mysql_db_logon_option.h"
 #include "base/text.h"
 #include "ui/background_task.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 
 namespace ferrox {
@@ -233,8 +233,10 @@ void TMysqlLogonForm::UpdateSslFields() {
 }
 
 void TMysqlLogonForm::ChooseSslFile(QLineEdit* field) {
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, field->accessibleName(), field->text(), "PEM files (*.pem *.crt *.key);;All files (*)");
+  const QString chosen =
+      FileDialogs().OpenFileName(this, {.Caption = field->accessibleName(),
+                                        .StartPath = field->text(),
+                                        .Filter = "PEM files (*.pem *.crt *.key);;All files (*)"});
   if (!chosen.isEmpty()) field->setText(chosen);
 }
 

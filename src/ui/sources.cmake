@@ -12,6 +12,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_report_sender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exception_report_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_runner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_commands.cpp

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -36,6 +35,7 @@
 #include "log/log.h"
 #include "platform/error.h"
 #include "ui/background_task.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/pan_db_grid.h"
 #include "ui/result_model.h"
@@ -67,23 +67,13 @@ QString AskMacroValue(QWidget* parent, const QString& name) {
   return value;
 }
 
-TSqlFileChooser& FileChooser() {
-  static TSqlFileChooser chooser;
-  return chooser;
-}
-
-QString ChooseWithDialog(QWidget* parent, bool save) {
-  const QString filter = "Sql file (*.sql)";
-  if (!save) return QFileDialog::getOpenFileName(parent, "Open Sql File", {}, filter);
-  QFileDialog dialog(parent, "Save Sql", {}, filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("sql");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
-}
-
+// The SQL file to open (save false) or to save to (save true); empty when the user cancelled.
 QString ChooseSqlFile(QWidget* parent, bool save) {
-  return FileChooser() ? FileChooser()(parent, save) : ChooseWithDialog(parent, save);
+  const QString filter = "Sql file (*.sql)";
+  if (!save)
+    return FileDialogs().OpenFileName(parent, {.Caption = "Open Sql File", .Filter = filter});
+  return FileDialogs().SaveFileName(
+      parent, {.Caption = "Save Sql", .Filter = filter, .DefaultSuffix = "sql"});
 }
 
 constexpr const char* kStoppedText = "Stopped: the statement was cancelled by the user.";
@@ -214,8 +204,6 @@ void RunStatements(TSqlSession& session, const TSqlRunControl& control,
 }  // namespace
 
 void SetMacroPrompt(TMacroPrompt prompt) { MacroPrompt() = std::move(prompt); }
-
-void SetSqlFileChooser(TSqlFileChooser chooser) { FileChooser() = std::move(chooser); }
 
 TSqlForm::TSqlForm(QWidget* parent)
     : QWidget(parent),

@@ -40,13 +40,6 @@ using TMacroPrompt = std::function<bool(QWidget* parent, const QString& title,
 /// an empty function restores the input dialog.
 void SetMacroPrompt(TMacroPrompt prompt);
 
-/// Chooses the SQL file to open (save false) or to save to (save true); an empty name when the
-/// user cancelled.
-using TSqlFileChooser = std::function<QString(QWidget* parent, bool save)>;
-/// Installs the chooser "Open Sql File" and "Save Sql" ask with (tests answer through it); an
-/// empty function restores the file dialogs.
-void SetSqlFileChooser(TSqlFileChooser chooser);
-
 /// The SQL window of one database side: an editor, a result grid and a message area. The text
 /// runs statement after statement, each exactly once, off the UI thread on a session of the
 /// window's own (opened with the side's connection settings, and opened again with them when

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "ui/file_dialogs.h"
 
 namespace ferrox {
 namespace {
@@ -157,8 +158,10 @@ TScheduleKind TTaskEditor::ChosenKind() const {
 }
 
 void TTaskEditor::ChooseProgram() {
-  const QString file = QFileDialog::getOpenFileName(
-      namePart_, "Program to run", edtProgram_->text(), "Shell scripts (*.sh);;All files (*)");
+  const QString file =
+      FileDialogs().OpenFileName(namePart_, {.Caption = "Program to run",
+                                             .StartPath = edtProgram_->text(),
+                                             .Filter = "Shell scripts (*.sh);;All files (*)"});
   if (!file.isEmpty()) edtProgram_->setText(file);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "batch/batch_file_creator.h"
 #include "options/task_session.h"
 #include "platform/special_folders.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 
 namespace ferrox {
@@ -122,15 +122,12 @@ TSessionSaveDlg::TSessionSaveDlg(const TTaskSession& session, QWidget* parent)
 std::string TSessionSaveDlg::FileName() const { return edtFileName_->text().toStdString(); }
 
 void TSessionSaveDlg::Browse() {
-  QFileDialog dialog(this, "Save Session");
-  dialog.setObjectName("dlgSaveSession");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(Q(session_.DefaultExt()));
-  dialog.setNameFilter(Q(session_.Filter()).section('|', 0, 0));
-  if (!edtFileName_->text().isEmpty()) dialog.selectFile(edtFileName_->text());
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    edtFileName_->setText(dialog.selectedFiles().first());
-  }
+  const QString chosen =
+      FileDialogs().SaveFileName(this, {.Caption = "Save Session",
+                                        .StartPath = edtFileName_->text(),
+                                        .Filter = Q(session_.Filter()).section('|', 0, 0),
+                                        .DefaultSuffix = Q(session_.DefaultExt())});
+  if (!chosen.isEmpty()) edtFileName_->setText(chosen);
 }
 
 void TSessionSaveDlg::Accept(bool batchFileWanted) {

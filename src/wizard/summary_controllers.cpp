@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "options/dest_options.h"
 #include "options/source_options.h"
 #include "platform/special_folders.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
@@ -105,9 +105,10 @@ void TConvertMiscController::InitUI() {
   if (area.btnLogFile) {
     QObject::connect(area.btnLogFile, &QAbstractButton::clicked, area.btnLogFile, [this] {
       auto& area = AreaAs<TConvertMiscUIPackage>(area_);
-      const QString chosen =
-          QFileDialog::getSaveFileName(area.edtLogFile->window(), "Log File",
-                                       area.edtLogFile->text(), "Log files (*.log);;All files (*)");
+      const QString chosen = FileDialogs().SaveFileName(
+          area.edtLogFile->window(), {.Caption = "Log File",
+                                      .StartPath = area.edtLogFile->text(),
+                                      .Filter = "Log files (*.log);;All files (*)"});
       if (chosen.isEmpty()) return;
       area.edtLogFile->setText(chosen);
       CheckLogFile();

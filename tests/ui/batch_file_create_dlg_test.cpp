@@ -28,6 +28,7 @@
 #include "ui/desktop.h"
 #include "ui/main_form.h"
 #include "ui/support/gui_test_support.h"
+#include "ui/task_editor.h"
 #include "ui/task_list_form.h"
 #include "ui/task_wizard.h"
 
@@ -118,6 +119,53 @@ class BatchFileDialog : public CliTest {
   RecordingMessages messages_;
   RecordingDesktop desktop_;
 };
+
+// Each "..." of the batch file dialog and the task editor's program button put the chosen
+// file in their field, asking for a file to read or to write as the field needs.
+TEST(BatchFileChoosers, ButtonsPutTheChosenFileInTheirFields) {
+  TBatchFileCreateDlg dialog;
+  QWidget taskPages;
+  TTaskEditor editor;
+  for (QWidget* part : {editor.NamePart(), editor.KindPart(), editor.DetailsPart()}) {
+    part->setParent(&taskPages);
+  }
+  const QString scripts = "Shell scripts (*.sh);;All files (*)";
+  const struct {
+    QWidget* Root;
+    const char* Button;
+    const char* Field;
+    const char* Kind;
+    TFileQuestion Asks;
+  } cases[] = {
+      {&dialog,
+       "btnSessionFile",
+       "edtSessionFile",
+       "open",
+       {.Caption = "Session File",
+        .Filter = "Session files (*.uld *.ulq *.ula *.uls);;All files (*)"}},
+      {&dialog,
+       "btnLogFile",
+       "edtLogFile",
+       "save",
+       {.Caption = "Log File",
+        .Filter = "Log files (*.log);;All files (*)",
+        .DefaultSuffix = "log"}},
+      {&dialog,
+       "btnBatchFile",
+       "edtBatchFile",
+       "save",
+       {.Caption = "Batch File", .Filter = scripts, .DefaultSuffix = "sh"}},
+      {&taskPages,
+       "btnProgram",
+       "edtProgram",
+       "open",
+       {.Caption = "Program to run", .Filter = scripts}},
+  };
+  for (const auto& c : cases) {
+    c.Root->findChild<QLineEdit*>(c.Field)->setText("/data/old/" + QString(c.Field));
+    CheckFileButton(*c.Root, c.Button, c.Field, c.Kind, c.Asks, "/data/new/" + QString(c.Field));
+  }
+}
 
 TEST_F(BatchFileDialog, OkWithoutLogFileCreatesNothingThenCreatesTheScript) {
   const std::string session = WriteTableSession("copy.uld", "t", "t", "");

@@ -597,6 +597,27 @@ TEST(NewLogonForm, CreatesTheFormOfATypeByNameAndRefusesAnyOtherClass) {
             "Cast Error: TComponent to TDBLogonForm, Real type: TNotALogonForm");
 }
 
+// Each "..." of the SSL page puts the chosen PEM file in its field.
+TEST_F(LogonFormTest, SslFileButtonsPutTheChosenFileInTheirFields) {
+  TDBLogon logon("Mysql");
+  auto form = NewForm(logon);
+  Control<QComboBox>(*form, "cbbSslMode").setCurrentText("VERIFY_CA");
+  const QString filter = "PEM files (*.pem *.crt *.key);;All files (*)";
+  const struct {
+    const char* Button;
+    const char* Field;
+    const char* Caption;
+  } cases[] = {{"btnSslCa", "edSslCa", "CA File"},
+               {"btnSslCert", "edSslCert", "Client Certificate"},
+               {"btnSslKey", "edSslKey", "Client Key"}};
+  for (const auto& c : cases) {
+    Control<QLineEdit>(*form, c.Field).setText("/etc/old/" + QString(c.Field) + ".pem");
+    testing::CheckFileButton(*form, c.Button, c.Field, "open",
+                             {.Caption = c.Caption, .Filter = filter},
+                             "/etc/new/" + QString(c.Field) + ".pem");
+  }
+}
+
 TEST_F(LogonFormTest, SslPageConnectsToTheTlsServerAndTheHistoryKeepsItsSettings) {
   const TestServer tls = GetTestServer("mariadb-tls");
   TDBLogon logon("Mysql");

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +49,7 @@
 namespace ferrox {
 namespace {
 
+using testing::QueuedFileDialogs;
 using testing::RecordingMessages;
 using testing::TestDatabase;
 using testing::WaitFor;
@@ -367,6 +367,59 @@ TEST_F(MainFormTest, QueryActionsOpenOneSqlWindowPerSideUnderTheSidesCaption) {
   EXPECT_TRUE(target->StatusText().startsWith("0 record(s)")) << target->StatusText().toStdString();
   ASSERT_TRUE(form_->LogoffFlow());
   EXPECT_EQ(tabs->count(), 0);
+}
+
+// File > Open Sql of each side opens the file its chooser answers in a window of that side; a
+// cancelled chooser opens nothing.
+TEST_F(MainFormTest, OpenSqlCommandsOpenTheChosenFileOnTheirSide) {
+  LogOnBoth();
+  const std::string file = (home_.Path() / "chosen.sql").string();
+  testing::WriteFileText(file, "select 'chosen'");
+  auto* tabs = form_->findChild<QTabBar*>("pgcChild");
+  for (const auto& [action, side] : {std::pair{"actOpenSourceSql", "Source MySQL: chosen.sql"},
+                                     std::pair{"actOpenTargetSql", "Target MySQL: chosen.sql"}}) {
+    SCOPED_TRACE(action);
+    const int before = tabs->count();
+    QueuedFileDialogs files;
+    files.answers = {QString(), QString::fromStdString(file)};
+    form_->Action(action)->trigger();
+    EXPECT_EQ(tabs->count(), before);
+    form_->Action(action)->trigger();
+    ASSERT_EQ(tabs->count(), before + 1);
+    EXPECT_EQ(tabs->tabText(before), side);
+    auto* window = static_cast<TSqlForm*>(form_->Pager().ChildOfTab(before));
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>("edtSql")->toPlainText(), "select 'chosen'");
+    ASSERT_EQ(files.asked.size(), 2u);
+    EXPECT_EQ(files.asked[1].Kind, "open");
+    EXPECT_EQ(files.asked[1].Question.Caption, form_->Action(action)->text());
+    EXPECT_EQ(files.asked[1].Question.Filter, "Sql File (*.sql)");
+  }
+}
+
+// File > Open Session of each kind hands the chosen file to its wizard (a file that does not
+// exist is refused by name); a cancelled chooser opens nothing.
+TEST_F(MainFormTest, OpenSessionCommandsOpenTheChosenFile) {
+  LogOnBoth();
+  for (const auto& [action, suffix] :
+       {std::pair{"actOpenTableSession", "uld"}, std::pair{"actOpenQuerySession", "ulq"},
+        std::pair{"actOpenAllTableSession", "ula"},
+        std::pair{"actOpenSimilarTableSession", "uls"}}) {
+    SCOPED_TRACE(action);
+    const std::string file = (home_.Path() / "missing.").string() + suffix;
+    RecordingMessages messages;
+    QueuedFileDialogs files;
+    files.answers = {QString(), QString::fromStdString(file)};
+    form_->Action(action)->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    form_->Action(action)->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].Text.contains(QString::fromStdString(file)))
+        << messages.shown[0].Text.toStdString();
+    ASSERT_EQ(files.asked.size(), 2u);
+    EXPECT_EQ(files.asked[1].Kind, "open");
+    EXPECT_EQ(files.asked[1].Question.Caption, form_->Action(action)->text());
+    EXPECT_EQ(files.asked[1].Question.DefaultSuffix, suffix);
+  }
 }
 
 TEST_F(MainFormTest, DropTableAsksFirstAndCancelLeavesTheTable) {

@@ -34,6 +34,7 @@
 namespace ferrox {
 namespace {
 
+using testing::QueuedFileDialogs;
 using testing::RecordingMessages;
 using testing::TestDatabase;
 using testing::WaitFor;
@@ -66,7 +67,6 @@ class SqlFormTest : public ::testing::Test {
   void TearDown() override {
     delete form_;
     SetMacroPrompt({});
-    SetSqlFileChooser({});
     Source().GetLogon().Disconnect();
   }
 
@@ -321,10 +321,15 @@ TEST_F(SqlFormTest, ShowModalAndRunReturnsOnlyOnceTheWindowIsClosedWithTheResult
 TEST_F(SqlFormTest, SaveWritesTheEditorToTheChosenFileAndRecordsItFirst) {
   testing::TempDir dir;
   const QString file = QString::fromStdString(dir.File("saved.sql"));
-  SetSqlFileChooser([&](QWidget*, bool save) { return save ? file : QString(); });
+  QueuedFileDialogs files;
+  files.answers = {file};
   RecordingMessages messages;
   form_->SetSqlText("select 1;\nselect 2;");
   Button("tbSave")->click();
+  ASSERT_EQ(files.asked.size(), 1u);
+  EXPECT_EQ(files.asked[0].Kind, "save");
+  EXPECT_EQ(files.asked[0].Question.Caption, "Save Sql");
+  EXPECT_EQ(files.asked[0].Question.DefaultSuffix, "sql");
   EXPECT_EQ(testing::ReadFileText(file.toStdString()), "select 1;\nselect 2;");
   EXPECT_EQ(messages.Texts(), QStringList{"Sql File \"" + file + "\" Saved"});
   EXPECT_EQ(TSqlMruList().Files().at(0), file.toStdString());
@@ -334,8 +339,12 @@ TEST_F(SqlFormTest, OpenLoadsTheChosenFileIntoTheEditorAndRecordsItFirst) {
   testing::TempDir dir;
   const QString file = QString::fromStdString(dir.File("opened.sql"));
   testing::WriteFileText(file.toStdString(), "select 'from the file'");
-  SetSqlFileChooser([&](QWidget*, bool save) { return save ? QString() : file; });
+  QueuedFileDialogs files;
+  files.answers = {file};
   Button("tbLoad")->click();
+  ASSERT_EQ(files.asked.size(), 1u);
+  EXPECT_EQ(files.asked[0].Kind, "open");
+  EXPECT_EQ(files.asked[0].Question.Caption, "Open Sql File");
   EXPECT_EQ(Child<QPlainTextEdit>("edtSql")->toPlainText(), "select 'from the file'");
   EXPECT_EQ(TSqlMruList().Files().at(0), file.toStdString());
 }

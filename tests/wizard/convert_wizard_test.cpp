@@ -37,6 +37,7 @@
 #include "wizard/convert_ui_package.h"
 #include "wizard/execute_controller.h"
 #include "wizard/qt_progress_controls.h"
+#include "wizard/session_saver.h"
 #include "wizard/session_view_configuration.h"
 #include "wizard/wizard_object_factory.h"
 #include "wizard_fixture.h"
@@ -357,6 +358,40 @@ TEST_F(ConvertWizardTest, SaveAndMakeBatchFileGoesOnToTheBatchFileDialogForTheSa
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(presetSession.toStdString(), file);
   EXPECT_EQ(presetScript.toStdString(), dir_.File("people.sh"));
+}
+
+// The summary page's log file button and the save dialog's session file button put the chosen
+// file in their field, each asking for a file to write.
+TEST_F(ConvertWizardTest, LogAndSessionFileButtonsPutTheChosenFileInTheirFields) {
+  ToSummaryPage("Append");
+  TSessionSaveDlg saveDialog(wizard_->Session(), &wizard_->ConvertDlg());
+  Find<QLineEdit>(saveDialog, "edtFileName").setText(QString::fromStdString(dir_.File("old.uld")));
+  const struct {
+    QWidget* Root;
+    const char* Button;
+    const char* Field;
+    TFileQuestion Asks;
+    std::string Chosen;
+  } cases[] = {
+      {&wizard_->SummaryDlg(),
+       "btnLogFile",
+       "edtLogFile",
+       {.Caption = "Log File", .Filter = "Log files (*.log);;All files (*)"},
+       dir_.File("chosen.log")},
+      {&saveDialog,
+       "btnBrowse",
+       "edtFileName",
+       {.Caption = "Save Session",
+        .Filter = "Import From Table Session(*.uld)",
+        .DefaultSuffix = "uld"},
+       dir_.File("chosen.uld")},
+  };
+  for (const auto& c : cases) {
+    testing::CheckFileButton(*c.Root, c.Button, c.Field, "save", c.Asks,
+                             QString::fromStdString(c.Chosen));
+  }
+  // The chosen log file was checked as writable like a typed one.
+  EXPECT_TRUE(messages_.shown.empty()) << LastMessage().toStdString();
 }
 
 // The log file is typed like any other field: the run writes to it and the session keeps it.

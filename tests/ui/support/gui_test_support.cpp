@@ -1,8 +1,10 @@
 #include "ui/support/gui_test_support.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +71,63 @@ QStringList RecordingMessages::Texts() const {
   QStringList texts;
   for (const auto& message : shown) texts << message.Text;
   return texts;
+}
+
+QueuedFileDialogs::QueuedFileDialogs() { SetFileDialogs(this); }
+
+QueuedFileDialogs::~QueuedFileDialogs() {
+  SetFileDialogs(nullptr);
+  for (const QString& answer : answers) {
+    ADD_FAILURE() << "a prepared file chooser answer was never asked for: \""
+                  << answer.toStdString() << "\"";
+  }
+}
+
+QString QueuedFileDialogs::OpenFileName(QWidget*, const TFileQuestion& question) {
+  return Answer("open", question);
+}
+
+QString QueuedFileDialogs::SaveFileName(QWidget*, const TFileQuestion& question) {
+  return Answer("save", question);
+}
+
+QString QueuedFileDialogs::Answer(const std::string& kind, const TFileQuestion& question) {
+  asked.push_back({kind, question});
+  if (answers.empty()) {
+    ADD_FAILURE() << "the " << kind << " file chooser \"" << question.Caption.toStdString()
+                  << "\" was asked with no prepared answer; answered as cancelled";
+    return {};
+  }
+  QString answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void CheckFileButton(QWidget& root, const char* button, const char* field, const std::string& kind,
+                     const TFileQuestion& expected, const QString& chosen) {
+  SCOPED_TRACE(button);
+  auto* browse = root.findChild<QAbstractButton*>(button);
+  auto* edit = root.findChild<QLineEdit*>(field);
+  ASSERT_NE(browse, nullptr);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(browse->isEnabled());
+  const QString start = edit->text();
+  QueuedFileDialogs files;
+  files.answers = {chosen, QString()};
+  browse->click();
+  EXPECT_EQ(edit->text().toStdString(), chosen.toStdString());
+  browse->click();
+  EXPECT_EQ(edit->text().toStdString(), chosen.toStdString())
+      << "a cancelled chooser changed the field";
+  ASSERT_EQ(files.asked.size(), 2u);
+  for (size_t index = 0; index < files.asked.size(); ++index) {
+    const auto& [askedKind, question] = files.asked[index];
+    EXPECT_EQ(askedKind, kind);
+    EXPECT_EQ(question.Caption.toStdString(), expected.Caption.toStdString());
+    EXPECT_EQ(question.StartPath.toStdString(), (index == 0 ? start : chosen).toStdString());
+    EXPECT_EQ(question.Filter.toStdString(), expected.Filter.toStdString());
+    EXPECT_EQ(question.DefaultSuffix.toStdString(), expected.DefaultSuffix.toStdString());
+  }
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {

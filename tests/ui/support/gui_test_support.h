@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 
 class QWidget;
@@ -52,6 +53,36 @@ class RecordingMessages : public TMessageBoxes {
  private:
   bool NextAnswer();
 };
+
+/// File choosers that answer from a queue of prepared paths (an empty path is a cancel) and
+/// record what they were asked; installed for the lifetime of the object. A chooser asked with
+/// the queue empty, or answers left over at the end, fail the running test.
+class QueuedFileDialogs : public TFileDialogs {
+ public:
+  struct Asked {
+    std::string Kind;  ///< "open" or "save"
+    TFileQuestion Question;
+  };
+
+  QueuedFileDialogs();
+  ~QueuedFileDialogs() override;
+
+  QString OpenFileName(QWidget*, const TFileQuestion& question) override;
+  QString SaveFileName(QWidget*, const TFileQuestion& question) override;
+
+  std::deque<QString> answers;
+  std::vector<Asked> asked;
+
+ private:
+  QString Answer(const std::string& kind, const TFileQuestion& question);
+};
+
+/// Drives a "..." button that chooses the file of a field: answers chosen, then a cancel. The
+/// chosen file must land in the field and stay there after the cancel; each time the chooser
+/// must be of kind ("open" or "save"), start from the field's text and ask with the caption,
+/// filter and default suffix of expected.
+void CheckFileButton(QWidget& root, const char* button, const char* field, const std::string& kind,
+                     const TFileQuestion& expected, const QString& chosen);
 
 /// Processes events until the condition holds or the time-out passes; returns the condition.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
