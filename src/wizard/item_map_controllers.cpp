@@ -80,20 +80,16 @@ TItemMapView::TItemMapView(TItemMapUIPackage& area) : grid_(*area.grdTables) {
   grid_.setTabKeyNavigation(false);
   grid_.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  grid_.setItemDelegateForColumn(kSource, new TButtonCellDelegate(
-                                              "...",
-                                              [this](const QModelIndex& at) {
-                                                if (OnShowData) OnShowData(at.row());
-                                              },
-                                              &grid_));
+  const auto showData = [this](const QModelIndex& at) {
+    if (OnShowData) OnShowData(at.row());
+  };
+  const auto fields = [this](const QModelIndex& at) {
+    if (OnFields) OnFields(at.row());
+  };
+  grid_.setItemDelegateForColumn(kSource, new TButtonCellDelegate("...", showData, &grid_));
   grid_.setItemDelegateForColumn(kDest,
                                  new TItemMapDestDelegate([this] { return choices_; }, &grid_));
-  grid_.setItemDelegateForColumn(kFields, new TButtonCellDelegate(
-                                              "",
-                                              [this](const QModelIndex& at) {
-                                                if (OnFields) OnFields(at.row());
-                                              },
-                                              &grid_));
+  grid_.setItemDelegateForColumn(kFields, new TButtonCellDelegate("", fields, &grid_));
   QObject::connect(area.btnSelectAll, &QPushButton::clicked, &grid_, [this] {
     for (int row = 0; row < RowCount(); ++row) SetInclude(row, true);
   });
