@@ -11,7 +11,9 @@ BUILD=build-ci-release
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
   -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON $FERROX_LAUNCHER >/dev/null
 cmake --build "$BUILD"
-# The suites that need no server: unit tests and the program's own argument handling.
+# The suites that need no server: unit tests, the program's own argument handling and the
+# scheduled-task suites labelled "crontab" (cron is installed above; they save the user's crontab
+# and put it back, and their batch-file tests belong in the Release run too).
 ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 600 -LE 'db|ssh'
 
 (cd "$BUILD" && cpack -G DEB >/dev/null)

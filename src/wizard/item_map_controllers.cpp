@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QToolButton>
 
 #include "logon/db_object_factory.h"
 #include "base/global_store.h"
@@ -27,6 +23,7 @@
 #include "wizard/controller_casts.h"
 #include "wizard/convert_ui_package.h"
 #include "wizard/field_map_controller.h"
+#include "wizard/item_map_delegates.h"
 #include "wizard/item_map_dlg.h"
 #include "wizard/name_order.h"
 
@@ -60,23 +57,11 @@ int FindItem(const std::vector<TItemMapItem>& items, const std::string& source) 
   return -1;
 }
 
-QWidget* NewSourceCell(const QString& name, int row, const std::function<void(int)>& onClick) {
-  auto* cell = new QWidget();
-  auto* layout = new QHBoxLayout(cell);
-  layout->setContentsMargins(2, 0, 0, 0);
-  // The cell's own text shows through on the left; the widget adds only the button.
-  layout->addStretch(1);
-  auto* button = new QToolButton(cell);
-  button->setText("...");
-  button->setObjectName("btnShowData" + QString::number(row));
-  button->setToolTip("Show the rows of " + name);
-  button->setAccessibleName("Show the rows of " + name);
-  button->setFocusPolicy(Qt::StrongFocus);
-  QObject::connect(button, &QToolButton::clicked, cell, [onClick, row] {
-    if (onClick) onClick(row);
-  });
-  layout->addWidget(button);
-  return cell;
+// A cell the user reads but does not type into.
+QTableWidgetItem* NewFixedItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return item;
 }
 
 }  // namespace
@@ -89,9 +74,22 @@ TItemMapView::TItemMapView(TItemMapUIPackage& area) : grid_(*area.grdTables) {
   header.setSectionResizeMode(kInclude, QHeaderView::ResizeToContents);
   header.setSectionResizeMode(kFields, QHeaderView::ResizeToContents);
   grid_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Tab walks through the drop-downs and buttons of the rows; the arrow keys move between cells
-  // and Space ticks the include box.
+  // A schema of thousands of tables: cells draw their drop-down and buttons, and only the cell
+  // being edited holds a widget. Tab leaves the grid; the arrow keys move between cells, F2 or
+  // typing opens a row's destination, Space ticks the include box or presses a cell's button.
   grid_.setTabKeyNavigation(false);
+  grid_.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  const auto showData = [this](const QModelIndex& at) {
+    if (OnShowData) OnShowData(at.row());
+  };
+  const auto fields = [this](const QModelIndex& at) {
+    if (OnFields) OnFields(at.row());
+  };
+  grid_.setItemDelegateForColumn(kSource, new TButtonCellDelegate("...", showData, &grid_));
+  grid_.setItemDelegateForColumn(kDest,
+                                 new TItemMapDestDelegate([this] { return choices_; }, &grid_));
+  grid_.setItemDelegateForColumn(kFields, new TButtonCellDelegate("", fields, &grid_));
   QObject::connect(area.btnSelectAll, &QPushButton::clicked, &grid_, [this] {
     for (int row = 0; row < RowCount(); ++row) SetInclude(row, true);
   });
@@ -104,30 +102,23 @@ void TItemMapView::SetSourceItems(const std::vector<std::string>& names) {
   grid_.setRowCount(0);
   grid_.setRowCount(static_cast<int>(names.size()));
   for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+    const QString name = Q(names[row]);
     auto* include = new QTableWidgetItem();
     include->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     include->setCheckState(Qt::Checked);
-    include->setData(Qt::AccessibleTextRole, "Include " + Q(names[row]));
+    include->setData(Qt::AccessibleTextRole, "Include " + name);
     grid_.setItem(row, kInclude, include);
-    grid_.setItem(row, kSource, new QTableWidgetItem(Q(names[row])));
-    grid_.setCellWidget(row, kSource,
-                        NewSourceCell(Q(names[row]), row, [this](int at) { OnShowData(at); }));
-    auto* box = new QComboBox();
-    box->setObjectName("cbbDestItem" + QString::number(row));
-    box->setAccessibleName("Destination Item of " + Q(names[row]));
-    box->setFocusPolicy(Qt::StrongFocus);
-    FillBox(*box);
-    box->setCurrentIndex(-1);
-    grid_.setCellWidget(row, kDest, box);
-    auto* fields = new QPushButton("Fields");
-    fields->setObjectName("btnFields" + QString::number(row));
-    fields->setAccessibleName("Fields of " + Q(names[row]));
-    fields->setFocusPolicy(Qt::StrongFocus);
-    fields->setAutoDefault(false);
-    QObject::connect(fields, &QPushButton::clicked, fields, [this, row] {
-      if (OnFields) OnFields(row);
-    });
-    grid_.setCellWidget(row, kFields, fields);
+    QTableWidgetItem* source = NewFixedItem(name);
+    source->setToolTip("Show the rows of " + name);
+    source->setData(Qt::AccessibleDescriptionRole, "Show the rows of " + name);
+    grid_.setItem(row, kSource, source);
+    auto* dest = new QTableWidgetItem();
+    dest->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    dest->setData(Qt::AccessibleDescriptionRole, "Destination Item of " + name);
+    grid_.setItem(row, kDest, dest);
+    QTableWidgetItem* fields = NewFixedItem("Fields");
+    fields->setData(Qt::AccessibleTextRole, "Fields of " + name);
+    grid_.setItem(row, kFields, fields);
   }
 }
 
@@ -145,17 +136,12 @@ void TItemMapView::SetInclude(int row, bool include) {
   grid_.item(row, kInclude)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
 }
 
-QComboBox* TItemMapView::DestBox(int row) const {
-  return static_cast<QComboBox*>(grid_.cellWidget(row, kDest));
-}
-
 std::string TItemMapView::Dest(int row) const {
-  const QComboBox* box = DestBox(row);
-  return box->currentIndex() < 0 ? std::string() : box->currentText().toStdString();
+  return grid_.item(row, kDest)->text().toStdString();
 }
 
 void TItemMapView::SelectDest(int row, const std::string& name) {
-  DestBox(row)->setCurrentIndex(DestBox(row)->findText(Q(name)));
+  grid_.item(row, kDest)->setText(choices_.contains(Q(name)) ? Q(name) : QString());
 }
 
 std::string TItemMapView::FindChoice(const std::string& name) const {
@@ -165,16 +151,10 @@ std::string TItemMapView::FindChoice(const std::string& name) const {
   return {};
 }
 
-void TItemMapView::FillBox(QComboBox& box) const {
-  const QString selected = box.currentText();
-  box.clear();
-  box.addItems(choices_);
-  box.setCurrentIndex(box.findText(selected));
-}
-
 void TItemMapView::SetDestChoices(const QStringList& choices) {
   choices_ = choices;
-  for (int row = 0; row < RowCount(); ++row) FillBox(*DestBox(row));
+  // A row keeps its choice while it is still offered.
+  for (int row = 0; row < RowCount(); ++row) SelectDest(row, Dest(row));
 }
 
 void TItemMapView::AddDestChoice(const std::string& name) {
@@ -183,7 +163,6 @@ void TItemMapView::AddDestChoice(const std::string& name) {
   int at = 0;
   while (at + 1 < choices_.size() && choices_[at].compare(Q(name), Qt::CaseInsensitive) < 0) ++at;
   choices_.insert(at, Q(name));
-  for (int row = 0; row < RowCount(); ++row) FillBox(*DestBox(row));
 }
 
 void TItemMapView::FocusRow(int row) {

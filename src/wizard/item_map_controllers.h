@@ -11,7 +11,6 @@
 #include "wizard/data_convert_controller.h"
 #include "wizard/summary_controllers.h"
 
-class QComboBox;
 class QTableWidget;
 
 namespace ferrox {
@@ -27,7 +26,9 @@ class TTableFieldMapController;
 
 /// The item map grid: per row the include flag, the source item with its "..." button, the
 /// destination item chosen among the target's tables or "To Be Created", and the "Fields"
-/// button; every control in a cell has an accessible name and takes the keyboard focus.
+/// button. The buttons and drop-downs are drawn by delegates, so a grid of thousands of rows
+/// opens and scrolls at once; every cell has a screen-reader text naming its source item and is
+/// reached and used from the keyboard.
 class TItemMapView : public TDataConvertView {
  public:
   enum Column { kInclude = 0, kSource, kDest, kFields, kResult, kRows, kColumnCount };
@@ -60,9 +61,6 @@ class TItemMapView : public TDataConvertView {
   std::function<void(int row)> OnFields;
 
  private:
-  QComboBox* DestBox(int row) const;
-  void FillBox(QComboBox& box) const;
-
   QTableWidget& grid_;
   QStringList choices_;
 };

@@ -8,6 +8,7 @@ target_sources(ferrox_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/execute_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/field_map_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/item_map_controllers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/item_map_delegates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/item_map_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_query_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_table_dlg.cpp

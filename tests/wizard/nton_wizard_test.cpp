@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QToolButton>
+#include <QTest>
 
 #include "program_runner.h"
 #include "support/test_env.h"
@@ -71,14 +72,29 @@ class NToNWizardTest : public testing::WizardTest {
     ADD_FAILURE() << "no row " << source;
     return 0;
   }
+  // The drop-down of a row's destination, opened on its cell with F2 as a keyboard user does.
   QComboBox& DestItem(const std::string& source) {
-    return Find<QComboBox>(MapPage(), DestName(source).c_str());
+    QTableWidget& grid = MapGrid();
+    const QModelIndex cell = grid.model()->index(RowOf(source), 2);
+    grid.setCurrentIndex(cell);
+    if (!grid.indexWidget(cell)) QTest::keyClick(&grid, Qt::Key_F2);
+    auto* box = qobject_cast<QComboBox*>(grid.indexWidget(cell));
+    if (!box) throw std::runtime_error("no drop-down opened on row of " + source);
+    EXPECT_EQ(box->objectName().toStdString(), DestName(source));
+    return *box;
   }
   std::string DestName(const std::string& source) {
     return "cbbDestItem" + std::to_string(RowOf(source));
   }
-  std::string FieldsButton(const std::string& source) {
-    return "btnFields" + std::to_string(RowOf(source));
+  // Space on a button cell (column 1 "...", column 3 "Fields") presses its button.
+  void PressCell(const std::string& source, int column) {
+    MapGrid().setCurrentCell(RowOf(source), column);
+    QTest::keyClick(&MapGrid(), Qt::Key_Space);
+  }
+  QString CellText(const std::string& source, int column, QAccessible::Text kind) {
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&MapGrid());
+    QAccessibleInterface* cell = grid->tableInterface()->cellAt(RowOf(source), column);
+    return cell ? cell->text(kind) : QString();
   }
 
   // Every source table chosen, the target schema with Replace, on to the item map.
@@ -110,10 +126,10 @@ TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {
     EXPECT_EQ(DestItem(TableName(index)).currentText(), "To Be Created");
   }
   // A table still to be created has no fields to map yet.
-  Click(MapPage(), FieldsButton("t01").c_str());
+  PressCell("t01", 3);
   EXPECT_EQ(LastMessage(), "You need choice a destination item before config fields.");
 
-  // "..." shows the source table's rows.
+  // "..." shows the source table's rows; it is pressed with the mouse.
   QString count;
   testing::WhenModalOpens([&](QWidget* dialog) {
     auto* label = dialog->findChild<QLabel*>("txtCount");
@@ -121,7 +137,9 @@ TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {
     count = label ? label->text() : QString();
     dialog->close();
   });
-  Find<QToolButton>(MapPage(), ("btnShowData" + std::to_string(RowOf("t02"))).c_str()).click();
+  QTableWidget& grid = MapGrid();
+  const QRect cell = grid.visualRect(grid.model()->index(RowOf("t02"), 1));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.topRight() + QPoint(-6, 4));
   EXPECT_EQ(count, "3 Records");
 
   Click(MapPage(), "btnNext");
@@ -138,8 +156,9 @@ TEST_F(NToNWizardTest, AWholeSchemaGoesIntoNewTablesWithTheirKeys) {
 }
 
 // The include column is the first and stays in sight however far the grid scrolls; every
-// control in a row has an accessible name and takes the keyboard focus; a row the user unticks
-// is not copied.
+// cell of a row tells screen readers what it is for, the grid takes the keyboard focus and a
+// row's destination opens from the keyboard as a named drop-down; a row the user unticks is not
+// copied.
 TEST_F(NToNWizardTest, EveryRowCanBeLeftOutAndItsControlsAreNamedAndReachable) {
   GoToItemMap();
   QTableWidget& grid = MapGrid();
@@ -148,19 +167,19 @@ TEST_F(NToNWizardTest, EveryRowCanBeLeftOutAndItsControlsAreNamedAndReachable) {
   EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Include");
   grid.scrollTo(grid.model()->index(kTables - 1, 3));
   EXPECT_EQ(grid.columnViewportPosition(0), 0);
-  EXPECT_FALSE(grid.tabKeyNavigation());  // Tab goes on to the controls in the rows
+  EXPECT_FALSE(grid.tabKeyNavigation());  // Tab leaves the grid; arrows move among its cells
+  EXPECT_TRUE(grid.focusPolicy() & Qt::TabFocus);
   for (int index = 0; index < kTables; ++index) {
     const std::string table = TableName(index);
-    const std::string row = std::to_string(RowOf(table));
     const QString name = QString::fromStdString(table);
-    QWidget* controls[] = {&DestItem(table),
-                           &Find<QPushButton>(MapPage(), FieldsButton(table).c_str()),
-                           &Find<QToolButton>(MapPage(), ("btnShowData" + row).c_str())};
-    for (QWidget* control : controls) {
-      EXPECT_TRUE(control->accessibleName().contains(name))
-          << control->objectName().toStdString() << ": " << control->accessibleName().toStdString();
-      EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(CellText(table, 0, QAccessible::Name), "Include " + name);
+    EXPECT_EQ(CellText(table, 1, QAccessible::Description), "Show the rows of " + name);
+    EXPECT_EQ(CellText(table, 2, QAccessible::Name), "To Be Created");
+    EXPECT_EQ(CellText(table, 2, QAccessible::Description), "Destination Item of " + name);
+    EXPECT_EQ(CellText(table, 3, QAccessible::Name), "Fields of " + name);
+    QComboBox& box = DestItem(table);
+    EXPECT_EQ(box.accessibleName(), "Destination Item of " + name);
+    EXPECT_TRUE(box.focusPolicy() & Qt::TabFocus);
   }
 
   grid.item(RowOf("t12"), 0)->setCheckState(Qt::Unchecked);
@@ -203,13 +222,13 @@ TEST_F(NToNWizardTest, ExistingTablesWithOneMappedByHandAndOneFieldMapEdited) {
     fields.item(1, 2)->setText("title");
     Click(*dialog, "btnOK");
   });
-  Click(MapPage(), FieldsButton("t05").c_str());
+  PressCell("t05", 3);
   // t03 leaves its qty column out.
   testing::WhenModalOpens([&](QWidget* dialog) {
     Find<QTableWidget>(*dialog, "grdFields").item(2, 0)->setCheckState(Qt::Unchecked);
     Click(*dialog, "btnOK");
   });
-  Click(MapPage(), FieldsButton("t03").c_str());
+  PressCell("t03", 3);
 
   Click(MapPage(), "btnNext");
   ASSERT_TRUE(wizard_->SummaryDlg().isVisible()) << LastMessage().toStdString();
