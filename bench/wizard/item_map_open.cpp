@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/db_object_factory.h"
+#include "logon/db_object_factory.h"
 #include "app/startup.h"
 #include "dac/connection.h"
 #include "logon/db_logon.h"
