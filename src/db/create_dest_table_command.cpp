@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "logon/db_object_factory.h"
+#include "base/text.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "db/db_utils.h"
@@ -11,7 +11,6 @@
 #include "db/table_creator.h"
 #include "db/table_info_mapper.h"
 #include "log/log.h"
-#include "base/text.h"
 
 namespace ferrox {
 
@@ -63,11 +62,10 @@ TCreateDestTableCommand::TCreateDestTableCommand(TDBDictionary& sourceDictionary
 
 TCreateDestTableCommand::~TCreateDestTableCommand() = default;
 
-std::unique_ptr<TCreateDestTableCommand> TCreateDestTableCommand::FromFactories(
-    const TDBObjectFactory& source, const TDBObjectFactory& target) {
-  return std::make_unique<TCreateDestTableCommand>(source.GetDictionary(), target.GetSqlExecutor(),
-                                                   NewTableCreator(target.GetDBType()),
-                                                   &target.GetConnection());
+std::unique_ptr<TCreateDestTableCommand> TCreateDestTableCommand::FromSides(
+    const TDBSideParts& source, const TDBSideParts& target) {
+  return std::make_unique<TCreateDestTableCommand>(
+      *source.Dictionary, *target.Executor, NewTableCreator(target.DBType), target.Connection);
 }
 
 std::string TCreateDestTableCommand::CreateFromSource(const std::string& sourceKind,

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "db/db_side_parts.h"
 #include "db/mysql_table_cloner.h"
 
 namespace ferrox {
 
 class TConnection;
 class TDBDictionary;
-class TDBObjectFactory;
 class TSqlExecutor;
 class TTableCreator;
 struct TTableInfo;
@@ -32,8 +32,8 @@ class TCreateDestTableCommand {
 
   /// Built from both sides' object factories: the source dictionary, the target's executor and
   /// a table creator of the target's kind.
-  static std::unique_ptr<TCreateDestTableCommand> FromFactories(const TDBObjectFactory& source,
-                                                                const TDBObjectFactory& target);
+  static std::unique_ptr<TCreateDestTableCommand> FromSides(const TDBSideParts& source,
+                                                            const TDBSideParts& target);
 
   /// Creates targetSchema.targetTable like the source table, without its indexes; returns the
   /// target table's name. Between MySQL and MariaDB servers the table is the source's own

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "db/create_table_dialog.h"
+#include "db/db_side_parts.h"
 
 namespace ferrox {
 
 class TCreateTableCommand;
-class TDBObjectFactory;
 class TSourceOptions;
 class TTableCreateHelper;
 class TTableCreator;
@@ -22,7 +22,7 @@ struct TTableInfo;
 class TDestTableCreator {
  public:
   /// Both sides are not owned; without a dialog the window's registered dialog is made.
-  TDestTableCreator(TDBObjectFactory& source, TDBObjectFactory& target,
+  TDestTableCreator(const TDBSideParts& source, const TDBSideParts& target,
                     std::unique_ptr<TCreateTableDialog> dialog = nullptr);
   ~TDestTableCreator();
 
@@ -39,8 +39,8 @@ class TDestTableCreator {
   /// The creator writes the source table's own definition for the name the dialog ends with.
   void UseSourceDefinition(const std::string& schema, const std::string& table);
 
-  TDBObjectFactory& source_;
-  TDBObjectFactory& target_;
+  TDBSideParts source_;
+  TDBSideParts target_;
   std::unique_ptr<TTableCreator> creator_;
   std::unique_ptr<TTableCreateHelper> helper_;
   std::unique_ptr<TCreateTableCommand> command_;

@@ -1,6 +1,5 @@
 #include "db/new_table_creator.h"
 
-#include "logon/db_object_factory.h"
 #include "db/create_table_command.h"
 #include "db/sql_executor.h"
 #include "db/table_create_helper.h"
@@ -8,7 +7,7 @@
 
 namespace ferrox {
 
-TNewTableCreator::TNewTableCreator(TDBObjectFactory& side,
+TNewTableCreator::TNewTableCreator(const TDBSideParts& side,
                                    std::unique_ptr<TCreateTableDialog> dialog)
     : side_(side), dialog_(std::move(dialog)) {}
 
@@ -17,10 +16,9 @@ TNewTableCreator::~TNewTableCreator() = default;
 bool TNewTableCreator::Execute() {
   TCreateTableCommand command(std::move(dialog_));
   TTableCreateHelper helper;
-  TUniSqlExecutor executor(&side_.GetConnection());
-  std::unique_ptr<TTableCreator> creator = NewTableCreator(side_.GetDBType());
-  creator->SetExecutor(&executor);
-  command.SetDictionary(&side_.GetDictionary());
+  std::unique_ptr<TTableCreator> creator = NewTableCreator(side_.DBType);
+  creator->SetExecutor(side_.Executor);
+  command.SetDictionary(side_.Dictionary);
   command.SetTableCreator(creator.get());
   command.SetCreateHelper(&helper);
   helper.TargetTable.clear();

@@ -4,16 +4,15 @@
 #include <string>
 
 #include "db/create_table_dialog.h"
+#include "db/db_side_parts.h"
 
 namespace ferrox {
-
-class TDBObjectFactory;
 
 /// Designs a new table from nothing in the create-table dialog, on one side's database.
 class TNewTableCreator {
  public:
   /// The side is not owned; without a dialog the window's registered dialog is made.
-  explicit TNewTableCreator(TDBObjectFactory& side,
+  explicit TNewTableCreator(const TDBSideParts& side,
                             std::unique_ptr<TCreateTableDialog> dialog = nullptr);
   ~TNewTableCreator();
 
@@ -23,7 +22,7 @@ class TNewTableCreator {
   const std::string& TableName() const { return tableName_; }
 
  private:
-  TDBObjectFactory& side_;
+  TDBSideParts side_;
   std::unique_ptr<TCreateTableDialog> dialog_;
   std::string tableName_;
 };

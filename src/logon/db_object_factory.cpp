@@ -86,4 +86,8 @@ int TDBConvertObjectFactory::ReadBufferSize() {
   return (configured < 1 || configured > kMaxReadBuffer) ? kDefaultReadBuffer : configured;
 }
 
+TDBSideParts TDBObjectFactory::Parts() const {
+  return {GetDBType(), &GetDictionary(), &GetSqlExecutor(), &GetConnection()};
+}
+
 }  // namespace ferrox

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/rtti_util.h"
+#include "db/db_side_parts.h"
 
 namespace ferrox {
 
@@ -31,6 +32,8 @@ class TDBObjectFactory : public TObject {
   virtual TDBLogon& GetLogon() const { return *logon_; }
   virtual TUniSqlExecutor& GetSqlExecutor() const { return *sqlExecutor_; }
   TConnection& GetConnection() const;
+  /// The side's type, dictionary, statement executor and connection, for the table creators.
+  TDBSideParts Parts() const;
 
   /// A new, unconnected connection.
   static std::unique_ptr<TConnection> NewConnection(const std::string& dbType);

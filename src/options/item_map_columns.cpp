@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "logon/db_object_factory.h"
 #include "base/global_store.h"
+#include "base/my_ini_file.h"
 #include "dac/connection.h"
 #include "db/create_dest_table_command.h"
 #include "db/table_struct.h"
 #include "log/log.h"
+#include "logon/db_object_factory.h"
 #include "options/delimited_text.h"
 #include "options/dest_options.h"
 #include "options/fields_map_translator.h"
-#include "base/my_ini_file.h"
 #include "options/n_item_set_options.h"
 #include "options/schema_contain_options.h"
 #include "options/source_options.h"
@@ -89,8 +89,8 @@ TCreateDestTableCommand& TTableItemMapDestColumnOptions::Command() {
     if (!store.SourceDBObjectFactory || !store.DestDBObjectFactory) {
       throw Error("TTableItemMapDestColumnOptions: the databases are not set up");
     }
-    command_ = TCreateDestTableCommand::FromFactories(*store.SourceDBObjectFactory,
-                                                      *store.DestDBObjectFactory);
+    command_ = TCreateDestTableCommand::FromSides(store.SourceDBObjectFactory->Parts(),
+                                                  store.DestDBObjectFactory->Parts());
   }
   return *command_;
 }

@@ -8,12 +8,12 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "logon/db_object_factory.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "db/new_table_creator.h"
 #include "db/sql_executor.h"
 #include "db/table_creator.h"
+#include "logon/db_object_factory.h"
 #include "ui/background_task.h"
 #include "ui/create_table_dlg.h"
 #include "ui/icons.h"
@@ -281,7 +281,7 @@ void TDBObjectView::CreateTable() {
   // The dialog works on the side's connection: never while the tree is being read.
   if (!factory_ || busy_) return;
   auto dialog = std::make_unique<TCreateTableDlg>(tree_.window());
-  TNewTableCreator creator(*factory_, std::move(dialog));
+  TNewTableCreator creator(factory_->Parts(), std::move(dialog));
   try {
     creator.Execute();
   } catch (const std::exception& error) {

@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "logon/db_object_factory.h"
 #include "base/global_store.h"
 #include "db/db_dictionary.h"
 #include "db/dest_table_creator.h"
+#include "logon/db_object_factory.h"
 #include "options/n_item_set_options.h"
 #include "options/one_item_set_options.h"
 #include "options/schema_contain_options.h"
@@ -182,7 +182,7 @@ bool TDestTableView::ValidateView() {
 }
 
 void TDestTableView::NewTable(TSourceOptions* source) {
-  TDestTableCreator creator(Side(true), Side(false));
+  TDestTableCreator creator(Side(true).Parts(), Side(false).Parts());
   creator.SetSourceOptions(source);
   creator.SetTarget(schema_, source ? source->GetItemName() : "");
   if (!creator.Execute()) return;

@@ -25,13 +25,13 @@
 #include <QTreeWidget>
 
 #include "app/app.h"
-#include "logon/db_object_factory.h"
 #include "app/startup.h"
 #include "dac/query.h"
 #include "dac/test_database.h"
 #include "db/db_dictionary.h"
 #include "log/log.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/task_session.h"
 #include "platform/mru_list.h"
@@ -338,8 +338,10 @@ TEST_F(MainFormTest, TableCommandsFollowTheSelection) {
   EXPECT_TRUE(caption.startsWith("Source MySQL: select * from")) << caption.toStdString();
   EXPECT_TRUE(caption.contains("v1"));
   auto* window = static_cast<TSqlForm*>(form_->Pager().ChildOfTab(0));
-  ASSERT_TRUE(WaitFor([&] { return !window->Running(); }));
-  EXPECT_TRUE(window->StatusText().startsWith("2 record(s)")) << window->StatusText().toStdString();
+  // The run and its fetch happen in the background: wait for the result's final count.
+  EXPECT_TRUE(WaitFor([&] {
+    return !window->Running() && window->StatusText().startsWith("2 record(s)");
+  })) << window->StatusText().toStdString();
 
   Select(true, 0, "t2");
   EXPECT_EQ(form_->SourceView().GetSelectedTable(), "t2");
