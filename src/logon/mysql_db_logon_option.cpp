@@ -3,13 +3,13 @@
 #include <cctype>
 
 #include "base/cmd_line_params.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "dac/connection.h"
 #include "dac/query.h"
 #include "dac/tls_settings.h"
 #include "log/log.h"
 #include "logon/ssh_connection.h"
-#include "base/my_ini_file.h"
-#include "base/text.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/settings_store.h"
@@ -49,10 +49,12 @@ constexpr TTlsKey kTlsKeys[] = {
     {"SslCipher", &TMysqlDBLogonOption::SslCipher, "ssl_cipher"},
 };
 
-/// The mode as saved: "" for the default, so files and history entries without TLS read the
-/// same as before.
-std::string SavedMode(const std::string& mode) {
-  return SslModeFromName(mode) == TSslMode::Preferred ? "" : SslModeName(SslModeFromName(mode));
+/// The value of a TLS key as saved: the mode "" for the default, so files and history entries
+/// without TLS settings read the same as before; a file as it is.
+std::string SavedValue(const TMysqlDBLogonOption& option, const TTlsKey& key) {
+  if (key.Member != &TMysqlDBLogonOption::SslMode) return option.*key.Member;
+  const TSslMode mode = SslModeFromName(option.SslMode);
+  return mode == TSslMode::Preferred ? "" : SslModeName(mode);
 }
 
 }  // namespace
@@ -103,8 +105,7 @@ void TMysqlDBLogonOption::SaveToRegistry(const std::string& logonName) {
   store.WriteString(key, "Username", Username);
   store.WriteString(key, "Database", Database);
   for (const TTlsKey& tls : kTlsKeys) {
-    const std::string value =
-        tls.Member == &TMysqlDBLogonOption::SslMode ? SavedMode(SslMode) : this->*tls.Member;
+    const std::string value = SavedValue(*this, tls);
     if (value.empty()) {
       store.DeleteValue(key, tls.Name);
     } else {
@@ -137,8 +138,7 @@ void TMysqlDBLogonOption::SaveToIni(const std::string& fileName, const std::stri
   file.WriteString(section, "Database", Database);
   // Written only when set, so a file without TLS settings stays as older versions wrote it.
   for (const TTlsKey& tls : kTlsKeys) {
-    const std::string value =
-        tls.Member == &TMysqlDBLogonOption::SslMode ? SavedMode(SslMode) : this->*tls.Member;
+    const std::string value = SavedValue(*this, tls);
     if (value.empty()) {
       file.DeleteKey(section, tls.Name);
     } else {
@@ -175,8 +175,7 @@ std::string TMysqlDBLogonOption::GetCmdLineParams() const {
 std::string TMysqlDBLogonOption::TlsCmdLineParams() const {
   std::string text;
   for (const TTlsKey& tls : kTlsKeys) {
-    const std::string value =
-        tls.Member == &TMysqlDBLogonOption::SslMode ? SavedMode(SslMode) : this->*tls.Member;
+    const std::string value = SavedValue(*this, tls);
     if (!value.empty()) text += std::string(" mysql_") + tls.Param + "=" + QuotedParam(value);
   }
   return text;
