@@ -8,13 +8,18 @@ BUILD=build-ci-release
 ./scripts/install-deps.sh
 . scripts/lib/build.sh
 # shellcheck disable=SC2086
+# Only what this check uses is built: the program, its manual page and the suites that need no
+# server (the server suites ran in the sanitizer build). The package's install step then builds
+# nothing more (CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFERROX_SANITIZE=OFF \
-  -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON $FERROX_LAUNCHER >/dev/null
-cmake --build "$BUILD"
+  -DFERROX_WERROR=ON -DFERROX_BUILD_GUI=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  $FERROX_LAUNCHER >/dev/null
+cmake --build "$BUILD" --target mysqlferrox man_page ferrox_serverless_suites
 # The suites that need no server: unit tests, the program's own argument handling and the
 # scheduled-task suites labelled "crontab" (cron is installed above; they save the user's crontab
-# and put it back, and their batch-file tests belong in the Release run too).
-ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 600 -LE 'db|ssh'
+# and put it back, and their batch-file tests belong in the Release run too). "-L ." leaves out
+# the placeholder tests CTest adds for the suites not built here (they carry no label).
+ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 600 -L . -LE 'db|ssh'
 
 (cd "$BUILD" && cpack -G DEB >/dev/null)
 DEB=$(ls "$BUILD"/mysqlferrox_*.deb)
