@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "base/text.h"
-#include "dac/script_runner.h"
 #include "db/db_helper.h"
 #include "parsing/text_util.h"
 #include "platform/error.h"
@@ -161,20 +160,6 @@ std::optional<uint64_t> TSqlSession::CountRecords(const std::string& sql) {
     // Not every statement can be counted as a derived table (duplicate column names, SHOW...).
     return std::nullopt;
   }
-}
-
-uint64_t TSqlSession::RunScript(const std::string& sql,
-                                const std::function<void(uint64_t)>& progress) {
-  std::lock_guard lock(mutex_);
-  DropResult();
-  EnsureConnected();
-  uint64_t total = 0;
-  TScriptRunner::Run(connection_, sql, [&](int, const std::string&, uint64_t affected) {
-    if (affected == 0) return;
-    total += affected;
-    if (progress) progress(total);
-  });
-  return total;
 }
 
 void TSqlSession::Reconnect() {

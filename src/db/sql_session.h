@@ -92,10 +92,6 @@ class TSqlSession {
   /// The number of rows the statement returns, counted by the server; nothing when it cannot
   /// be counted that way.
   std::optional<uint64_t> CountRecords(const std::string& sql);
-  /// Runs the text statement after statement, stopping at the first failure (which it throws as
-  /// the server's message). progress is told the running total of affected rows after every
-  /// statement that affected any. Returns the total.
-  uint64_t RunScript(const std::string& sql, const std::function<void(uint64_t total)>& progress);
   /// Closes and reopens the connection (after a failed script, so no half-done transaction or
   /// session state lingers).
   void Reconnect();
