@@ -65,6 +65,12 @@ EDatabaseError TlsError(const TConnectionParams& params, const std::string& what
                         CR_SSL_CONNECTION_ERROR);
 }
 
+/// Why a connect failed: a TLS failure with the side, server and mode, else the library's error.
+EDatabaseError ConnectError(const TConnectionParams& params, MYSQL* mysql) {
+  if (mysql_errno(mysql) == CR_SSL_CONNECTION_ERROR) return TlsError(params, mysql_error(mysql));
+  return ErrorOf(mysql);
+}
+
 }  // namespace
 
 /// The bytes LOAD DATA LOCAL may read while a statement runs, and the refusal otherwise.
@@ -147,11 +153,13 @@ std::unique_ptr<st_mysql, TMysqlCloser> TConnection::NewHandle(const TConnection
   return mysql;
 }
 
-void TConnection::Adopt(std::unique_ptr<st_mysql, TMysqlCloser> mysql,
+void TConnection::Adopt(const TConnectionParams& params,
+                        std::unique_ptr<st_mysql, TMysqlCloser> mysql,
                         std::unique_ptr<TLocalStream> stream) {
   mysql_ = std::move(mysql);
   localStream_ = std::move(stream);
   maxAllowedPacket_ = 0;
+  CheckEncrypted(params);
 }
 
 void TConnection::Connect(const TConnectionParams& params) {
@@ -165,11 +173,9 @@ void TConnection::Connect(const TConnectionParams& params) {
   const char* socket = params.UnixSocket.empty() ? nullptr : params.UnixSocket.c_str();
   if (!mysql_real_connect(m, host, params.UserName.c_str(), params.Password.c_str(), database,
                           static_cast<unsigned>(params.Port), socket, CLIENT_MULTI_RESULTS)) {
-    if (mysql_errno(m) == CR_SSL_CONNECTION_ERROR) throw TlsError(params, mysql_error(m));
-    throw ErrorOf(m);
+    throw ConnectError(params, m);
   }
-  Adopt(std::move(mysql), std::move(stream));
-  CheckEncrypted(params);
+  Adopt(params, std::move(mysql), std::move(stream));
 }
 
 void TConnection::ApplyTls(st_mysql* mysql, const TConnectionParams& params) const {
@@ -298,11 +304,9 @@ void TConnection::Connect(const TConnectionParams& params, const std::atomic<boo
   }
   if (stopped || stop) throw EConnectStopped();
   if (!connected) {
-    if (mysql_errno(m) == CR_SSL_CONNECTION_ERROR) throw TlsError(params, mysql_error(m));
-    throw ErrorOf(m);
+    throw ConnectError(params, m);
   }
-  Adopt(std::move(mysql), std::move(stream));
-  CheckEncrypted(params);
+  Adopt(params, std::move(mysql), std::move(stream));
 }
 
 void TConnection::UseDatabase(const std::string& database) {

@@ -168,8 +168,10 @@ class TConnection {
   /// The session's handle with the settings applied, not yet connected.
   std::unique_ptr<st_mysql, TMysqlCloser> NewHandle(const TConnectionParams& params,
                                                     TLocalStream& stream);
-  /// Takes over a handle that has connected.
-  void Adopt(std::unique_ptr<st_mysql, TMysqlCloser> mysql, std::unique_ptr<TLocalStream> stream);
+  /// Takes over a handle that has connected; ends it when the mode needs encryption and the
+  /// session has none.
+  void Adopt(const TConnectionParams& params, std::unique_ptr<st_mysql, TMysqlCloser> mysql,
+             std::unique_ptr<TLocalStream> stream);
   /// "Rows matched" of the last statement's info text, or affected when it has none.
   uint64_t MatchedRowsOfLast(uint64_t affected) const;
   /// "Skipped" of the last statement's info text (a LOAD DATA), 0 when it has none.

@@ -14,13 +14,13 @@
 #include <charconv>
 #include <memory>
 
-#include "logon/db_object_factory.h"
+#include "base/text.h"
 #include "dac/connection.h"
 #include "dac/tls_settings.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
 #include "logon/mysql_db_logon_option.h"
-#include "base/text.h"
 #include "ui/background_task.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
@@ -219,8 +219,12 @@ QWidget* TMysqlLogonForm::BuildSslPage() {
   return page;
 }
 
+TSslMode TMysqlLogonForm::SelectedSslMode() const {
+  return static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+}
+
 void TMysqlLogonForm::UpdateSslFields() {
-  const TSslMode mode = static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+  const TSslMode mode = SelectedSslMode();
   const bool on = mode != TSslMode::Disabled;
   const bool verifies = mode >= TSslMode::VerifyCa;
   edSslCa_->setEnabled(verifies);
@@ -344,7 +348,7 @@ void TMysqlLogonForm::ReadOption(TDBLogonOption& option) {
   mysql.SslMode = S(cbbSslMode_->currentText());
   // Files the mode does not use are not kept: the CA only with the verifying modes, nothing
   // with DISABLED.
-  const TSslMode mode = static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+  const TSslMode mode = SelectedSslMode();
   mysql.SslCa = mode >= TSslMode::VerifyCa ? S(edSslCa_->text().trimmed()) : "";
   const bool on = mode != TSslMode::Disabled;
   mysql.SslCert = on ? S(edSslCert_->text().trimmed()) : "";
@@ -353,7 +357,7 @@ void TMysqlLogonForm::ReadOption(TDBLogonOption& option) {
 }
 
 bool TMysqlLogonForm::ValidateInput() {
-  const TSslMode mode = static_cast<TSslMode>(std::max(0, cbbSslMode_->currentIndex()));
+  const TSslMode mode = SelectedSslMode();
   if (mode >= TSslMode::VerifyCa && edSslCa_->text().trimmed().isEmpty()) {
     Messages().Warning(this, kProductTitle,
                        "Please choose the CA file: " + cbbSslMode_->currentText() +

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dac/tls_settings.h"
 #include "ui/db_logon_form.h"
 
 class QCheckBox;
@@ -70,6 +71,8 @@ class TMysqlLogonForm : public TDBLogonForm {
   void UpdateSSHFields();
   /// The "SSL" page: the mode drop-down and the file fields with their "..." choosers.
   QWidget* BuildSslPage();
+  /// The mode the drop-down shows (its items are the modes in order).
+  TSslMode SelectedSslMode() const;
   /// Enables the TLS fields the chosen mode uses.
   void UpdateSslFields();
   /// Asks for a file for the field, starting at what it holds.
