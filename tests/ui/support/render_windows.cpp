@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,11 +23,11 @@
 #include <string>
 
 #include "app/app.h"
-#include "logon/db_object_factory.h"
 #include "app/startup.h"
 #include "batch/task_scheduler.h"
 #include "engine/convert_session.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/task_session.h"
 #include "platform/mru_list.h"
@@ -267,7 +268,11 @@ void RenderManyToManyWizard() {
   QWidget& map = dynamic_cast<TNToNWizard&>(*wizard).ItemMapDlg();
   Save(map, "wizard_item_map");
   SaveNextModal("map_fields");
-  Click(map, "btnFields0");
+  // The first row's "Fields" cell (column 3) is pressed with Space, as from the keyboard.
+  auto& grid = Control<QTableWidget>(map, "grdTables");
+  grid.setCurrentCell(0, 3);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(&grid, &press);
   Settle();
   Click(map, "btnNext");
   Click(wizard->SummaryDlg(), "btnNext");
