@@ -38,7 +38,7 @@ QString LastResult(const TRunRecord& record) {
 
 TTaskListForm::TTaskListForm(std::unique_ptr<TTaskScheduler> scheduler, QWidget* parent)
     : QDialog(parent),
-      scheduler_(scheduler ? std::move(scheduler) : std::make_unique<TTaskScheduler>()) {
+      scheduler_(scheduler ? std::move(scheduler) : std::make_shared<TTaskScheduler>()) {
   setObjectName("TaskListForm");
   setWindowTitle(kTitle);
   CreateActions();
@@ -137,9 +137,9 @@ void TTaskListForm::Refresh() {
   loading_ = true;
   lblStatus_->setText("Reading the crontab...");
   auto states = std::make_shared<std::vector<TTaskState>>();
-  const TTaskScheduler* scheduler = scheduler_.get();
   RunInBackground(
-      this, [scheduler, states] { *states = scheduler->TaskStates(std::time(nullptr)); },
+      this,
+      [scheduler = scheduler_, states] { *states = scheduler->TaskStates(std::time(nullptr)); },
       [this, states](const std::string& error) { ShowStates(std::move(*states), error); });
 }
 

@@ -53,7 +53,8 @@ class TTaskListForm : public QDialog {
   void EditProperties();
   QAction* NewAction(const char* name, const QString& caption);
 
-  std::unique_ptr<TTaskScheduler> scheduler_;
+  // Shared with a reload still running when the list is closed.
+  std::shared_ptr<TTaskScheduler> scheduler_;
   std::vector<TTaskState> states_;
   bool loading_ = false;
   bool reloadWanted_ = false;

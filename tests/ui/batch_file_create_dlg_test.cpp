@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWizard>
 #include <filesystem>
+#include <fstream>
 
 #include "app/app.h"
 #include "base/cmd_line_params.h"
@@ -25,6 +26,7 @@
 #include "batch/task_scheduler.h"
 #include "cli_fixture.h"
 #include "logon/db_logon_option.h"
+#include "ui/background_task.h"
 #include "ui/desktop.h"
 #include "ui/main_form.h"
 #include "ui/support/gui_test_support.h"
@@ -165,6 +167,22 @@ TEST(BatchFileChoosers, ButtonsPutTheChosenFileInTheirFields) {
     c.Root->findChild<QLineEdit*>(c.Field)->setText("/data/old/" + QString(c.Field));
     CheckFileButton(*c.Root, c.Button, c.Field, c.Kind, c.Asks, "/data/new/" + QString(c.Field));
   }
+}
+
+// The batch file dialog reads the crontab for its task list as it opens; closing it before
+// that read has ended must leave the read nothing freed to use.
+TEST(TaskList, ClosedWhileTheCrontabIsReadFreesNothingInUse) {
+  TempDir dir;
+  const std::string slowCrontab = dir.File("slow-crontab");
+  {
+    std::ofstream script(slowCrontab);
+    script << "#!/bin/sh\nsleep 0.5\necho '# nothing'\n";
+  }
+  std::filesystem::permissions(slowCrontab, std::filesystem::perms::owner_all);
+  auto list = std::make_unique<TTaskListForm>(std::make_unique<TTaskScheduler>(slowCrontab));
+  EXPECT_TRUE(list->IsLoading());
+  list.reset();
+  EXPECT_TRUE(WaitFor([] { return RunningBackgroundWork() == 0; }, 10000));
 }
 
 TEST_F(BatchFileDialog, OkWithoutLogFileCreatesNothingThenCreatesTheScript) {
