@@ -27,29 +27,6 @@ rounds=${FERROX_BENCH_ROUNDS:-3}
 # shellcheck source=lib/setup.sh
 . bench/lib/setup.sh paths
 
-# checksum SCHEMA TABLE...: the tables' CHECKSUM TABLE values, one line.
-checksum() {
-  local schema=$1 list="" table
-  shift
-  for table in "$@"; do list+="${list:+, }$schema.$table"; done
-  sql -e "CHECKSUM TABLE $list" | awk '{ print $2 }' | tr '\n' ' '
-}
-
-# Fails the run when the copy differs from its source.
-verify() {
-  local label=$1 schema=$2
-  shift 2
-  local expected actual
-  expected=$(checksum bench_src "$@")
-  actual=$(checksum "$schema" "$@")
-  if [[ "$expected" != "$actual" ]]; then
-    echo "$label: the copy differs from its source ($actual != $expected)" >&2
-    exit 1
-  fi
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-
 # measure LABEL SCHEMA TABLES PREPARE COMMAND...: runs PREPARE then COMMAND, rounds times; the
 # copy is verified after each round. Sets the results in times_<n> and peaks_<n>.
 declare -A median_seconds peak_mb

@@ -13,6 +13,9 @@
 # x509user (password in the env file) that must show a client certificate; the env file then
 # names the files (FERROX_TEST_DB_TLS_CA, _CERT, _KEY, _OTHER_CA: a CA that signed nothing here).
 # FERROX_TEST_DB_TLS=offered does the same but takes plain sessions too (for benchmarks).
+# FERROX_TEST_DB_DURABLE=1 starts the server with the settings of a production server instead of
+# the fast test ones: every commit flushed to disk (innodb_flush_log_at_trx_commit=1), doublewrite
+# on, a 2 GB buffer pool and a 512 MB redo log (for benchmarks).
 set -euo pipefail
 
 action=${1:-}
@@ -71,10 +74,16 @@ launch_server() {
       "--ssl-key=$state_dir/tls/server.key")
   fi
   if [[ "${FERROX_TEST_DB_TLS:-0}" == "1" ]]; then settings+=("--require-secure-transport=ON"); fi
+  local durability=(--innodb-buffer-pool-size=256M --innodb-log-file-size=256M
+    --innodb-flush-log-at-trx-commit=2)
+  if [[ "${FERROX_TEST_DB_DURABLE:-0}" == "1" ]]; then
+    durability=(--innodb-buffer-pool-size=2G --innodb-log-file-size=512M
+      --innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=ON)
+  fi
   mariadbd --no-defaults --datadir="$state_dir/data" --tmpdir="$state_dir/tmp" \
     --socket="$socket" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --pid-file="$state_dir/mariadb.pid" --log-error="$state_dir/error.log" --user="$user" \
-    --innodb-buffer-pool-size=256M --innodb-log-file-size=256M --innodb-flush-log-at-trx-commit=2 \
+    "${durability[@]}" \
     --max-allowed-packet="${FERROX_TEST_DB_MAX_PACKET:-256M}" --max-connections=500 --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_general_ci "${settings[@]}" >/dev/null 2>&1 &
   server_process=$!

@@ -9,6 +9,29 @@ now() { date +%s.%N; }
 # Arithmetic on decimals with awk (bc is not on every machine).
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
+# checksum SCHEMA TABLE...: the tables' CHECKSUM TABLE values, one line.
+checksum() {
+  local schema=$1 list="" table
+  shift
+  for table in "$@"; do list+="${list:+, }$schema.$table"; done
+  sql -e "CHECKSUM TABLE $list" | awk '{ print $2 }' | tr '\n' ' '
+}
+
+# Fails the run when the copy differs from its source.
+verify() {
+  local label=$1 schema=$2
+  shift 2
+  local expected actual
+  expected=$(checksum bench_src "$@")
+  actual=$(checksum "$schema" "$@")
+  if [[ "$expected" != "$actual" ]]; then
+    echo "$label: the copy differs from its source ($actual != $expected)" >&2
+    exit 1
+  fi
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
 # Creates bench_src.t holding $1 rows, an empty bench_dst.t like it, and the further empty
 # databases named after $1. Seeded (rand(42) starts the sequence), so every run copies the same
 # rows: integers of both signs, a large bigint, decimal, double, datetime, a short code, a text
