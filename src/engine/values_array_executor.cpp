@@ -1,5 +1,6 @@
 #include "engine/values_array_executor.h"
 
+#include "base/text.h"
 #include "dac/connection.h"
 #include "dac/database_error.h"
 #include "db/db_helper.h"
@@ -10,7 +11,6 @@
 #include "engine/server_answer.h"
 #include "log/log.h"
 #include "log/log_text.h"
-#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {
@@ -108,6 +108,7 @@ bool TValuesArrayExecutor::PrepareBulk() {
     return false;
   }
   std::string targets, assignments;
+  bool textExpressions = false;
   for (int i = 0; i < ColumnCount(); ++i) {
     std::string target, assignment;
     if (!SqlCreator().LoadColumnTarget(i, "@ferrox_v" + std::to_string(i), target, assignment)) {
@@ -117,12 +118,19 @@ bool TValuesArrayExecutor::PrepareBulk() {
     }
     targets += (i > 0 ? "," : "") + target;
     if (!assignment.empty()) assignments += (assignments.empty() ? "" : ",") + assignment;
+    textExpressions = textExpressions || (!assignment.empty() && !SqlCreator().Column(i).Binary);
   }
+  // The server reads a field of a multibyte character set byte by byte with a character test
+  // each; read as bytes, the fields cost it about a sixth less. That gives the same values only
+  // where every text column stores utf8mb4 (the bytes sent) and no expression works on the text
+  // itself (a function of a byte string treats it as bytes).
+  const char* charset = !textExpressions && TargetTextIsUtf8mb4() ? "binary" : "utf8mb4";
+  Log().Debug(std::string("TValuesArrayExecutor: LOAD DATA reads its fields as ") + charset);
   // No IGNORE or REPLACE: rows whose key exists are skipped, as the INSERT's no-op update
   // skips them.
   loadSql_ = "LOAD DATA LOCAL INFILE '" + TConnection::LocalStreamName() + "' INTO TABLE " +
-             SqlCreator().QualifiedName() +
-             " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES "
+             SqlCreator().QualifiedName() + " CHARACTER SET " + charset +
+             " FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES "
              "TERMINATED BY '\\n' (" +
              targets + ")";
   if (!assignments.empty()) loadSql_ += " SET " + assignments;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "dac/connection.h"
 #include "dac/prepared_statement.h"
 #include "db/db_helper.h"
@@ -13,7 +14,6 @@
 #include "engine/data_writer.h"
 #include "log/log.h"
 #include "log/log_text.h"
-#include "base/text.h"
 #include "platform/error.h"
 
 namespace ferrox {
@@ -160,6 +160,17 @@ int TDBWriteExecutor::UniqueKeyCount() const {
                       connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
                       connection.EscapeString(Trim(structure.TableName)) + "'"),
                   0));
+}
+
+bool TDBWriteExecutor::TargetTextIsUtf8mb4() const {
+  TConnection& connection = Connection();
+  const TTableStruct& structure = *SqlCreator().TableStruct();
+  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
+  return connection.QueryScalar(
+             "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE CHARACTER_SET_NAME IS NOT "
+             "NULL AND CHARACTER_SET_NAME <> 'utf8mb4' AND TABLE_SCHEMA = '" +
+             connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
+             connection.EscapeString(Trim(structure.TableName)) + "'") == "0";
 }
 
 size_t TDBWriteExecutor::StatementBudget() const {

@@ -91,6 +91,9 @@ class TDBWriteExecutor : public TObject {
   bool TargetIsTransactional() const;
   /// The unique keys (the primary key included) of the target table.
   int UniqueKeyCount() const;
+  /// Whether every character column of the target table stores utf8mb4, the text the program
+  /// sends: such columns take the bytes as they come.
+  bool TargetTextIsUtf8mb4() const;
   /// The largest statement the target takes, less room for the protocol's own bytes.
   size_t StatementBudget() const;
   /// The text a row too large for any statement is rejected with.
