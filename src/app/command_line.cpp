@@ -334,18 +334,14 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
 
 void TDBConvertCmdLineProcessor::NoteServer(const std::string& side, TDBObjectFactory& factory,
                                             bool alsoTarget) {
-  TServerIdentity identity;
-  try {
-    identity = ReadServerIdentity(factory.GetLogon());
-  } catch (const std::exception& error) {
-    // The logon succeeded; a server that will not say who it is still gets copied to.
-    Log().Log(TLogLevel::Warn, side + " server: cannot read who it is: " + error.what());
-    return;
-  }
-  Log().Info(DescribeServerIdentity(side, identity));
-  if (side == "Source") Report().SetSource(identity);
-  if (side == "Target" || alsoTarget) Report().SetTarget(identity);
-  if (alsoTarget) Log().Info(DescribeServerIdentity("Target", identity));
+  const std::optional<TServerIdentity>& identity = factory.GetLogon().ServerIdentity();
+  // The logon succeeded; a server that will not say who it is (the logon warned) still gets
+  // copied to.
+  if (!identity) return;
+  Log().Info(DescribeServerIdentity(side, *identity));
+  if (side == "Source") Report().SetSource(*identity);
+  if (side == "Target" || alsoTarget) Report().SetTarget(*identity);
+  if (alsoTarget) Log().Info(DescribeServerIdentity("Target", *identity));
 }
 
 int TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspaceFile) {
