@@ -255,7 +255,11 @@ int TDBConvertCmdLineProcessor::RunCommands() {
   // A session may name its report; report= on the command line wins.
   if (!Params().Has("report") && !sessionFile_.empty() &&
       std::filesystem::is_regular_file(sessionFile_)) {
-    SetReportFile(TMyIniFile(ExpandFileName(sessionFile_)).ReadString("Load", "ReportFile", ""));
+    try {
+      SetReportFile(TMyIniFile(ExpandFileName(sessionFile_)).ReadString("Load", "ReportFile", ""));
+    } catch (const std::exception&) {
+      // A file that cannot be read names no report; loading the session says what is wrong.
+    }
   }
   // Logging on without anything to run would only hide a mistyped parameter.
   if (workspaceFile.empty() && sessionFile_.empty() && sqlFile.empty()) {
