@@ -6,7 +6,7 @@ set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config git clang-format dpkg-dev file ccache \
   libmariadb-dev mariadb-server mariadb-client \
-  libpcre2-dev libssh-dev nettle-dev libfmt-dev libssl-dev openssl \
+  libpcre2-dev libssh-dev nettle-dev libfmt-dev nlohmann-json3-dev libssl-dev openssl \
   qt6-base-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   openssh-server locales xdg-utils procps time cron"

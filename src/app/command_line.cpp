@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "base/global_store.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "db/sql_executor.h"
 #include "engine/convert_session.h"
 #include "engine/convert_session_executor.h"
@@ -18,9 +19,9 @@
 #include "log/log.h"
 #include "log/log_appender.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
+#include "logon/server_identity.h"
 #include "options/convert_rows_select_options.h"
-#include "base/my_ini_file.h"
-#include "base/text.h"
 #include "platform/stop_signal.h"
 #include "platform/text_file.h"
 
@@ -37,7 +38,7 @@ constexpr std::string_view kParameterNames[] = {
     "username",       "password",      "unicode",          "threads",        "bulk",
     "verify",         "resume",        "accept_rounding",  "mysql_ssl_mode", "mysql_ssl_ca",
     "mysql_ssl_cert", "mysql_ssl_key", "mysql_ssl_cipher", "ssl_mode",       "ssl_ca",
-    "ssl_cert",       "ssl_key",       "ssl_cipher",
+    "ssl_cert",       "ssl_key",       "ssl_cipher",       "report",         "fail_on_empty",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -97,7 +98,9 @@ void TEngineLogRelay::Append(const std::string& line) {
 }
 
 TCmdLineProcessor::TCmdLineProcessor(TConvertSessionObjectFactory& sessionObjectFactory)
-    : sessionObjectFactory_(sessionObjectFactory), logger_(&GetLogger("cmdline")) {}
+    : sessionObjectFactory_(sessionObjectFactory),
+      logger_(&GetLogger("cmdline")),
+      report_(FERROX_VERSION) {}
 
 TCmdLineProcessor::~TCmdLineProcessor() {
   if (fileAppender_) logger_->RemoveAppender(fileAppender_.get());
@@ -149,8 +152,10 @@ int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
     return kExitUsage;
   }
   if (!ParseParams(arguments)) return kExitUsage;
+  reportFile_ = params_->Value("report");
+  int status = kExitFailure;
   try {
-    return StoppedBySignal(RunCommands());
+    status = StoppedBySignal(RunCommands());
   } catch (const std::exception& error) {
     try {
       logger_->Error(error.what());
@@ -161,8 +166,24 @@ int TCmdLineProcessor::Run(const std::vector<std::string>& arguments) {
         std::cerr << "mysqlferrox: " << logError.what() << "\n";
       }
     }
-    return kExitFailure;
   }
+  return FinishReport(status);
+}
+
+int TCmdLineProcessor::FinishReport(int status) {
+  if (reportFile_.empty()) return status;
+  const int finalStatus = status == kExitSuccess ? kExitFailure : status;
+  try {
+    report_.Write(reportFile_, status);
+    return status;
+  } catch (const std::exception& error) {
+    try {
+      logger_->Error(error.what());
+    } catch (const std::exception&) {
+      std::cerr << "mysqlferrox: " << error.what() << "\n";
+    }
+  }
+  return finalStatus;
 }
 
 int TCmdLineProcessor::StoppedBySignal(int status) {
@@ -197,7 +218,8 @@ std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
   }
   for (auto [name, value] : {std::pair{"verify", &verify_},
                              {"resume", &resume_},
-                             {"accept_rounding", &acceptRounding_}}) {
+                             {"accept_rounding", &acceptRounding_},
+                             {"fail_on_empty", &failOnEmpty_}}) {
     if (!Params().Has(name)) continue;
     const std::string text = Params().Value(name);
     if (text != "0" && text != "1") {
@@ -228,6 +250,15 @@ int TDBConvertCmdLineProcessor::RunCommands() {
       sqlFile = Params().Value(name);
       sqlMode = mode;
       break;
+    }
+  }
+  // A session may name its report; report= on the command line wins.
+  if (!Params().Has("report") && !sessionFile_.empty() &&
+      std::filesystem::is_regular_file(sessionFile_)) {
+    try {
+      SetReportFile(TMyIniFile(ExpandFileName(sessionFile_)).ReadString("Load", "ReportFile", ""));
+    } catch (const std::exception&) {
+      // A file that cannot be read names no report; loading the session says what is wrong.
     }
   }
   // Logging on without anything to run would only hide a mistyped parameter.
@@ -281,15 +312,21 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
         return false;
       }
       if (!connected) return false;
+      NoteServer("Source", *sourceFactory_, shared);
     }
     if (destFactory_ && !shared) {
       side = "target";
-      if (fromParams) return destFactory_->GetLogon().LogonFromParams(Params());
-      if (HasSection("TargetDB")) {
-        return destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
+      bool connected = false;
+      if (fromParams) {
+        connected = destFactory_->GetLogon().LogonFromParams(Params());
+      } else if (HasSection("TargetDB")) {
+        connected = destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
+      } else {
+        Log().Error("Can not logon Target DB, no cmd params, no ini values.");
+        return false;
       }
-      Log().Error("Can not logon Target DB, no cmd params, no ini values.");
-      return false;
+      if (connected) NoteServer("Target", *destFactory_, false);
+      return connected;
     }
     return true;
   } catch (const std::exception& error) {
@@ -297,6 +334,18 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
     Log().Error("The logon of the " + side + " side failed.");
     return false;
   }
+}
+
+void TDBConvertCmdLineProcessor::NoteServer(const std::string& side, TDBObjectFactory& factory,
+                                            bool alsoTarget) {
+  const std::optional<TServerIdentity>& identity = factory.GetLogon().ServerIdentity();
+  // The logon succeeded; a server that will not say who it is (the logon warned) still gets
+  // copied to.
+  if (!identity) return;
+  Log().Info(DescribeServerIdentity(side, *identity));
+  if (side == "Source") Report().SetSource(*identity);
+  if (side == "Target" || alsoTarget) Report().SetTarget(*identity);
+  if (alsoTarget) Log().Info(DescribeServerIdentity("Target", *identity));
 }
 
 int TDBConvertCmdLineProcessor::RunWorkspace(const std::string& workspaceFile) {
@@ -334,7 +383,9 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
   TConvertSessionCmdHandler handler(sessionObjectFactory_);
   handler.OverrideWriteSettings(threads_, bulk_);
   handler.OverrideChecks(verify_, resume_, acceptRounding_);
+  handler.OverrideFailOnEmpty(failOnEmpty_);
   handler.SetProgress(Progress());
+  handler.SetReport(&Report());
   try {
     if (handler.Run(sessionFile, logFileName_)) return kExitSuccess;
     Log().Error("session failed: " + sessionFile);
@@ -384,6 +435,7 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     if (verify_ >= 0) misc.Verify = verify_ == 1;
     if (resume_ >= 0) misc.Resume = resume_ == 1;
     if (acceptRounding_ >= 0) misc.AcceptRounding = acceptRounding_ == 1;
+    if (failOnEmpty_ >= 0) misc.FailOnEmpty = failOnEmpty_ == 1;
   }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   // The store must not point at this session once it is gone, however the run ends.
@@ -398,6 +450,7 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
   const bool executed = executor->Execute();
+  if (report_) report_->AddItems(executor->ItemResults());
   return executed && executor->FailedItemCount() == 0;
 }
 
@@ -440,6 +493,11 @@ std::string UsageText() {
          "                      places, fractional seconds, trailing spaces, float digits)\n"
          "                      and count them in the log; 0: such a row is rejected (the\n"
          "                      session's AcceptRounding, else 0)\n"
+         "  report=FILE         at the end of the run, also after a failure or a stop, write\n"
+         "                      a JSON report to FILE: the servers reached and each item's\n"
+         "                      counts (the session's [Load] ReportFile)\n"
+         "  fail_on_empty=0|1   1: an item that read rows but wrote none fails the run (the\n"
+         "                      session's FailOnEmpty, else 0)\n"
          "  --help, -h          print this text\n"
          "  --version           print the program's version\n"
          "\n"

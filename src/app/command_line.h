@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_report.h"
 #include "app/terminal_progress.h"
 #include "base/cmd_line_params.h"
 #include "engine/outputer.h"
@@ -77,6 +78,9 @@ class TCmdLineProcessor {
   const TCmdLineParams& Params() const { return *params_; }
   /// The progress line when standard error is a terminal and no log file is written; else null.
   TTerminalProgress* Progress() const { return progress_.get(); }
+  /// The account of this run, written at its end to ReportFile() when one is named.
+  TRunReport& Report() { return report_; }
+  void SetReportFile(std::string fileName) { reportFile_ = std::move(fileName); }
 
   TConvertSessionObjectFactory& sessionObjectFactory_;
   std::string logFileName_;
@@ -86,6 +90,9 @@ class TCmdLineProcessor {
   /// After SIGTERM or SIGINT: the log's last line says the run was stopped, and the status is
   /// a failure whatever the commands returned.
   int StoppedBySignal(int status);
+  /// Writes the report when one is asked for; a report that cannot be written is an error in
+  /// the log and turns a success into a failure. Returns the final exit status.
+  int FinishReport(int status);
 
   std::unique_ptr<TCmdLineParams> params_;
   TLogger* logger_;
@@ -95,6 +102,8 @@ class TCmdLineProcessor {
   std::unique_ptr<TTerminalProgress> progress_;
   /// Brings the "Global" logger's warnings into the run's log.
   std::unique_ptr<TEngineLogRelay> engineLogRelay_;
+  TRunReport report_;
+  std::string reportFile_;
 };
 
 /// The command line of a converter between two databases: sessions, workspaces and SQL files.
@@ -110,6 +119,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
  private:
   bool LogonSides();
+  /// Logs the server the side reached as it reports itself and keeps it for the report.
+  void NoteServer(const std::string& side, TDBObjectFactory& factory, bool alsoTarget);
   bool HasLogonParams() const;
   bool HasSection(const std::string& name) const;
   /// The exit status of running the file (success, or the failure it met).
@@ -132,6 +143,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int verify_ = -1;
   int resume_ = -1;
   int acceptRounding_ = -1;
+  /// fail_on_empty= (-1: as the session says).
+  int failOnEmpty_ = -1;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -149,8 +162,12 @@ class TConvertSessionCmdHandler {
     resume_ = resume;
     acceptRounding_ = acceptRounding;
   }
+  /// FailOnEmpty that replaces the session file's (-1 keeps it).
+  void OverrideFailOnEmpty(int failOnEmpty) { failOnEmpty_ = failOnEmpty; }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
+  /// The report that receives what each item did (may be null).
+  void SetReport(TRunReport* report) { report_ = report; }
   /// True when every item copied completely. Without a log file the copy's messages are
   /// echoed to standard error.
   bool Run(const std::string& sessionFile, const std::string& logFile);
@@ -162,7 +179,9 @@ class TConvertSessionCmdHandler {
   int verify_ = -1;
   int resume_ = -1;
   int acceptRounding_ = -1;
+  int failOnEmpty_ = -1;
   TTerminalProgress* progress_ = nullptr;
+  TRunReport* report_ = nullptr;
 };
 
 /// The usage text printed by --help and for unusable arguments.

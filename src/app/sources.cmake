@@ -3,6 +3,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/db_ferrox_session_object_factory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secret_arguments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_object_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -87,6 +88,47 @@ std::string ShellDoubleQuote(const std::string& value) {
   return quoted + "\"";
 }
 
+namespace {
+
+/// The shell word that starts at text[at]: a double-quoted one with its backslash escapes
+/// undone, or a bare one up to the next blank.
+std::string ShellWordAt(const std::string& text, std::size_t at) {
+  std::string word;
+  if (at < text.size() && text[at] == '"') {
+    for (std::size_t i = at + 1; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      word += text[i];
+    }
+    return word;
+  }
+  const std::size_t end = text.find_first_of(" \t\r\n", at);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+}  // namespace
+
+std::string ScriptReportFile(const std::string& scriptFile) {
+  // A script is small text; anything else (the program itself scheduled directly) is not read.
+  constexpr std::uintmax_t kMaxScriptSize = 64 * 1024;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(scriptFile, error);
+  if (error || size > kMaxScriptSize) return "";
+  std::optional<std::string> text;
+  try {
+    text = ReadWholeFile(scriptFile);
+  } catch (const std::exception&) {
+    return "";
+  }
+  if (!text || text->rfind("#!", 0) != 0) return "";
+  for (std::size_t at = text->find("report="); at != std::string::npos;
+       at = text->find("report=", at + 1)) {
+    // Only the parameter itself, not a name that ends in it.
+    if (at > 0 && (*text)[at - 1] != ' ' && (*text)[at - 1] != '\t') continue;
+    return ShellWordAt(*text, at + std::string("report=").size());
+  }
+  return "";
+}
+
 TBatchOptions::TBatchOptions(std::string exeName) : ExeName(std::move(exeName)) {}
 
 TBatchOptions::~TBatchOptions() = default;
@@ -116,12 +158,14 @@ std::string TBatchOptions::GetExeName() {
 void TBatchOptions::AssignSessionFile(const std::string& sessionFile) {
   SessionFile = sessionFile;
   LogFile = ChangeFileExt(sessionFile, ".log");
+  ReportFile = ChangeFileExt(LogFile, ".json");
   BatchFile = ChangeFileExt(sessionFile, kBatchFileExt);
 }
 
 std::string TBatchOptions::GetCommandLine() const {
   return ShellDoubleQuote(ExeName) + "  " + SessionParamName + "=" + ShellDoubleQuote(SessionFile) +
-         " logfile=" + ShellDoubleQuote(LogFile);
+         " logfile=" + ShellDoubleQuote(LogFile) +
+         (ReportFile.empty() ? "" : " report=" + ShellDoubleQuote(ReportFile));
 }
 
 std::string TBatchOptions::GetBatchFileText() const {

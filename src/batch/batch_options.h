@@ -17,6 +17,11 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
 /// takes every character literally and hands the value on as one word.
 std::string ShellDoubleQuote(const std::string& value);
 
+/// The report file a batch script's command line passes as report= (in the double quotes the
+/// script writer uses, or as a bare word); empty when the file is no script, cannot be read or
+/// names no report.
+std::string ScriptReportFile(const std::string& scriptFile);
+
 /// Whether the "OK" of a batch file dialog created the file, and the text to show either way.
 struct TBatchFileOutcome {
   bool Created = false;
@@ -37,6 +42,8 @@ class TBatchOptions {
   std::string SessionParamName = "session";
   std::string SessionFile;
   std::string LogFile;
+  /// The JSON report of each run (passed as report=); empty: the script asks for none.
+  std::string ReportFile;
   std::string BatchFile;
   /// The message of the last failed Validate, for the caller to show.
   std::string ErrorMessage;
@@ -53,10 +60,11 @@ class TBatchOptions {
   static std::string GetExeName();
 
   /// Sets the session file and derives the others from it: the same name with ".log" for the
-  /// log file and with ".sh" for the batch file.
+  /// log file, ".json" for the report and ".sh" for the batch file.
   void AssignSessionFile(const std::string& sessionFile);
-  /// `"<exe>"  <SessionParamName>="<session file>" logfile="<log file>"`, every value quoted so
-  /// that the shell takes it literally whatever characters the names hold.
+  /// `"<exe>"  <SessionParamName>="<session file>" logfile="<log file>"` and, when a report is
+  /// named, ` report="<report file>"`; every value quoted so that the shell takes it literally
+  /// whatever characters the names hold.
   std::string GetCommandLine() const;
   /// The whole script: "#!/bin/sh", the command line, each followed by a line break.
   std::string GetBatchFileText() const;

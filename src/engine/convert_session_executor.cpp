@@ -1,10 +1,12 @@
 #include "engine/convert_session_executor.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "base/text.h"
+#include "engine/bad_file_creator.h"
 #include "engine/batch_outputer.h"
 #include "engine/convert_item.h"
 #include "engine/convert_session.h"
@@ -13,6 +15,7 @@
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
 #include "options/item_map_options.h"
+#include "options/table_dest_options.h"
 #include "platform/special_folders.h"
 #include "platform/stop_signal.h"
 
@@ -101,6 +104,7 @@ void TConvertSessionExecutor::RunItems() {
   grandTotal_ = 0;
   failedLabels_.clear();
   succeededLabels_.clear();
+  itemResults_.clear();
   verifiedCount_ = 0;
   differingItems_.clear();
   Say("Start Convert");
@@ -137,9 +141,11 @@ void TConvertSessionExecutor::RunItems() {
       }
     }
     // Target rows that differ from the source are a failed copy, however many rows arrived.
-    const bool partly = converter_.IsStopped() || status.ErrorRows > 0 || status.VerifyFailed;
+    const bool partly = converter_.IsStopped() || status.ErrorRows > 0 || status.VerifyFailed ||
+                        WroteNothingFromRows(index);
     (partly ? failedLabels_ : succeededLabels_).push_back(ItemLabel(index));
     ReportItemResult(partly ? "Partly" : "Success");
+    RecordItemResult(partly ? "Partly" : "Success", convertSession_->NeedConvertData());
   }
   finishFailed_ = false;
   try {
@@ -188,6 +194,7 @@ std::set<int> TConvertSessionExecutor::EmptyLinkedTargets(const TSetRunPlan& pla
     } catch (const std::exception& error) {
       ReportFailure(error.what(), "ConvertSession.EmptyTarget(" + std::to_string(index) + ")");
       failedLabels_.push_back(ItemLabel(index));
+      RecordItemResult("Failed", false);
       refused.insert(index);
     }
     try {
@@ -200,11 +207,13 @@ std::set<int> TConvertSessionExecutor::EmptyLinkedTargets(const TSetRunPlan& pla
 }
 
 bool TConvertSessionExecutor::RunItem(int index) {
+  itemStart_ = std::chrono::steady_clock::now();
   try {
     convertSession_->ConfigOne(index);
   } catch (const std::exception& error) {
     ReportFailure(error.what(), "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
     failedLabels_.push_back(ItemLabel(index));
+    RecordItemResult("Failed", false);
     return false;
   }
   if (!convertSession_->NeedConvertData()) return true;
@@ -222,6 +231,7 @@ bool TConvertSessionExecutor::RunItem(int index) {
     // Rows written before the failure are in the target and count.
     grandTotal_ += converter_.Status().ConvertedRows;
     failedLabels_.push_back(ItemLabel(index));
+    RecordItemResult("Failed", true);
     return false;
   }
   return true;
@@ -260,6 +270,47 @@ void TConvertSessionExecutor::ReportFailure(const std::string& error, const std:
   }
   ReportItemResult("Failed");
   Log().Error("In " + context + ", " + error);
+}
+
+bool TConvertSessionExecutor::WroteNothingFromRows(int index) {
+  if (!convertSession_->MiscOptions().FailOnEmpty || !convertSession_->NeedConvertData()) {
+    return false;
+  }
+  const long long read = converter_.LoopCount();
+  if (read == 0 || converter_.Status().ConvertedRows > 0) return false;
+  Say("FailOnEmpty: " + ItemLabel(index) + " wrote no row although " + std::to_string(read) +
+      " rows were read from its source.");
+  return true;
+}
+
+void TConvertSessionExecutor::RecordItemResult(const std::string& result, bool rowsMoved) {
+  TItemResult item;
+  try {
+    item.Source = convertSession_->ItemSourceName();
+    item.Target = convertSession_->ItemDestName();
+    if (const auto* table =
+            dynamic_cast<const TTableDestOptions*>(convertSession_->ConvertItem().DestOptions())) {
+      item.LoadType = table->LoadType();
+    }
+  } catch (const std::exception&) {
+    // An item that could not be configured still counts, under the names that could be read.
+  }
+  item.Result = result;
+  if (rowsMoved) {
+    const TConvertStatus& status = converter_.Status();
+    item.RowsRead = converter_.LoopCount();
+    item.RowsWritten = status.ConvertedRows;
+    item.RowsSkippedPresent = status.IgnoredRows;
+    item.RowsRejected = status.ErrorRows;
+    item.RowsNotMatched = status.NotMatchedRows;
+    const TBadFileCreator& badFile = convertSession_->ConvertItem().BadFileCreator();
+    if (badFile.HasBadRows()) item.BadFile = badFile.FileName();
+    if (!status.VerifyText.empty()) item.Verified = !status.VerifyFailed;
+    item.VerifyText = status.VerifyText;
+  }
+  item.Seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - itemStart_).count();
+  itemResults_.push_back(std::move(item));
 }
 
 void TConvertSessionExecutor::ReportItemResult(const std::string& result) {

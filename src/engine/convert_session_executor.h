@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/rtti_util.h"
+#include "engine/item_result.h"
 #include "engine/row_converter.h"
 
 namespace ferrox {
@@ -54,6 +56,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
   int FailedItemCount() const {
     return static_cast<int>(failedLabels_.size()) + (finishFailed_ ? 1 : 0);
   }
+  /// What each item of the last run did, in the order they ran (items that did not begin are
+  /// not there).
+  const std::vector<TItemResult>& ItemResults() const { return itemResults_; }
 
  private:
   /// The order of a many-table run; nothing planned when it cannot be read.
@@ -66,6 +71,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void Say(const std::string& text);
   void ReportFailure(const std::string& error, const std::string& context);
   void ReportItemResult(const std::string& result);
+  /// Keeps the current item's counts (zero when it failed before rows moved) for the report.
+  void RecordItemResult(const std::string& result, bool rowsMoved);
+  /// With FailOnEmpty: whether the item read rows but wrote none (said in the log).
+  bool WroteNothingFromRows(int index);
   std::string ItemLabel(int index) const;
   void KeepRecentSessionCopy();
   void SaySummary(int itemCount, int begun, const std::string& noun);
@@ -84,6 +93,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   bool keepsRecentSessionCopy_ = false;
   std::vector<std::string> failedLabels_;
   std::vector<std::string> succeededLabels_;
+  std::vector<TItemResult> itemResults_;
+  std::chrono::steady_clock::time_point itemStart_;
   /// Items whose target matched their source when the session verifies, and the label and
   /// finding of each one that did not.
   int verifiedCount_ = 0;

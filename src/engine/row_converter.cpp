@@ -1,5 +1,6 @@
 #include "engine/row_converter.h"
 
+#include "base/text.h"
 #include "engine/bad_file_creator.h"
 #include "engine/convert_item.h"
 #include "engine/data_reader.h"
@@ -7,7 +8,6 @@
 #include "log/log_text.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
-#include "base/text.h"
 #include "platform/error.h"
 #include "platform/stop_signal.h"
 #include "platform/tick_counter.h"
@@ -36,6 +36,8 @@ TIterativeConverter::~TIterativeConverter() = default;
 bool TIterativeConverter::Execute() {
   // A run that fails before it starts counting must not report an earlier run's rows.
   status_.ConvertedRows = 0;
+  status_.ErrorRows = 0;
+  loopCount_ = 0;
   status_.IgnoredRows = 0;
   status_.NotMatchedRows = 0;
   status_.ChangedValues = 0;

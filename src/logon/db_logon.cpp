@@ -2,6 +2,7 @@
 
 #include "base/global_store.h"
 #include "base/rtti_util.h"
+#include "base/text.h"
 #include "dac/query.h"
 #include "dac/tls_settings.h"
 #include "db/db_helper.h"
@@ -9,7 +10,6 @@
 #include "log/log.h"
 #include "logon/db_logon_option.h"
 #include "logon/ssh_connection.h"
-#include "base/text.h"
 
 namespace ferrox {
 namespace {
@@ -67,7 +67,19 @@ void TDBLogon::ConnectTunnel() {
   params_.Port = tunnel_->LocalPort;
 }
 
+void TDBLogon::NoteServerIdentity() {
+  identity_.reset();
+  if (!connection_->Connected()) return;
+  try {
+    identity_ = ReadServerIdentity(*this);
+  } catch (const std::exception& error) {
+    GetLogger("Global").Log(TLogLevel::Warn, (params_.Side.empty() ? "" : params_.Side + ": ") +
+                                                 "cannot read who the server is: " + error.what());
+  }
+}
+
 bool TDBLogon::FinishLogon() {
+  NoteServerIdentity();
   const bool connected = connection_->Connected();
   options_->AfterConnect(*connection_);
   return connected;
@@ -127,6 +139,7 @@ void TDBLogon::OpenFromOptions(const std::string& side, bool withoutDatabase,
   } else {
     connection_->Connect(params_);
   }
+  NoteServerIdentity();
 }
 
 void TDBLogon::SaveLogon(const std::string& side) {
@@ -137,6 +150,7 @@ void TDBLogon::SaveLogon(const std::string& side) {
 }
 
 void TDBLogon::Disconnect() {
+  identity_.reset();
   connection_->Disconnect();
   tunnel_->Disconnect();
 }

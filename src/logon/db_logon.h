@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dac/connection.h"
+#include "logon/server_identity.h"
 
 namespace ferrox {
 
@@ -62,6 +64,10 @@ class TDBLogon {
   bool EnsureConnected(std::string* failureMessage = nullptr);
   /// The options' logon name for the connection's settings.
   std::string GetLogonName() const;
+  /// The server the last logon reached, as that server reported itself right after the
+  /// connect (on the thread that connected, so showing it never waits on the server); none
+  /// when not connected or when the server would not say.
+  const std::optional<TServerIdentity>& ServerIdentity() const { return identity_; }
 
  private:
   /// The time-outs and keep-alives of config.ini into the settings and the tunnel.
@@ -70,12 +76,15 @@ class TDBLogon {
   void ConnectTunnel();
   /// Notes whether the connection is open, lets the options finish the logon, returns the note.
   bool FinishLogon();
+  /// Asks the newly opened connection who it is; a server that will not say leaves none.
+  void NoteServerIdentity();
 
   std::string dbType_;
   std::unique_ptr<TSSHConnection> tunnel_;
   std::unique_ptr<TDBLogonOption> options_;
   std::unique_ptr<TConnection> connection_;
   TConnectionParams params_;
+  std::optional<TServerIdentity> identity_;
 };
 
 }  // namespace ferrox

@@ -9,6 +9,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mysql_db_logon_option.cpp
   ${CMAKE_CURRENT_LIST_DIR}/password_cipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_logon_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/server_identity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ssh_connection_option.cpp
 )

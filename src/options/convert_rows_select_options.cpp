@@ -45,6 +45,13 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
   // Off is written only over an earlier on, so the file never keeps a stale switch.
   if (Verify || ini.ValueExists(section, "Verify")) ini.WriteBool(section, "Verify", Verify);
   if (Resume || ini.ValueExists(section, "Resume")) ini.WriteBool(section, "Resume", Resume);
+
+  if (!ReportFile.empty() || ini.ValueExists(section, "ReportFile")) {
+    ini.WriteString(section, "ReportFile", ReportFile);
+  }
+  if (FailOnEmpty || ini.ValueExists(section, "FailOnEmpty")) {
+    ini.WriteBool(section, "FailOnEmpty", FailOnEmpty);
+  }
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -61,6 +68,9 @@ void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::s
   AcceptRounding = ini.ReadBool(section, "AcceptRounding", false);
   Verify = ini.ReadBool(section, "Verify", false);
   Resume = ini.ReadBool(section, "Resume", false);
+
+  ReportFile = ini.ReadString(section, "ReportFile", "");
+  FailOnEmpty = ini.ReadBool(section, "FailOnEmpty", false);
 }
 
 int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
@@ -74,7 +84,8 @@ bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TConvertMiscOptions>(other);
   return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
          WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad && Verify == that.Verify &&
-         Resume == that.Resume && AcceptRounding == that.AcceptRounding;
+         Resume == that.Resume && AcceptRounding == that.AcceptRounding &&
+         ReportFile == that.ReportFile && FailOnEmpty == that.FailOnEmpty;
 }
 
 }  // namespace ferrox

@@ -43,6 +43,11 @@ class TConvertMiscOptions : public TDataConvertModel {
   /// Copy a table only after the highest key the target already holds ("Resume", off by
   /// default), so a run that was cut off finishes without duplicates or gaps.
   bool Resume = false;
+  /// Where the run writes its JSON report ("ReportFile"); empty: no report.
+  std::string ReportFile;
+  /// An item that read rows but wrote none fails the run ("FailOnEmpty", off by default: an
+  /// empty copy is no error).
+  bool FailOnEmpty = false;
 
   /// The number of write threads a text gives; 0 when it is not a number from 1 to 16.
   static int ParseWriteThreads(const std::string& text);

@@ -32,6 +32,7 @@ FileField FieldOf(const QString& name) {
     return {"Session files (*.uld *.ulq *.ula *.uls);;All files (*)", "", false};
   }
   if (name == "edtLogFile") return {"Log files (*.log);;All files (*)", "log", true};
+  if (name == "edtReportFile") return {"JSON files (*.json);;All files (*)", "json", true};
   return {"Shell scripts (*.sh);;All files (*)", "sh", true};
 }
 
@@ -48,7 +49,9 @@ TBatchFileCreateDlg::TBatchFileCreateDlg(QWidget* parent)
   auto* files = new QGridLayout;
   edtSessionFile_ = AddFileRow(*files, "edtSessionFile", "Session File", 0);
   edtLogFile_ = AddFileRow(*files, "edtLogFile", "Log File", 1);
-  edtBatchFile_ = AddFileRow(*files, "edtBatchFile", "Batch File", 2);
+  edtReportFile_ = AddFileRow(*files, "edtReportFile", "Report File", 2);
+  edtReportFile_->setToolTip("A JSON report of each run; empty: none");
+  edtBatchFile_ = AddFileRow(*files, "edtBatchFile", "Batch File", 3);
   files->setColumnStretch(1, 1);
   lblSessionFile_ = findChild<QLabel*>("lblSessionFile");
 
@@ -114,6 +117,7 @@ void TBatchFileCreateDlg::Prepare(TBatchFileCreator& creator, TBatchOptions& opt
   edtSessionFile_->setAccessibleName(Text(creator.SessionFileLabel()));
   edtSessionFile_->setText(Text(options.SessionFile));
   edtLogFile_->setText(Text(options.LogFile));
+  edtReportFile_->setText(Text(options.ReportFile));
   edtBatchFile_->setText(Text(options.BatchFile));
   ShowOptions(options);
 }
@@ -129,6 +133,7 @@ void TBatchFileCreateDlg::ShowOptions(TBatchOptions&) {}
 bool TBatchFileCreateDlg::WriteFiles() {
   options_->SessionFile = edtSessionFile_->text().trimmed().toStdString();
   options_->LogFile = edtLogFile_->text().trimmed().toStdString();
+  options_->ReportFile = edtReportFile_->text().trimmed().toStdString();
   options_->BatchFile = edtBatchFile_->text().trimmed().toStdString();
   if (!options_->Validate()) {
     Messages().Warning(this, kTitle, Text(options_->ErrorMessage));

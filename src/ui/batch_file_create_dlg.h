@@ -55,6 +55,7 @@ class TBatchFileCreateDlg : public QDialog, public TBatchFileCreateDialog {
   QLabel* lblSessionFile_ = nullptr;
   QLineEdit* edtSessionFile_ = nullptr;
   QLineEdit* edtLogFile_ = nullptr;
+  QLineEdit* edtReportFile_ = nullptr;
   QLineEdit* edtBatchFile_ = nullptr;
   std::unique_ptr<TTaskListForm> taskList_;
 };

@@ -26,12 +26,12 @@
 #include <QVBoxLayout>
 
 #include "app/app.h"
-#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "batch/batch_file_creator.h"
 #include "dac/connection.h"
 #include "db/db_dictionary.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
 #include "options/task_session.h"
 #include "platform/settings_store.h"
 #include "ui/background_task.h"
@@ -121,6 +121,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   splitter_->setSizes({kLeftPanelWidth, 1000 - kLeftPanelWidth});
   setCentralWidget(splitter_);
   statusBar()->setObjectName("stbMain");
+  lblServers_ = new QLabel(this);
+  lblServers_->setObjectName("lblServers");
+  statusBar()->addPermanentWidget(lblServers_);
   CreateObjects();
   SetLoggedOnState(false);
   setWindowTitle("MysqlFerrox");
@@ -406,6 +409,7 @@ void TMainForm::CompleteLogon() {
   sourceView_->SetFactory(sourceFacade_.GetFactory());
   targetView_->SetFactory(targetFacade_.GetFactory());
   UpdateCaption();
+  UpdateServerStatus();
 }
 
 bool TMainForm::LogonFromFile(const std::string& path) {
@@ -449,12 +453,26 @@ void TMainForm::UpdateCaption() {
                  QString::fromStdString(targetFacade_.GetConnectionName()));
 }
 
+void TMainForm::UpdateServerStatus() {
+  QStringList sides;
+  for (const auto& [caption, facade] :
+       {std::pair{QString("Source"), &sourceFacade_}, {QString("Target"), &targetFacade_}}) {
+    TDBObjectFactory* factory = facade->GetFactory();
+    // The logon read the identity while it connected: nothing here waits on a server.
+    const auto* identity = factory ? &factory->GetLogon().ServerIdentity() : nullptr;
+    if (!identity || !*identity) continue;
+    sides << caption + ": " + QString::fromStdString(ShortServerIdentity(**identity));
+  }
+  lblServers_->setText(sides.join("  |  "));
+}
+
 bool TMainForm::LogoffFlow() {
   // Lists still being read use the connections about to close.
   WaitForBackgroundWork();
   if (!sourceFacade_.Disconnect()) return false;
   if (!targetFacade_.Disconnect()) return false;
   SetLoggedOnState(false);
+  lblServers_->clear();
   sourceView_->ClearView();
   targetView_->ClearView();
   setWindowTitle("MysqlFerrox -- Not Logged On");

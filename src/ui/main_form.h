@@ -87,6 +87,8 @@ class TMainForm : public QMainWindow {
   void CreateObjects();
   void SetLoggedOnState(bool loggedOn);
   void UpdateCaption();
+  /// The status bar names the server each side reached, as it reported itself at logon.
+  void UpdateServerStatus();
   void StartUp();
   void OpenSessionFile(const std::string& convertType);
   void RunWizard(const std::string& convertType);
@@ -112,6 +114,7 @@ class TMainForm : public QMainWindow {
   QSplitter* splitter_ = nullptr;
   QTabWidget* pgDBs_ = nullptr;
   QLabel* schemaLabels_[2] = {};
+  QLabel* lblServers_ = nullptr;
   QComboBox* schemaBoxes_[2] = {};
   QTreeWidget* trees_[2] = {};
   QTabBar* pgcChild_ = nullptr;

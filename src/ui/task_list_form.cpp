@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <optional>
 
+#include "app/run_report.h"
+#include "batch/batch_options.h"
 #include "ui/background_task.h"
 #include "ui/message_box.h"
 #include "ui/task_wizard.h"
@@ -29,9 +32,18 @@ constexpr int kRunningReloadMs = 700;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-QString LastResult(const TRunRecord& record) {
+QString LastResult(const TScheduledTask& task, const TRunRecord& record) {
   if (!record.ExitStatus) return "";
-  return *record.ExitStatus == 0 ? "Succeeded (0)" : QString("Failed (%1)").arg(*record.ExitStatus);
+  QString result =
+      *record.ExitStatus == 0 ? "Succeeded (0)" : QString("Failed (%1)").arg(*record.ExitStatus);
+  // The rows come from the report of the task's script; a report left by another run (one
+  // that ended before writing it) would not match the run record's status and is not shown.
+  const std::string reportFile = ScriptReportFile(task.Program);
+  if (reportFile.empty()) return result;
+  const std::optional<TReportCounts> counts = ReadReportCounts(reportFile);
+  if (!counts || counts->ExitStatus != *record.ExitStatus) return result;
+  return result +
+         QString(": %1 written, %2 rejected").arg(counts->RowsWritten).arg(counts->RowsRejected);
 }
 
 }  // namespace
@@ -161,11 +173,13 @@ void TTaskListForm::ShowStates(std::vector<TTaskState> states, const std::string
   for (int row = 0; row < static_cast<int>(states_.size()); ++row) {
     const TTaskState& state = states_[row];
     running = running || state.Status == "Running";
-    const QString cells[] = {
-        Text(state.Task.Name),    Text(state.Task.Schedule.Describe()),
-        Text(state.NextRunTime),  state.LastRun.Start.empty() ? "Never" : Text(state.LastRun.Start),
-        Text(state.Status),       Text(state.Task.Creator),
-        LastResult(state.LastRun)};
+    const QString cells[] = {Text(state.Task.Name),
+                             Text(state.Task.Schedule.Describe()),
+                             Text(state.NextRunTime),
+                             state.LastRun.Start.empty() ? "Never" : Text(state.LastRun.Start),
+                             Text(state.Status),
+                             Text(state.Task.Creator),
+                             LastResult(state.Task, state.LastRun)};
     for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       if (column == 0) item->setToolTip(Text(state.Task.Program));

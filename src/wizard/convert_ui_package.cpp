@@ -132,6 +132,9 @@ void TConvertMiscUIPackage::AttachTo(QWidget* page) {
   btnLogFile = May<QAbstractButton>(page, "btnLogFile");
   chkVerify = May<QCheckBox>(page, "chkVerify");
   chkAcceptRounding = May<QCheckBox>(page, "chkAcceptRounding");
+  edtReportFile = May<QLineEdit>(page, "edtReportFile");
+  btnReportFile = May<QAbstractButton>(page, "btnReportFile");
+  chkFailOnEmpty = May<QCheckBox>(page, "chkFailOnEmpty");
 }
 
 void TConvertExecuteUIPackage::AttachTo(QWidget* page) {

@@ -210,9 +210,12 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   void AttachTo(QWidget* page) override;
   QSpinBox* edtErrorsToAllow = nullptr;
   QLineEdit* edtLogFile = nullptr;
-  QAbstractButton* btnLogFile = nullptr;   ///< optional: chooses the log file
-  QCheckBox* chkVerify = nullptr;          ///< optional: verify after copy
-  QCheckBox* chkAcceptRounding = nullptr;  ///< optional: accept rounded or cut values
+  QAbstractButton* btnLogFile = nullptr;     ///< optional: chooses the log file
+  QCheckBox* chkVerify = nullptr;            ///< optional: verify after copy
+  QCheckBox* chkAcceptRounding = nullptr;    ///< optional: accept rounded or cut values
+  QLineEdit* edtReportFile = nullptr;        ///< optional: the run's JSON report
+  QAbstractButton* btnReportFile = nullptr;  ///< optional: chooses the report file
+  QCheckBox* chkFailOnEmpty = nullptr;       ///< optional: an item that wrote nothing fails
 };
 
 /// The execution page's progress, messages and View button.

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include "app/app.h"
+#include "app/run_report.h"
 #include "base/global_store.h"
 #include "engine/batch_outputer.h"
 #include "engine/convert_session.h"
@@ -11,6 +13,7 @@
 #include "engine/outputer.h"
 #include "logon/db_logon.h"
 #include "logon/db_object_factory.h"
+#include "logon/server_identity.h"
 #include "options/convert_rows_select_options.h"
 #include "ui/background_task.h"
 #include "ui/message_box.h"
@@ -75,7 +78,7 @@ bool TConvertSessionExecuteController::ExecuteSession(std::function<void(bool ex
   store.CurrentConvertTypeOptions = &session_->TypeOptions();
   auto executed = std::make_shared<bool>(false);
   RunInBackground(
-      context_.get(), [this, executed] { *executed = executor_->Execute(); },
+      context_.get(), [this, executed] { *executed = RunAndReport(); },
       [this, executed, done = std::move(done)](const std::string& error) {
         running_ = false;
         GlobalStore().CurrentConvertTypeOptions = nullptr;
@@ -83,6 +86,35 @@ bool TConvertSessionExecuteController::ExecuteSession(std::function<void(bool ex
         done(*executed && error.empty());
       });
   return true;
+}
+
+bool TConvertSessionExecuteController::RunAndReport() {
+  TRunReport report(FERROX_VERSION);
+  const TGlobalStore& store = GlobalStore();
+  for (const auto& [side, factory] : {std::pair{std::string("Source"), store.SourceDBObjectFactory},
+                                      {std::string("Target"), store.DestDBObjectFactory}}) {
+    if (!factory || !factory->GetConnection().Connected()) continue;
+    const std::optional<TServerIdentity>& identity = factory->GetLogon().ServerIdentity();
+    if (!identity) continue;
+    outputer_->Output(DescribeServerIdentity(side, *identity));
+    if (side == "Source") {
+      report.SetSource(*identity);
+    } else {
+      report.SetTarget(*identity);
+    }
+  }
+  const bool executed = executor_->Execute();
+  const std::string reportFile = session_->MiscOptions().ReportFile;
+  if (reportFile.empty()) return executed;
+  report.AddItems(executor_->ItemResults());
+  const bool succeeded = executed && executor_->FailedItemCount() == 0;
+  try {
+    report.Write(reportFile, succeeded ? kExitSuccess : kExitFailure);
+  } catch (const std::exception& error) {
+    outputer_->Output(error.what());
+    return false;
+  }
+  return executed;
 }
 
 void TConvertSessionExecuteController::StopSession() {

@@ -37,6 +37,10 @@ class TConvertSessionExecuteController : public TDataConvertController {
   TConvertSessionExecutor& Executor() const { return *executor_; }
 
  private:
+  /// Off the UI thread: names the servers both sides reached, runs the session and writes the
+  /// session's report when it names one. Whether the run succeeded.
+  bool RunAndReport();
+
   TConvertSession* session_ = nullptr;
   std::unique_ptr<TProgressConvertOutputer> outputer_;
   std::unique_ptr<TConvertSessionExecutor> executor_;

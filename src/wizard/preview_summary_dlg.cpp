@@ -85,6 +85,23 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
       "trailing spaces, float digits) and count them in the log; otherwise such a row is "
       "rejected");
   grid->addWidget(chkAcceptRounding, 3, 0, 1, 6);
+
+  // The run's report sits in rows of its own below the other switches (empty rows take no room).
+  auto* lblReportFile = new QLabel("Report File", this);
+  auto* edtReportFile = new QLineEdit(this);
+  edtReportFile->setObjectName("edtReportFile");
+  edtReportFile->setToolTip("A JSON report of each run: the servers reached and each item's rows");
+  lblReportFile->setBuddy(edtReportFile);
+  auto* btnReportFile = new QToolButton(this);
+  btnReportFile->setObjectName("btnReportFile");
+  btnReportFile->setText("...");
+  btnReportFile->setToolTip("Choose the report file");
+  grid->addWidget(lblReportFile, 10, 0);
+  grid->addWidget(edtReportFile, 10, 1, 1, 4);
+  grid->addWidget(btnReportFile, 10, 5);
+  auto* chkFailOnEmpty = new QCheckBox("Fail when an item reads rows but writes none", this);
+  chkFailOnEmpty->setObjectName("chkFailOnEmpty");
+  grid->addWidget(chkFailOnEmpty, 11, 0, 1, 6);
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
 }

@@ -114,6 +114,21 @@ void TConvertMiscController::InitUI() {
       CheckLogFile();
     });
   }
+  if (area.btnReportFile && area.edtReportFile) {
+    QObject::connect(area.btnReportFile, &QAbstractButton::clicked, area.btnReportFile,
+                     [this] { ChooseReportFile(); });
+  }
+}
+
+void TConvertMiscController::ChooseReportFile() {
+  auto& area = AreaAs<TConvertMiscUIPackage>(area_);
+  const QString chosen = FileDialogs().SaveFileName(area.edtReportFile->window(),
+                                                    {.Caption = "Report File",
+                                                     .StartPath = area.edtReportFile->text(),
+                                                     .Filter = "JSON files (*.json);;All files (*)",
+                                                     .DefaultSuffix = "json"});
+  if (chosen.isEmpty()) return;
+  area.edtReportFile->setText(chosen);
 }
 
 void TConvertMiscController::CheckLogFile() {
@@ -136,6 +151,8 @@ void TConvertMiscController::DoSaveSessionOptions() {
   options.LogFile = area.edtLogFile->text().toStdString();
   if (area.chkVerify) options.Verify = area.chkVerify->isChecked();
   if (area.chkAcceptRounding) options.AcceptRounding = area.chkAcceptRounding->isChecked();
+  if (area.edtReportFile) options.ReportFile = area.edtReportFile->text().trimmed().toStdString();
+  if (area.chkFailOnEmpty) options.FailOnEmpty = area.chkFailOnEmpty->isChecked();
 }
 
 void TConvertMiscController::DoLoadSessionOptions() {
@@ -145,6 +162,8 @@ void TConvertMiscController::DoLoadSessionOptions() {
   area.edtLogFile->setText(Q(options.LogFile));
   if (area.chkVerify) area.chkVerify->setChecked(options.Verify);
   if (area.chkAcceptRounding) area.chkAcceptRounding->setChecked(options.AcceptRounding);
+  if (area.edtReportFile) area.edtReportFile->setText(Q(options.ReportFile));
+  if (area.chkFailOnEmpty) area.chkFailOnEmpty->setChecked(options.FailOnEmpty);
 }
 
 void TGridPreviewController::InitUI() { grid_ = AreaAs<TGridPreviewUIPackage>(area_).grdPreview; }

@@ -40,6 +40,8 @@ class TConvertMiscController : public TDataConvertController {
   /// Creates the log file when missing (an existing one keeps its lines); one that cannot be
   /// written is refused with a message.
   void CheckLogFile();
+  /// The "..." beside the report file: a save dialog for a .json file.
+  void ChooseReportFile();
 };
 
 /// Previews of the first rows; the null one (targets other than a table) does nothing.

@@ -114,9 +114,9 @@ TEST_F(LogonBatchFileCreator, CreateBatchFileShowsTheDialogOverPresetOptions) {
   EXPECT_EQ(record.logFile, dir_.File("copy.log"));
   EXPECT_EQ(record.batchFile, dir_.File("copy.sh"));
   EXPECT_EQ(record.paramName, "session");
-  EXPECT_EQ(ReadFileText(dir_.File("copy.sh")), "#!/bin/sh\n\"" + kExe + "\"  session=\"" +
-                                                    session + "\" logfile=\"" +
-                                                    dir_.File("copy.log") + "\"\n");
+  EXPECT_EQ(ReadFileText(dir_.File("copy.sh")),
+            "#!/bin/sh\n\"" + kExe + "\"  session=\"" + session + "\" logfile=\"" +
+                dir_.File("copy.log") + "\" report=\"" + dir_.File("copy.json") + "\"\n");
 }
 
 TEST_F(LogonBatchFileCreator, CreateBatchFileWithEmptyFieldsCreatesNothingUntilFilled) {

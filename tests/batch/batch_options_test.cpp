@@ -90,22 +90,24 @@ TEST(LogonBatchOptions, ValidateChecksSourceThenTargetLogonBeforeTheFileNames) {
   EXPECT_TRUE(options.Validate());
 }
 
-TEST(BatchOptions, LogAndBatchNamesChangeOnlyTheSessionFilesOwnExtension) {
+TEST(BatchOptions, LogReportAndBatchNamesChangeOnlyTheSessionFilesOwnExtension) {
   struct Case {
-    std::string session, log, batch;
+    std::string session, log, report, batch;
   };
   const Case cases[] = {
-      {"/data/copy.uld", "/data/copy.log", "/data/copy.sh"},
-      {"/data/old.uld/copy.uld", "/data/old.uld/copy.log", "/data/old.uld/copy.sh"},
-      {"/data/v1.2/copy", "/data/v1.2/copy.log", "/data/v1.2/copy.sh"},
-      {"/data/a.b.ula", "/data/a.b.log", "/data/a.b.sh"},
-      {"relative name.uls", "relative name.log", "relative name.sh"},
+      {"/data/copy.uld", "/data/copy.log", "/data/copy.json", "/data/copy.sh"},
+      {"/data/old.uld/copy.uld", "/data/old.uld/copy.log", "/data/old.uld/copy.json",
+       "/data/old.uld/copy.sh"},
+      {"/data/v1.2/copy", "/data/v1.2/copy.log", "/data/v1.2/copy.json", "/data/v1.2/copy.sh"},
+      {"/data/a.b.ula", "/data/a.b.log", "/data/a.b.json", "/data/a.b.sh"},
+      {"relative name.uls", "relative name.log", "relative name.json", "relative name.sh"},
   };
   for (const auto& c : cases) {
     TLogonBatchOptions options(nullptr, nullptr, kExe);
     options.AssignSessionFile(c.session);
     EXPECT_EQ(options.SessionFile, c.session);
     EXPECT_EQ(options.LogFile, c.log);
+    EXPECT_EQ(options.ReportFile, c.report);
     EXPECT_EQ(options.BatchFile, c.batch);
   }
 }
@@ -197,9 +199,9 @@ TEST_F(LogonBatchOptionsFiles, CreateBatchFileWritesTheScriptAndBothLogonSection
 
   EXPECT_TRUE(outcome.Created);
   EXPECT_EQ(outcome.Message, "File " + dir_.File("copy.sh") + " Created.");
-  EXPECT_EQ(ReadFileText(dir_.File("copy.sh")), "#!/bin/sh\n\"" + kExe + "\"  session=\"" +
-                                                    session + "\" logfile=\"" +
-                                                    dir_.File("copy.log") + "\"\n");
+  EXPECT_EQ(ReadFileText(dir_.File("copy.sh")),
+            "#!/bin/sh\n\"" + kExe + "\"  session=\"" + session + "\" logfile=\"" +
+                dir_.File("copy.log") + "\" report=\"" + dir_.File("copy.json") + "\"\n");
   EXPECT_EQ(ModeOf(dir_.File("copy.sh")), 0755u);
   EXPECT_EQ(ModeOf(session), 0600u);
 

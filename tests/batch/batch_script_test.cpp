@@ -109,7 +109,10 @@ TEST_F(BatchScript, HostileNamesReachTheProgramExactlyAndRunNothing) {
     EXPECT_EQ(RunShell({options.BatchFile}, folder), 0);
     EXPECT_EQ(
         SplitArguments(ReadFileText(program + ".args")),
-        (std::vector<std::string>{"session=" + options.SessionFile, "logfile=" + options.LogFile}));
+        (std::vector<std::string>{"session=" + options.SessionFile, "logfile=" + options.LogFile,
+                                  "report=" + options.ReportFile}));
+    // The task list finds the same report in the script.
+    EXPECT_EQ(ScriptReportFile(options.BatchFile), options.ReportFile);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path())) {
       EXPECT_EQ(entry.path().filename().string().rfind("pwned", 0), std::string::npos)
           << entry.path();

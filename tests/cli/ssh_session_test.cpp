@@ -12,6 +12,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
 
 #include "cli_fixture.h"
 #include "logon/mysql_db_logon_option.h"
@@ -135,6 +138,45 @@ TEST_F(SshSessionRun, SessionLogsBothSidesOnThroughTunnelsAndCopies) {
       Run({"session=" + session, "logfile=" + LogFile(), "threads=2"});
   ASSERT_EQ(twoConnections.ExitStatus, 0) << twoConnections.Output << LogText();
   EXPECT_TRUE(SameRows("t", "t"));
+}
+
+// Each side is named as the server reports itself, with the way there: the source direct, the
+// target through its tunnel; the report says the same.
+TEST_F(SshSessionRun, LogAndReportNameTheServerEachSideReachedAndHow) {
+  TrustServerKeyInUsersKnownHosts();
+  const std::string session = WriteSession(ssh_.Password, "t", /*sourceThroughSsh=*/false);
+  const std::string report = File("report.json");
+  const ProgramRun run = Run({"session=" + session, "logfile=" + LogFile(), "report=" + report});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output << LogText();
+
+  auto& connection = source_.Connection();
+  const std::string host = connection.QueryScalar("SELECT @@hostname");
+  const std::string port = connection.QueryScalar("SELECT @@port");
+  const std::string serverId = connection.QueryScalar("SELECT @@server_id");
+  const std::string version = connection.QueryScalar("SELECT VERSION()");
+  const std::string user = connection.QueryScalar("SELECT CURRENT_USER()");
+  const std::string tls = connection.TlsVersion().empty() ? ", no TLS" : ", TLS ";
+  const std::string sshServer = ssh_.Host + ":" + std::to_string(ssh_.Port);
+  const std::string log = LogText();
+  for (const auto& [side, schema, way] :
+       {std::tuple{std::string("Source"), source_.Schema(), std::string(", direct")},
+        std::tuple{std::string("Target"), target_.Schema(), ", through SSH " + sshServer}}) {
+    const std::string line = "] [info]\t" + side + " server: " + host + ":" + port +
+                             ", server_id " + serverId + ", version " + version + ", schema " +
+                             schema + ", user " + user + way + tls;
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+
+  const auto document = nlohmann::json::parse(ReadFileText(report));
+  EXPECT_EQ(document["source"]["ssh"], false);
+  EXPECT_TRUE(document["source"]["ssh_server"].is_null());
+  EXPECT_EQ(document["target"]["ssh"], true);
+  EXPECT_EQ(document["target"]["ssh_server"], sshServer);
+  for (const char* side : {"source", "target"}) {
+    EXPECT_EQ(document[side]["hostname"], host);
+    EXPECT_EQ(document[side]["port"], std::stoi(port));
+  }
+  EXPECT_EQ(document["items"][0]["rows_written"], 40);
 }
 
 TEST_F(SshSessionRun, UnknownServerKeyIsRefusedOnTheCommandLine) {

@@ -128,5 +128,33 @@ TEST_F(RowsAndMiscOptionsTest, VerifyAndResumeAreWrittenOnlyOnceSwitchedOn) {
   EXPECT_FALSE(loaded.IsSame(TConvertMiscOptions{}));
 }
 
+// ReportFile and FailOnEmpty: absent from a session that uses neither, read back as saved, and
+// cleared in the file when cleared in the session.
+TEST_F(RowsAndMiscOptionsTest, ReportFileAndFailOnEmptyRoundTripAndAreWrittenOnlyWhenUsed) {
+  const std::string file = dir_.File("report.uld");
+  TConvertMiscOptions options;
+  options.SaveToFile(file, "Load");
+  EXPECT_FALSE(TIniFile(file).ValueExists("Load", "ReportFile"));
+  EXPECT_FALSE(TIniFile(file).ValueExists("Load", "FailOnEmpty"));
+
+  options.ReportFile = "/var/reports/night run.json";
+  options.FailOnEmpty = true;
+  options.SaveToFile(file, "Load");
+  TConvertMiscOptions loaded;
+  loaded.LoadFromFile(file, "Load");
+  EXPECT_EQ(loaded.ReportFile, "/var/reports/night run.json");
+  EXPECT_TRUE(loaded.FailOnEmpty);
+  EXPECT_TRUE(loaded.IsSame(options));
+  EXPECT_FALSE(loaded.IsSame(TConvertMiscOptions{}));
+
+  options.ReportFile.clear();
+  options.FailOnEmpty = false;
+  options.SaveToFile(file, "Load");
+  loaded.LoadFromFile(file, "Load");
+  EXPECT_EQ(loaded.ReportFile, "");
+  EXPECT_FALSE(loaded.FailOnEmpty);
+  EXPECT_TRUE(loaded.IsSame(TConvertMiscOptions{}));
+}
+
 }  // namespace
 }  // namespace ferrox

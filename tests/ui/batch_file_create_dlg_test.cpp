@@ -153,6 +153,13 @@ TEST(BatchFileChoosers, ButtonsPutTheChosenFileInTheirFields) {
         .Filter = "Log files (*.log);;All files (*)",
         .DefaultSuffix = "log"}},
       {&dialog,
+       "btnReportFile",
+       "edtReportFile",
+       "save",
+       {.Caption = "Report File",
+        .Filter = "JSON files (*.json);;All files (*)",
+        .DefaultSuffix = "json"}},
+      {&dialog,
        "btnBatchFile",
        "edtBatchFile",
        "save",
@@ -318,8 +325,20 @@ TEST_F(BatchFileDialog, SessionBecomesAScriptAndADailyTaskThatRunsFromTheList) {
   EXPECT_TRUE(WaitFor([&] { return Cell(list, "Nightly copy", 4) == "Ready" && !list.IsLoading(); },
                       60000));
   EXPECT_NE(Cell(list, "Nightly copy", 3), "Never");
-  EXPECT_EQ(Cell(list, "Nightly copy", 6), "Succeeded (0)");
+  // The script writes a report beside its log; the list takes the rows from it.
+  EXPECT_EQ(Cell(list, "Nightly copy", 6), "Succeeded (0): 25 written, 0 rejected");
   EXPECT_TRUE(SameRows("t", "t"));
+  // A report that is broken or gone leaves the exit status alone.
+  const std::string report = File("nightly copy.json");
+  ASSERT_TRUE(std::filesystem::exists(report));
+  WriteFileText(report, "{\"exit_status\": 0, \"items\": [");
+  list.Refresh();
+  EXPECT_TRUE(WaitFor([&] { return !list.IsLoading(); }));
+  EXPECT_EQ(Cell(list, "Nightly copy", 6), "Succeeded (0)");
+  std::filesystem::remove(report);
+  list.Refresh();
+  EXPECT_TRUE(WaitFor([&] { return !list.IsLoading(); }));
+  EXPECT_EQ(Cell(list, "Nightly copy", 6), "Succeeded (0)");
 
   list.List().selectAll();
   list.findChild<QAction*>("actDelete")->trigger();

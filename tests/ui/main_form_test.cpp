@@ -240,6 +240,15 @@ TEST_F(MainFormTest, WindowStartedWithALogonFileOpensLoggedOnToBothSides) {
   EXPECT_EQ(ChildTexts(Folder(false, 0)), QStringList{"u1"});
   EXPECT_EQ(Side(true).GetConnection().QueryScalar("SELECT DATABASE()"), source_.Schema());
   EXPECT_EQ(Side(false).GetConnection().QueryScalar("SELECT DATABASE()"), target_.Schema());
+  // The status bar names the server each side reached, as the server reported itself.
+  auto& probe = source_.Connection();
+  const std::string reached = probe.QueryScalar("SELECT @@hostname") + ":" +
+                              probe.QueryScalar("SELECT @@port") + " id " +
+                              probe.QueryScalar("SELECT @@server_id") + ", ";
+  const std::string tls = probe.TlsVersion().empty() ? "" : ", TLS";
+  EXPECT_EQ(form_->findChild<QLabel*>("lblServers")->text().toStdString(),
+            "Source: " + reached + source_.Schema() + tls + "  |  Target: " + reached +
+                target_.Schema() + tls);
 }
 
 TEST_F(MainFormTest, LogonFileThatIsNotPrivateOrDoesNotLogOnIsRefusedByName) {
@@ -451,7 +460,9 @@ TEST_F(MainFormTest, LogoffClosesEveryChildEmptiesTheTreesAndDisablesTheCommands
   form_->show();
   EXPECT_TRUE(tabs->isVisible());
 
+  EXPECT_FALSE(form_->findChild<QLabel*>("lblServers")->text().isEmpty());
   ASSERT_TRUE(form_->LogoffFlow());
+  EXPECT_TRUE(form_->findChild<QLabel*>("lblServers")->text().isEmpty());
   EXPECT_EQ(form_->Pager().GetChildCount(), 0);
   EXPECT_FALSE(tabs->isVisible());
   EXPECT_EQ(Tree(true).topLevelItemCount(), 0);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 #include <QApplication>
@@ -22,13 +24,13 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "logon/db_object_factory.h"
 #include "app/session_object_factory.h"
 #include "base/global_store.h"
 #include "dac/test_database.h"
 #include "engine/convert_session.h"
 #include "engine/progress_monitor.h"
 #include "logon/db_logon.h"
+#include "logon/db_object_factory.h"
 #include "logon/mysql_db_logon_option.h"
 #include "options/convert_rows_select_options.h"
 #include "support/test_env.h"
@@ -378,6 +380,13 @@ TEST_F(ConvertWizardTest, LogAndSessionFileButtonsPutTheChosenFileInTheirFields)
        "edtLogFile",
        {.Caption = "Log File", .Filter = "Log files (*.log);;All files (*)"},
        dir_.File("chosen.log")},
+      {&wizard_->SummaryDlg(),
+       "btnReportFile",
+       "edtReportFile",
+       {.Caption = "Report File",
+        .Filter = "JSON files (*.json);;All files (*)",
+        .DefaultSuffix = "json"},
+       dir_.File("chosen.json")},
       {&saveDialog,
        "btnBrowse",
        "edtFileName",
@@ -409,6 +418,34 @@ TEST_F(ConvertWizardTest, ATypedLogFileIsUsedAndSaved) {
   const std::string session = dir_.File("typed.uld");
   SaveSessionAs(session);
   EXPECT_THAT(testing::ReadFileText(session), ::testing::HasSubstr("LogFile=" + logFile));
+}
+
+// The summary page's report file: the window's run names both servers in its output and writes
+// the report, and the session keeps the file and the FailOnEmpty switch.
+TEST_F(ConvertWizardTest, AReportFileOnTheSummaryPageIsWrittenByTheRunAndSaved) {
+  ToSummaryPage("Append");
+  const std::string report = dir_.File("run.json");
+  Find<QLineEdit>(wizard_->SummaryDlg(), "edtReportFile").setText(QString::fromStdString(report));
+  Find<QCheckBox>(wizard_->SummaryDlg(), "chkFailOnEmpty").setChecked(true);
+  RunFromSummary();
+  const QString output = Find<QPlainTextEdit>(wizard_->ConvertDlg(), "memOutput").toPlainText();
+  EXPECT_TRUE(output.contains("Source server: ")) << output.toStdString();
+  EXPECT_TRUE(output.contains("Target server: ")) << output.toStdString();
+  const auto document = nlohmann::json::parse(testing::ReadFileText(report));
+  EXPECT_EQ(document["exit_status"], 0);
+  EXPECT_TRUE(document["source"].is_object());
+  EXPECT_TRUE(document["target"].is_object());
+  ASSERT_EQ(document["items"].size(), 1u);
+  EXPECT_EQ(document["items"][0]["rows_written"], 3);
+
+  const std::string session = dir_.File("reported.uld");
+  SaveSessionAs(session);
+  const std::string text = testing::ReadFileText(session);
+  EXPECT_THAT(text, ::testing::HasSubstr("ReportFile=" + report));
+  EXPECT_THAT(text, ::testing::HasSubstr("FailOnEmpty=1"));
+  Open("TableToTable", session);
+  EXPECT_EQ(Find<QLineEdit>(wizard_->SummaryDlg(), "edtReportFile").text().toStdString(), report);
+  EXPECT_TRUE(Find<QCheckBox>(wizard_->SummaryDlg(), "chkFailOnEmpty").isChecked());
 }
 
 // A reopened session's summary says what it copies, as the summary of a new session does.
