@@ -12,6 +12,7 @@
 
 namespace ferrox {
 
+class TConvertSession;
 class TConvertSessionObjectFactory;
 class TDBObjectFactory;
 class TLogger;
@@ -119,6 +120,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   /// Reads threads=, bulk=, verify=, resume= and accept_rounding=; what is wrong with them,
   /// empty when they are usable.
   std::string ReadWriteOverrides();
+  /// Reads objects= and definer=; what is wrong with them, empty when they are usable.
+  std::string ReadObjectOverrides();
   /// Logs the message, shows it and the usage text on standard error; the exit status.
   int UnusableArguments(const std::string& message);
 
@@ -132,6 +135,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int verify_ = -1;
   int resume_ = -1;
   int acceptRounding_ = -1;
+  /// objects= and definer= as given (empty: as the session says).
+  std::string objects_;
+  std::string definer_;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -149,6 +155,13 @@ class TConvertSessionCmdHandler {
     resume_ = resume;
     acceptRounding_ = acceptRounding;
   }
+  /// The schema objects and DEFINER choice that replace the session file's (hasObjects false
+  /// and an empty definer keep them).
+  void OverrideObjects(bool hasObjects, const std::string& objects, const std::string& definer) {
+    hasObjects_ = hasObjects;
+    objects_ = objects;
+    definer_ = definer;
+  }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
   /// True when every item copied completely. Without a log file the copy's messages are
@@ -162,7 +175,13 @@ class TConvertSessionCmdHandler {
   int verify_ = -1;
   int resume_ = -1;
   int acceptRounding_ = -1;
+  bool hasObjects_ = false;
+  std::string objects_;
+  std::string definer_;
   TTerminalProgress* progress_ = nullptr;
+
+  /// Raises an error when objects= or definer= is given for a session without a target schema.
+  void ApplyObjectOverrides(TConvertSession& session) const;
 };
 
 /// The usage text printed by --help and for unusable arguments.
