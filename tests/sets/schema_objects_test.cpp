@@ -89,7 +89,7 @@ std::string ShellQuote(const std::string& text) {
 
 /// Runs the program on the session with further arguments; the exit status, the log in *log
 /// and standard error in *errors.
-int Run(TempDir& dir, const std::string& session, const std::vector<std::string>& arguments,
+int RunCopy(TempDir& dir, const std::string& session, const std::vector<std::string>& arguments,
         std::string* log, std::string* errors = nullptr) {
   const std::string file = dir.File("objects.ula");
   const std::string logFile = dir.File("run.log");
@@ -157,7 +157,7 @@ TEST(SchemaObjectsTest, EveryObjectArrivesAndWorksAndASecondReplaceRunSucceeds) 
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::string log;
-    ASSERT_EQ(Run(dir, session, {}, &log), 0) << log;
+    ASSERT_EQ(RunCopy(dir, session, {}, &log), 0) << log;
     EXPECT_EQ(Objects(connection, target.Schema()), Objects(connection, source.Schema()));
     EXPECT_EQ(Objects(connection, target.Schema()),
               "event purge_log, function customer_balance, function source_label, procedure "
@@ -167,7 +167,9 @@ TEST(SchemaObjectsTest, EveryObjectArrivesAndWorksAndASecondReplaceRunSucceeds) 
     EXPECT_EQ(testing::RowCount(connection, target.Schema(), "payment_log"), 1);
     EXPECT_THAT(log, HasSubstr("Created view " + t + ".`big_customer`"));
     EXPECT_THAT(log, HasSubstr("Schema objects: 7 created, 0 failed, 0 left alone"));
-    if (run == 2) EXPECT_THAT(log, HasSubstr("Replace: target objects of the same names dropped"));
+    if (run == 2) {
+      EXPECT_THAT(log, HasSubstr("Replace: target objects of the same names dropped"));
+    }
     // The target's objects use the target's tables: the trigger fires there, and the function
     // and the views see the new row; the source stays as it was.
     connection.ExecSQL("insert into " + t + ".payment (customer_id, amount) values (2, 6.00)");
@@ -187,7 +189,7 @@ TEST(SchemaObjectsTest, OptionsOffCopyTablesOnlyAsBefore) {
   TestDatabase target{"objdst"};
   LoadRentalObjects(source);
   std::string log;
-  ASSERT_EQ(Run(dir, ObjectSession(source, target, "Replace", ""), {}, &log), 0) << log;
+  ASSERT_EQ(RunCopy(dir, ObjectSession(source, target, "Replace", ""), {}, &log), 0) << log;
   EXPECT_EQ(Objects(source.Connection(), target.Schema()), "");
   EXPECT_THAT(log, Not(HasSubstr("Schema objects")));
 }
@@ -197,7 +199,7 @@ TEST(SchemaObjectsTest, OptionsOffCopyTablesOnlyAsBefore) {
 TEST(SchemaObjectsTest, DefinerChoicesMeetAMissingAccountAndAUserWithoutSuper) {
   const struct {
     const char* name;
-    const char* sourceDefiner;  // the source objects' DEFINER clause
+    bool ghostDefiner;          // the source objects' definer is an account that is gone
     bool plainTarget;           // the target logs on as an account with schema rights only
     const char* keys;           // the session's Definer key, or the command line's definer=
     std::vector<std::string> arguments;
@@ -206,19 +208,19 @@ TEST(SchemaObjectsTest, DefinerChoicesMeetAMissingAccountAndAUserWithoutSuper) {
     const char* logLine;
     const char* targetDefiner;  // the definer of the target's customer_total; empty: none
   } cases[] = {
-      {"missing account, keep", "definer=`ghost`@`%`", false, "Definer=keep\n", {}, 1, 0,
+      {"missing account, keep", true, false, "Definer=keep\n", {}, 1, 0,
        "does not exist", ""},
-      {"missing account, current user", "definer=`ghost`@`%`", false, "Definer=current\n", {}, 0,
+      {"missing account, current user", true, false, "Definer=current\n", {}, 0,
        7, "with the current user as definer", "root@127.0.0.1"},
-      {"missing account, default", "definer=`ghost`@`%`", false, "", {}, 0, 7,
-       "the target refused the definer `ghost`@`%`", "root@127.0.0.1"},
-      {"missing account, current user from the command line", "definer=`ghost`@`%`", false,
+      {"missing account, default", true, false, "", {}, 0, 7,
+       "the target refused the definer `ghost", "root@127.0.0.1"},
+      {"missing account, current user from the command line", true, false,
        "Definer=keep\n", {"definer=current"}, 0, 7, "with the current user as definer",
        "root@127.0.0.1"},
-      {"no SUPER, keep", "", true, "Definer=keep\n", {}, 1, 0, "SUPER", ""},
-      {"no SUPER, current user", "", true, "Definer=current\n", {}, 0, 7,
+      {"no SUPER, keep", false, true, "Definer=keep\n", {}, 1, 0, "SUPER", ""},
+      {"no SUPER, current user", false, true, "Definer=current\n", {}, 0, 7,
        "with the current user as definer", "PLAIN"},
-      {"no SUPER, default", "", true, "", {}, 0, 7, "the target refused the definer", "PLAIN"},
+      {"no SUPER, default", false, true, "", {}, 0, 7, "the target refused the definer", "PLAIN"},
   };
   // The source's own objects cannot run when their definer is missing: answers are compared
   // with a schema of the same rows whose objects belong to the current user.
@@ -229,9 +231,27 @@ TEST(SchemaObjectsTest, DefinerChoicesMeetAMissingAccountAndAUserWithoutSuper) {
     TempDir dir;
     TestDatabase source{"objsrc"};
     TestDatabase target{"objdst"};
-    LoadRentalObjects(source, c.sourceDefiner);
     auto& connection = source.Connection();
+    if (c.ghostDefiner) {
+      // The account exists while the objects are made (a view over a view must open the view
+      // under it) and is gone before the copy.
+      const std::string ghost = "'" + testing::UniqueName("ghost") + "'@'%'";
+      connection.ExecSQL("create user " + ghost);
+      connection.ExecSQL("grant select on " + QuoteIdentifier(source.Schema()) + ".* to " + ghost);
+      LoadRentalObjects(source, "definer=" + ghost);
+      connection.ExecSQL("drop user " + ghost);
+    } else {
+      LoadRentalObjects(source);
+    }
     TLogon logon;
+    // The account goes once the objects it defines have been tried, however the case ends.
+    struct TDropUser {
+      TConnection& connection;
+      const TLogon& logon;
+      ~TDropUser() {
+        if (!logon.User.empty()) connection.ExecSQL("drop user '" + logon.User + "'@'127.0.0.1'");
+      }
+    } dropUser{connection, logon};
     if (c.plainTarget) {
       logon = {testing::UniqueName("plain").substr(0, 30), "plain-Pass-1"};
       connection.ExecSQL("create user '" + logon.User + "'@'127.0.0.1' identified by '" +
@@ -240,11 +260,10 @@ TEST(SchemaObjectsTest, DefinerChoicesMeetAMissingAccountAndAUserWithoutSuper) {
                          ".* to '" + logon.User + "'@'127.0.0.1'");
     }
     std::string log;
-    const int status = Run(dir,
+    const int status = RunCopy(dir,
                            ObjectSession(source, target, "Replace",
                                          std::string(kAllObjects) + c.keys, logon),
                            c.arguments, &log);
-    if (c.plainTarget) connection.ExecSQL("drop user '" + logon.User + "'@'127.0.0.1'");
     EXPECT_EQ(status, c.exitCode) << log;
     EXPECT_THAT(log, HasSubstr(c.logLine));
     EXPECT_THAT(log, HasSubstr("Schema objects: " + std::to_string(c.created) + " created, " +
@@ -279,7 +298,7 @@ TEST(SchemaObjectsTest, AViewOverATableOutsideTheSetFailsAloneAndFailsTheRun) {
   connection.ExecSQL("create table staff (staff_id int primary key, name varchar(20))");
   connection.ExecSQL("create view staff_names as select name from staff");
   std::string log;
-  EXPECT_EQ(Run(dir, ObjectSession(source, target, "Replace", kAllObjects), {}, &log), 1) << log;
+  EXPECT_EQ(RunCopy(dir, ObjectSession(source, target, "Replace", kAllObjects), {}, &log), 1) << log;
   const std::string view = QuoteIdentifier(target.Schema()) + ".`staff_names`";
   EXPECT_THAT(log, HasSubstr("Failed: view " + view + " was not created: "));
   EXPECT_THAT(log, HasSubstr("staff' doesn't exist"));
@@ -297,13 +316,16 @@ TEST(SchemaObjectsTest, AppendLeavesExistingObjectsAloneAndSaysSo) {
   LoadRentalObjects(source);
   auto& connection = source.Connection();
   const std::string t = QuoteIdentifier(target.Schema());
-  connection.ExecSQL("create view " + t + ".customer_total as select 'mine' as owner");
+  connection.ExecSQL("create procedure " + t +
+                     ".films_of_actor(in p_actor int, out p_count int) set p_count = -1");
   std::string log;
-  ASSERT_EQ(Run(dir, ObjectSession(source, target, "Append", kAllObjects), {}, &log), 0) << log;
-  EXPECT_THAT(log, HasSubstr("Append: view " + t +
-                             ".`customer_total` exists in the target and is left alone."));
+  ASSERT_EQ(RunCopy(dir, ObjectSession(source, target, "Append", kAllObjects), {}, &log), 0)
+      << log;
+  EXPECT_THAT(log, HasSubstr("Append: procedure " + t +
+                             ".`films_of_actor` exists in the target and is left alone."));
   EXPECT_THAT(log, HasSubstr("Schema objects: 6 created, 0 failed, 1 left alone"));
-  EXPECT_EQ(connection.QueryScalar("select owner from " + t + ".customer_total"), "mine");
+  connection.ExecSQL("call " + t + ".films_of_actor(3, @films)");
+  EXPECT_EQ(connection.QueryScalar("select @films"), "-1");
   EXPECT_EQ(Objects(connection, target.Schema()), Objects(connection, source.Schema()));
 }
 
@@ -314,12 +336,12 @@ TEST(SchemaObjectsTest, CommandLineChoosesTheObjectsAndRefusesUnknownKinds) {
   LoadRentalObjects(source);
   const std::string session = ObjectSession(source, target, "Replace", "");
   std::string log, errors;
-  EXPECT_EQ(Run(dir, session, {"objects=views,tables,indexes"}, &log, &errors), 2);
+  EXPECT_EQ(RunCopy(dir, session, {"objects=views,tables,indexes"}, &log, &errors), 2);
   EXPECT_THAT(errors, HasSubstr("unknown object kinds tables,indexes"));
   EXPECT_EQ(testing::RowCount(source.Connection(), source.Schema(), "payment"), 5);
-  EXPECT_EQ(Run(dir, session, {"definer=somebody"}, &log, &errors), 2);
+  EXPECT_EQ(RunCopy(dir, session, {"definer=somebody"}, &log, &errors), 2);
   EXPECT_THAT(errors, HasSubstr("definer=somebody"));
-  ASSERT_EQ(Run(dir, session, {"objects=views,triggers"}, &log), 0) << log;
+  ASSERT_EQ(RunCopy(dir, session, {"objects=views,triggers"}, &log), 0) << log;
   EXPECT_EQ(Objects(source.Connection(), target.Schema()),
             "trigger payment_logged, view big_customer, view customer_total");
 }
