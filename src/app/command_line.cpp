@@ -429,11 +429,12 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
 void TConvertSessionCmdHandler::ApplyObjectOverrides(TConvertSession& session) const {
   if (!hasObjects_ && definer_.empty()) return;
   auto* destSet = dynamic_cast<TNItemDestSetOptions*>(&session.DestSetOptions());
-  auto* container =
-      destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+  auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
   if (!container) {
-    throw Error("objects= and definer= apply to many-table sessions into a target schema only, "
-                "not to " + session.DescribeSession());
+    throw Error(
+        "objects= and definer= apply to many-table sessions into a target schema only, "
+        "not to " +
+        session.DescribeSession());
   }
   TSchemaObjectOptions& options = container->Objects();
   if (hasObjects_) options.SetObjectList(objects_);

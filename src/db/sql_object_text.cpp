@@ -7,7 +7,9 @@
 namespace ferrox {
 namespace {
 
-bool IsWordChar(unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '$' || c >= 0x80; }
+bool IsWordChar(unsigned char c) {
+  return std::isalnum(c) != 0 || c == '_' || c == '$' || c >= 0x80;
+}
 
 bool IsSpace(unsigned char c) { return std::isspace(c) != 0; }
 
@@ -36,9 +38,10 @@ std::size_t QuotedEnd(std::string_view sql, std::size_t begin, char quote, bool 
 std::size_t CommentEnd(std::string_view sql, std::size_t begin) {
   const char c = sql[begin];
   const char next = begin + 1 < sql.size() ? sql[begin + 1] : '\0';
-  const bool dashes = c == '-' && next == '-' &&
-                      (begin + 2 == sql.size() || IsSpace(static_cast<unsigned char>(sql[begin + 2])) ||
-                       std::iscntrl(static_cast<unsigned char>(sql[begin + 2])) != 0);
+  const bool dashes =
+      c == '-' && next == '-' &&
+      (begin + 2 == sql.size() || IsSpace(static_cast<unsigned char>(sql[begin + 2])) ||
+       std::iscntrl(static_cast<unsigned char>(sql[begin + 2])) != 0);
   if (c == '#' || dashes) {
     const std::size_t end = sql.find('\n', begin);
     return end == std::string_view::npos ? sql.size() : end;

@@ -110,7 +110,8 @@ void TConvertSessionExecutor::RunItems() {
   failedObjects_ = 0;
   std::unique_ptr<TSchemaObjectCopier> objects;
   try {
-    objects = NewSchemaObjectCopier(*convertSession_, [this](const std::string& text) { Say(text); });
+    objects =
+        NewSchemaObjectCopier(*convertSession_, [this](const std::string& text) { Say(text); });
     if (objects) objects->Prepare();
   } catch (const std::exception& error) {
     Say("Failed: the schema objects could not be read: " + std::string(error.what()));
@@ -164,6 +165,8 @@ void TConvertSessionExecutor::RunItems() {
   if (objects && !stopped_ && !StopSignalReceived()) {
     objects->CreateAll();
     failedObjects_ += objects->FailedCount();
+  } else if (objects) {
+    Say("The views, routines, triggers and events were not created: the run was stopped.");
   }
   const bool stoppedByUser = stopped_.exchange(false);
   Say("Total Convert Records: " + std::to_string(grandTotal_));

@@ -40,7 +40,8 @@ class TScopedSchema {
   }
   ~TScopedSchema() {
     try {
-      if (!saved_.empty() && connection_.Connected()) connection_.ExecSQL("USE " + QuoteSqlName(saved_));
+      if (!saved_.empty() && connection_.Connected())
+        connection_.ExecSQL("USE " + QuoteSqlName(saved_));
     } catch (const std::exception&) {
       // The next statement of a lost session reports it.
     }
@@ -128,8 +129,7 @@ void TSchemaObjectCopier::ReadObjects() {
   }
 }
 
-void TSchemaObjectCopier::ReadDefinition(const TSchemaObject& object,
-                                         std::vector<TPending>& into) {
+void TSchemaObjectCopier::ReadDefinition(const TSchemaObject& object, std::vector<TPending>& into) {
   try {
     into.push_back({object, sides_.Source->GetObjectDefinition(sides_.SourceSchema, object), ""});
   } catch (const std::exception& error) {
@@ -262,8 +262,8 @@ std::string TSchemaObjectCopier::Create(TPending& pending) {
   TObjectRunResult result = Run(keeps ? rewrite.Sql : WithoutDefiner(rewrite.Sql, lex), pending);
   if (result.Error.empty() && result.MissingDefiner.empty()) {
     say_("Created " + Label(pending.Object) +
-         (keeps ? " with definer " + definer.Account : " with the current user as definer") +
-         note + ".");
+         (keeps ? " with definer " + definer.Account : " with the current user as definer") + note +
+         ".");
     return "";
   }
   if (!result.MissingDefiner.empty()) {
@@ -324,8 +324,7 @@ TObjectRunResult TSchemaObjectCopier::Run(const std::string& statement, const TP
 
 void TSchemaObjectCopier::SaySummary() {
   say_("Schema objects: " + std::to_string(created_) + " created, " +
-       std::to_string(failures_.size()) + " failed, " + std::to_string(leftAlone_) +
-       " left alone");
+       std::to_string(failures_.size()) + " failed, " + std::to_string(leftAlone_) + " left alone");
   if (failures_.empty()) return;
   say_("Schema objects not created:");
   for (const std::string& label : failures_) say_(label);
@@ -334,8 +333,7 @@ void TSchemaObjectCopier::SaySummary() {
 std::unique_ptr<TSchemaObjectCopier> NewSchemaObjectCopier(TConvertSession& session,
                                                            TSchemaObjectCopier::TSay say) {
   auto* destSet = dynamic_cast<TNItemDestSetOptions*>(&session.DestSetOptions());
-  auto* container =
-      destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+  auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
   if (!container || !container->Objects().Any()) return nullptr;
   auto* sourceSet = dynamic_cast<TNItemSourceSetOptions*>(&session.SourceSetOptions());
   auto* choice = sourceSet ? dynamic_cast<TSchemaChoiceOptions*>(&sourceSet->Choice()) : nullptr;

@@ -54,8 +54,8 @@ void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std:
 
 bool TSchemaContainOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TSchemaContainOptions>(other);
-  return schemaOptions_->IsSame(*that.schemaOptions_) && batchOptions_->IsSame(*that.batchOptions_) &&
-         objectOptions_->IsSame(*that.objectOptions_);
+  return schemaOptions_->IsSame(*that.schemaOptions_) &&
+         batchOptions_->IsSame(*that.batchOptions_) && objectOptions_->IsSame(*that.objectOptions_);
 }
 
 void TSchemaContainOptions::RefreshTableList() {

@@ -51,7 +51,8 @@ bool TSchemaObjectOptions::IsSame(const TDataConvertModel& other) const {
 
 std::string TSchemaObjectOptions::Describe() const {
   std::string text = "Schema objects:";
-  for (const auto& [key, member] : Switches()) text += std::string(" ") + key + "=" + (this->*member ? "1" : "0");
+  for (const auto& [key, member] : Switches())
+    text += std::string(" ") + key + "=" + (this->*member ? "1" : "0");
   return text + " Definer=" + DefinerName(Definer);
 }
 
@@ -82,7 +83,8 @@ std::string TSchemaObjectOptions::SetObjectList(const std::string& list) {
 
 bool TSchemaObjectOptions::ParseDefiner(const std::string& text, TDefinerChoice& choice) {
   const std::string name = LowerCase(Trim(text));
-  for (TDefinerChoice each : {TDefinerChoice::Auto, TDefinerChoice::Keep, TDefinerChoice::Current}) {
+  for (TDefinerChoice each :
+       {TDefinerChoice::Auto, TDefinerChoice::Keep, TDefinerChoice::Current}) {
     if (name == DefinerName(each)) {
       choice = each;
       return true;

@@ -255,8 +255,7 @@ bool TDBObjectView::IsTableOrView(const QTreeWidgetItem* item) const {
 void TDBObjectView::ReadObjectLists(TDBObjectFactory& factory, const std::string& schema,
                                     Lists& lists) {
   TDBDictionary& dictionary = factory.GetDictionary();
-  const auto read = [](const std::function<std::vector<TSchemaObject>()>& objects,
-                       bool withKind) {
+  const auto read = [](const std::function<std::vector<TSchemaObject>()>& objects, bool withKind) {
     QStringList names;
     try {
       for (const TSchemaObject& object : objects()) {

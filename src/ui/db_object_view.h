@@ -19,8 +19,8 @@ namespace ferrox {
 class TDBObjectFactory;
 
 /// One side's object tree: the schema drop-down, the database node with "Tables", "Views",
-/// "Routines", "Triggers" and "Events" below it, and the tree's commands. Lists are read off the UI thread; the tree is filled
-/// when they arrive.
+/// "Routines", "Triggers" and "Events" below it, and the tree's commands. Lists are read off the UI
+/// thread; the tree is filled when they arrive.
 class TDBObjectView : public QObject {
   Q_OBJECT
 

@@ -326,8 +326,8 @@ TDestBatchDBView::TDestBatchDBView(TDestBatchDBUIPackage& area) : area_(area) {
     Bind(button, &QRadioButton::clicked, "OnClick", [this] { DoChange(); });
     RegisterEvent(button, "OnClick");
   }
-  for (QCheckBox* box : {area.cbCopyViews, area.cbCopyRoutines, area.cbCopyTriggers,
-                         area.cbCopyEvents}) {
+  for (QCheckBox* box :
+       {area.cbCopyViews, area.cbCopyRoutines, area.cbCopyTriggers, area.cbCopyEvents}) {
     Bind(box, &QCheckBox::clicked, "OnClick", [this] { DoChange(); });
     RegisterEvent(box, "OnClick");
   }

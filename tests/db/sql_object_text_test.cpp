@@ -18,13 +18,19 @@ TEST(SqlObjectTextTest, RewritesOnlyQualifiersThatNameTheSourceSchema) {
       // A table or column that happens to carry the schema's name is no qualifier.
       {"select `x`.`src`.`a`, t.src from src", "select `x`.`src`.`a`, t.src from src", 0, {}},
       // Another schema, a longer name and letter case are other schemas.
-      {"select * from srcx.t, `Src`.t, other.src", "select * from srcx.t, `Src`.t, other.src", 0,
+      {"select * from srcx.t, `Src`.t, other.src",
+       "select * from srcx.t, `Src`.t, other.src",
+       0,
        {}},
       // Literals and comments keep their text.
       {"select 'src.t', \"src.t\" -- src.t\n from src.t /* src.t */ # src.t",
-       "select 'src.t', \"src.t\" -- src.t\n from `dst`.t /* src.t */ # src.t", 1, {}},
+       "select 'src.t', \"src.t\" -- src.t\n from `dst`.t /* src.t */ # src.t",
+       1,
+       {}},
       {"select 'it''s src.t', 'a\\' src.t' from src.t",
-       "select 'it''s src.t', 'a\\' src.t' from `dst`.t", 1, {}},
+       "select 'it''s src.t', 'a\\' src.t' from `dst`.t",
+       1,
+       {}},
       // Without backslash escapes the backslash ends nothing: the literal closes at its quote.
       {"select 'a\\', src.t", "select 'a\\', `dst`.t", 1, {false, true}},
       // Under ANSI_QUOTES a double-quoted word is a name.

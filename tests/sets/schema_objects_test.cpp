@@ -20,17 +20,16 @@ using testing::QuoteIdentifier;
 using testing::TempDir;
 using testing::TestDatabase;
 
-const std::vector<std::string> kTables = {"actor",    "customer", "film",
-                                          "film_actor", "payment", "payment_log"};
-constexpr const char* kAllObjects =
-    "CopyViews=1\nCopyRoutines=1\nCopyTriggers=1\nCopyEvents=1\n";
+const std::vector<std::string> kTables = {"actor",      "customer", "film",
+                                          "film_actor", "payment",  "payment_log"};
+constexpr const char* kAllObjects = "CopyViews=1\nCopyRoutines=1\nCopyTriggers=1\nCopyEvents=1\n";
 
 /// Loads tests/data/rental_objects.sql into the database, its objects made with the definer
 /// clause given ("" for the current user).
 void LoadRentalObjects(TestDatabase& db, const std::string& definer = "") {
   std::string text = testing::ReadFileText(testing::TestDataFile("rental_objects.sql"));
-  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@SCHEMA@", db.Schema()},
-                                    {"@DEFINER@", definer}}) {
+  for (const auto& [mark, value] :
+       {std::pair<std::string, std::string>{"@SCHEMA@", db.Schema()}, {"@DEFINER@", definer}}) {
     for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
       text.replace(at, mark.size(), value);
       at += value.size();
@@ -90,7 +89,7 @@ std::string ShellQuote(const std::string& text) {
 /// Runs the program on the session with further arguments; the exit status, the log in *log
 /// and standard error in *errors.
 int RunCopy(TempDir& dir, const std::string& session, const std::vector<std::string>& arguments,
-        std::string* log, std::string* errors = nullptr) {
+            std::string* log, std::string* errors = nullptr) {
   const std::string file = dir.File("objects.ula");
   const std::string logFile = dir.File("run.log");
   const std::string errorFile = dir.File("stderr.txt");
@@ -199,27 +198,53 @@ TEST(SchemaObjectsTest, OptionsOffCopyTablesOnlyAsBefore) {
 TEST(SchemaObjectsTest, DefinerChoicesMeetAMissingAccountAndAUserWithoutSuper) {
   const struct {
     const char* name;
-    bool ghostDefiner;          // the source objects' definer is an account that is gone
-    bool plainTarget;           // the target logs on as an account with schema rights only
-    const char* keys;           // the session's Definer key, or the command line's definer=
+    bool ghostDefiner;  // the source objects' definer is an account that is gone
+    bool plainTarget;   // the target logs on as an account with schema rights only
+    const char* keys;   // the session's Definer key, or the command line's definer=
     std::vector<std::string> arguments;
     int exitCode;
     int created;
     const char* logLine;
     const char* targetDefiner;  // the definer of the target's customer_total; empty: none
   } cases[] = {
-      {"missing account, keep", true, false, "Definer=keep\n", {}, 1, 0,
-       "does not exist", ""},
-      {"missing account, current user", true, false, "Definer=current\n", {}, 0,
-       7, "with the current user as definer", "root@127.0.0.1"},
-      {"missing account, default", true, false, "", {}, 0, 7,
-       "the target refused the definer `ghost", "root@127.0.0.1"},
-      {"missing account, current user from the command line", true, false,
-       "Definer=keep\n", {"definer=current"}, 0, 7, "with the current user as definer",
+      {"missing account, keep", true, false, "Definer=keep\n", {}, 1, 0, "does not exist", ""},
+      {"missing account, current user",
+       true,
+       false,
+       "Definer=current\n",
+       {},
+       0,
+       7,
+       "with the current user as definer",
+       "root@127.0.0.1"},
+      {"missing account, default",
+       true,
+       false,
+       "",
+       {},
+       0,
+       7,
+       "the target refused the definer `ghost",
+       "root@127.0.0.1"},
+      {"missing account, current user from the command line",
+       true,
+       false,
+       "Definer=keep\n",
+       {"definer=current"},
+       0,
+       7,
+       "with the current user as definer",
        "root@127.0.0.1"},
       {"no SUPER, keep", false, true, "Definer=keep\n", {}, 1, 0, "SUPER", ""},
-      {"no SUPER, current user", false, true, "Definer=current\n", {}, 0, 7,
-       "with the current user as definer", "PLAIN"},
+      {"no SUPER, current user",
+       false,
+       true,
+       "Definer=current\n",
+       {},
+       0,
+       7,
+       "with the current user as definer",
+       "PLAIN"},
       {"no SUPER, default", false, true, "", {}, 0, 7, "the target refused the definer", "PLAIN"},
   };
   // The source's own objects cannot run when their definer is missing: answers are compared
@@ -256,24 +281,23 @@ TEST(SchemaObjectsTest, DefinerChoicesMeetAMissingAccountAndAUserWithoutSuper) {
       logon = {testing::UniqueName("plain").substr(0, 30), "plain-Pass-1"};
       connection.ExecSQL("create user '" + logon.User + "'@'127.0.0.1' identified by '" +
                          logon.Password + "'");
-      connection.ExecSQL("grant all privileges on " + QuoteIdentifier(target.Schema()) +
-                         ".* to '" + logon.User + "'@'127.0.0.1'");
+      connection.ExecSQL("grant all privileges on " + QuoteIdentifier(target.Schema()) + ".* to '" +
+                         logon.User + "'@'127.0.0.1'");
     }
     std::string log;
-    const int status = RunCopy(dir,
-                           ObjectSession(source, target, "Replace",
-                                         std::string(kAllObjects) + c.keys, logon),
-                           c.arguments, &log);
+    const int status = RunCopy(
+        dir, ObjectSession(source, target, "Replace", std::string(kAllObjects) + c.keys, logon),
+        c.arguments, &log);
     EXPECT_EQ(status, c.exitCode) << log;
     EXPECT_THAT(log, HasSubstr(c.logLine));
     EXPECT_THAT(log, HasSubstr("Schema objects: " + std::to_string(c.created) + " created, " +
                                std::to_string(7 - c.created) + " failed"));
     // The tables arrive whatever becomes of the objects.
-    EXPECT_TRUE(testing::SameRows(connection, source.Schema(), target.Schema(), "payment",
-                                  "payment_id"));
+    EXPECT_TRUE(
+        testing::SameRows(connection, source.Schema(), target.Schema(), "payment", "payment_id"));
     const std::string definer = connection.QueryScalar(
-        "select definer from information_schema.views where table_schema = '" +
-        target.Schema() + "' and table_name = 'customer_total'");
+        "select definer from information_schema.views where table_schema = '" + target.Schema() +
+        "' and table_name = 'customer_total'");
     const std::string expected = std::string(c.targetDefiner) == "PLAIN"
                                      ? logon.User + "@127.0.0.1"
                                      : std::string(c.targetDefiner);
@@ -298,7 +322,8 @@ TEST(SchemaObjectsTest, AViewOverATableOutsideTheSetFailsAloneAndFailsTheRun) {
   connection.ExecSQL("create table staff (staff_id int primary key, name varchar(20))");
   connection.ExecSQL("create view staff_names as select name from staff");
   std::string log;
-  EXPECT_EQ(RunCopy(dir, ObjectSession(source, target, "Replace", kAllObjects), {}, &log), 1) << log;
+  EXPECT_EQ(RunCopy(dir, ObjectSession(source, target, "Replace", kAllObjects), {}, &log), 1)
+      << log;
   const std::string view = QuoteIdentifier(target.Schema()) + ".`staff_names`";
   EXPECT_THAT(log, HasSubstr("Failed: view " + view + " was not created: "));
   EXPECT_THAT(log, HasSubstr("staff' doesn't exist"));
@@ -319,8 +344,7 @@ TEST(SchemaObjectsTest, AppendLeavesExistingObjectsAloneAndSaysSo) {
   connection.ExecSQL("create procedure " + t +
                      ".films_of_actor(in p_actor int, out p_count int) set p_count = -1");
   std::string log;
-  ASSERT_EQ(RunCopy(dir, ObjectSession(source, target, "Append", kAllObjects), {}, &log), 0)
-      << log;
+  ASSERT_EQ(RunCopy(dir, ObjectSession(source, target, "Append", kAllObjects), {}, &log), 0) << log;
   EXPECT_THAT(log, HasSubstr("Append: procedure " + t +
                              ".`films_of_actor` exists in the target and is left alone."));
   EXPECT_THAT(log, HasSubstr("Schema objects: 6 created, 0 failed, 1 left alone"));

@@ -298,8 +298,7 @@ TEST_F(NToNWizardTest, TheTargetPagesSchemaObjectsRunAreSavedAndReopen) {
   Open("TableSetToTableSet", file);
   EXPECT_TRUE(Find<QCheckBox>(wizard_->DestDlg(), "cbCopyViews").isChecked());
   EXPECT_FALSE(Find<QCheckBox>(wizard_->DestDlg(), "cbCopyRoutines").isChecked());
-  EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbDefiner").currentData().toString(),
-            "current");
+  EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbDefiner").currentData().toString(), "current");
 }
 
 }  // namespace
