@@ -22,6 +22,11 @@
 #include "logon/db_object_factory.h"
 #include "logon/server_identity.h"
 #include "options/convert_rows_select_options.h"
+#include "options/n_item_set_options.h"
+#include "options/schema_contain_options.h"
+#include "options/schema_object_options.h"
+#include "base/my_ini_file.h"
+#include "base/text.h"
 #include "platform/stop_signal.h"
 #include "platform/text_file.h"
 
@@ -39,6 +44,7 @@ constexpr std::string_view kParameterNames[] = {
     "verify",         "resume",        "accept_rounding",  "mysql_ssl_mode", "mysql_ssl_ca",
     "mysql_ssl_cert", "mysql_ssl_key", "mysql_ssl_cipher", "ssl_mode",       "ssl_ca",
     "ssl_cert",       "ssl_key",       "ssl_cipher",       "report",         "fail_on_empty",
+    "objects",        "definer",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -227,6 +233,25 @@ std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
     }
     *value = text == "1" ? 1 : 0;
   }
+  return ReadObjectOverrides();
+}
+
+std::string TDBConvertCmdLineProcessor::ReadObjectOverrides() {
+  TSchemaObjectOptions probe;
+  if (Params().Has("objects")) {
+    objects_ = Params().Value("objects");
+    if (const std::string unknown = probe.SetObjectList(objects_); !unknown.empty()) {
+      return "objects=" + objects_ + ": unknown object kinds " + unknown +
+             "; give views, routines, triggers and events, comma separated, or none.";
+    }
+  }
+  if (Params().Has("definer")) {
+    definer_ = Params().Value("definer");
+    TDefinerChoice choice;
+    if (!TSchemaObjectOptions::ParseDefiner(definer_, choice)) {
+      return "definer=" + definer_ + ": give keep, current or auto.";
+    }
+  }
   return "";
 }
 
@@ -384,6 +409,7 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
   handler.OverrideWriteSettings(threads_, bulk_);
   handler.OverrideChecks(verify_, resume_, acceptRounding_);
   handler.OverrideFailOnEmpty(failOnEmpty_);
+  handler.OverrideObjects(Params().Has("objects"), objects_, definer_);
   handler.SetProgress(Progress());
   handler.SetReport(&Report());
   try {
@@ -436,6 +462,7 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     if (resume_ >= 0) misc.Resume = resume_ == 1;
     if (acceptRounding_ >= 0) misc.AcceptRounding = acceptRounding_ == 1;
     if (failOnEmpty_ >= 0) misc.FailOnEmpty = failOnEmpty_ == 1;
+    ApplyObjectOverrides(*convert);
   }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   // The store must not point at this session once it is gone, however the run ends.
@@ -452,6 +479,21 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
   const bool executed = executor->Execute();
   if (report_) report_->AddItems(executor->ItemResults());
   return executed && executor->FailedItemCount() == 0;
+}
+
+void TConvertSessionCmdHandler::ApplyObjectOverrides(TConvertSession& session) const {
+  if (!hasObjects_ && definer_.empty()) return;
+  auto* destSet = dynamic_cast<TNItemDestSetOptions*>(&session.DestSetOptions());
+  auto* container = destSet ? dynamic_cast<TSchemaContainOptions*>(&destSet->Container()) : nullptr;
+  if (!container) {
+    throw Error(
+        "objects= and definer= apply to many-table sessions into a target schema only, "
+        "not to " +
+        session.DescribeSession());
+  }
+  TSchemaObjectOptions& options = container->Objects();
+  if (hasObjects_) options.SetObjectList(objects_);
+  if (!definer_.empty()) TSchemaObjectOptions::ParseDefiner(definer_, options.Definer);
 }
 
 std::string VersionText() { return std::string("mysqlferrox ") + FERROX_VERSION + "\n"; }
@@ -498,6 +540,15 @@ std::string UsageText() {
          "                      counts (the session's [Load] ReportFile)\n"
          "  fail_on_empty=0|1   1: an item that read rows but wrote none fails the run (the\n"
          "                      session's FailOnEmpty, else 0)\n"
+         "  objects=LIST        many-table sessions into a schema: also create the source\n"
+         "                      schema's views, routines, triggers and events on the target\n"
+         "                      (a comma-separated list of those words, or none; the\n"
+         "                      session's CopyViews, CopyRoutines, CopyTriggers, CopyEvents)\n"
+         "  definer=keep|current|auto\n"
+         "                      whose name those objects run under: keep the source's\n"
+         "                      DEFINER, use the target's current user, or (auto, the\n"
+         "                      session's Definer, else auto) keep it where the target\n"
+         "                      takes it; SQL SECURITY is always kept\n"
          "  --help, -h          print this text\n"
          "  --version           print the program's version\n"
          "\n"

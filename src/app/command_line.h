@@ -13,6 +13,7 @@
 
 namespace ferrox {
 
+class TConvertSession;
 class TConvertSessionObjectFactory;
 class TDBObjectFactory;
 class TLogger;
@@ -130,6 +131,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   /// Reads threads=, bulk=, verify=, resume= and accept_rounding=; what is wrong with them,
   /// empty when they are usable.
   std::string ReadWriteOverrides();
+  /// Reads objects= and definer=; what is wrong with them, empty when they are usable.
+  std::string ReadObjectOverrides();
   /// Logs the message, shows it and the usage text on standard error; the exit status.
   int UnusableArguments(const std::string& message);
 
@@ -145,6 +148,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int acceptRounding_ = -1;
   /// fail_on_empty= (-1: as the session says).
   int failOnEmpty_ = -1;
+  /// objects= and definer= as given (empty: as the session says).
+  std::string objects_;
+  std::string definer_;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -164,6 +170,13 @@ class TConvertSessionCmdHandler {
   }
   /// FailOnEmpty that replaces the session file's (-1 keeps it).
   void OverrideFailOnEmpty(int failOnEmpty) { failOnEmpty_ = failOnEmpty; }
+  /// The schema objects and DEFINER choice that replace the session file's (hasObjects false
+  /// and an empty definer keep them).
+  void OverrideObjects(bool hasObjects, const std::string& objects, const std::string& definer) {
+    hasObjects_ = hasObjects;
+    objects_ = objects;
+    definer_ = definer;
+  }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
   /// The report that receives what each item did (may be null).
@@ -182,6 +195,12 @@ class TConvertSessionCmdHandler {
   int failOnEmpty_ = -1;
   TTerminalProgress* progress_ = nullptr;
   TRunReport* report_ = nullptr;
+  bool hasObjects_ = false;
+  std::string objects_;
+  std::string definer_;
+
+  /// Raises an error when objects= or definer= is given for a session without a target schema.
+  void ApplyObjectOverrides(TConvertSession& session) const;
 };
 
 /// The usage text printed by --help and for unusable arguments.

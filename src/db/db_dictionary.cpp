@@ -93,6 +93,37 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
       });
 }
 
+std::vector<TSchemaObject> TDBDictionary::GetRoutines(const std::string& schema) {
+  std::vector<TSchemaObject> routines;
+  ForEachRow(
+      "SELECT ROUTINE_TYPE, ROUTINE_NAME FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_SCHEMA=" +
+          Literal(NormalizeName(schema)) +
+          " AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION') ORDER BY ROUTINE_NAME, ROUTINE_TYPE",
+      [&routines](const TQuery& row) {
+        routines.push_back({Column(row, "ROUTINE_TYPE"), Column(row, "ROUTINE_NAME"), ""});
+      });
+  return routines;
+}
+
+std::vector<TSchemaObject> TDBDictionary::GetTriggers(const std::string& schema) {
+  std::vector<TSchemaObject> triggers;
+  ForEachRow(
+      "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM INFORMATION_SCHEMA.TRIGGERS WHERE "
+      "TRIGGER_SCHEMA=" +
+          Literal(NormalizeName(schema)) + " ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER",
+      [&triggers](const TQuery& row) {
+        triggers.push_back(
+            {"TRIGGER", Column(row, "TRIGGER_NAME"), Column(row, "EVENT_OBJECT_TABLE")});
+      });
+  return triggers;
+}
+
+TObjectDefinition TDBDictionary::GetObjectDefinition(const std::string& schema,
+                                                     const TSchemaObject& object) {
+  throw Error("The " + GetProviderName() + " dictionary cannot read the statement of " +
+              object.Kind + " " + schema + "." + object.Name);
+}
+
 TNameValueList TDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
   GetLogger("Global").Info("TDBDictionary.GetDBFieldTypes: " + schema + "." + table);
   TNameValueList types;

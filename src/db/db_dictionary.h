@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/rtti_util.h"
@@ -31,6 +32,24 @@ struct TTableInfo {
   TNameValueList Indexes;
   /// Index name = "UNIQUE" or "NON_UNIQUE"; the PRIMARY index is not listed.
   TNameValueList IndexKinds;
+};
+
+/// A view, routine, trigger or event of a schema.
+struct TSchemaObject {
+  /// "VIEW", "PROCEDURE", "FUNCTION", "TRIGGER" or "EVENT".
+  std::string Kind;
+  std::string Name;
+  /// A trigger's table; empty for the other kinds.
+  std::string Table;
+};
+
+/// How the server creates an object again: its SHOW CREATE statement and the settings the
+/// statement was read under.
+struct TObjectDefinition {
+  std::string Statement;
+  std::string SqlMode;
+  /// An event's time zone; empty for the other kinds.
+  std::string TimeZone;
 };
 
 /// One column as the table creator handles it.
@@ -96,6 +115,23 @@ class TDBDictionary : public TObject {
                                                        const std::string& table) {
     return {};
   }
+
+  /// The schema's procedures and functions, in name order.
+  virtual std::vector<TSchemaObject> GetRoutines(const std::string& schema);
+  /// The schema's triggers, by table and in the order they fire.
+  virtual std::vector<TSchemaObject> GetTriggers(const std::string& schema);
+  /// The schema's events; none where the database has no events.
+  virtual std::vector<TSchemaObject> GetEvents(const std::string& schema) { return {}; }
+  /// (view, view it reads) for every view of the schema that reads another view of it; empty
+  /// when the server does not say (the caller then finds the order by trying).
+  virtual std::vector<std::pair<std::string, std::string>> GetViewDependencies(
+      const std::string& schema) {
+    return {};
+  }
+  /// The object's statement as the server would create it again; raises an error where the
+  /// database cannot tell or the user may not read it.
+  virtual TObjectDefinition GetObjectDefinition(const std::string& schema,
+                                                const TSchemaObject& object);
 
   /// The connection's provider name ("MySQL").
   std::string GetProviderName() const { return providerName_; }

@@ -5,6 +5,7 @@
 
 #include "dac/connection.h"
 #include "dac/query.h"
+#include "db/sql_object_text.h"
 #include "log/log.h"
 
 namespace ferrox {
@@ -123,6 +124,58 @@ std::vector<std::string> TMysqlDBDictionary::GetGeneratedColumns(const std::stri
                  " '%PERSISTENT%') order by ORDINAL_POSITION",
              [&names](const TQuery& row) { names.push_back(Column(row, "COLUMN_NAME")); });
   return names;
+}
+
+std::vector<TSchemaObject> TMysqlDBDictionary::GetEvents(const std::string& schema) {
+  std::vector<TSchemaObject> events;
+  ForEachRow("select EVENT_NAME from INFORMATION_SCHEMA.EVENTS where EVENT_SCHEMA=" +
+                 Literal(schema) + " order by EVENT_NAME",
+             [&events](const TQuery& row) {
+               events.push_back({"EVENT", Column(row, "EVENT_NAME"), ""});
+             });
+  return events;
+}
+
+std::vector<std::pair<std::string, std::string>> TMysqlDBDictionary::GetViewDependencies(
+    const std::string& schema) {
+  std::vector<std::pair<std::string, std::string>> links;
+  const std::string present = Conn().QueryScalar(
+      "select count(*) from INFORMATION_SCHEMA.TABLES where TABLE_SCHEMA='information_schema'"
+      " and TABLE_NAME='VIEW_TABLE_USAGE'");
+  if (present == "0" || present.empty()) return links;
+  ForEachRow(
+      "select u.VIEW_NAME, u.TABLE_NAME from INFORMATION_SCHEMA.VIEW_TABLE_USAGE u join "
+      "INFORMATION_SCHEMA.VIEWS v on v.TABLE_SCHEMA = u.TABLE_SCHEMA and v.TABLE_NAME = "
+      "u.TABLE_NAME where u.VIEW_SCHEMA=" +
+          Literal(schema) + " and u.TABLE_SCHEMA=" + Literal(schema),
+      [&links](const TQuery& row) {
+        links.emplace_back(Column(row, "VIEW_NAME"), Column(row, "TABLE_NAME"));
+      });
+  return links;
+}
+
+TObjectDefinition TMysqlDBDictionary::GetObjectDefinition(const std::string& schema,
+                                                          const TSchemaObject& object) {
+  const std::string kind = Lower(object.Kind);
+  const char* column = "Create View";
+  if (kind == "procedure") column = "Create Procedure";
+  if (kind == "function") column = "Create Function";
+  if (kind == "trigger") column = "SQL Original Statement";
+  if (kind == "event") column = "Create Event";
+  const std::string name = QuoteSqlName(schema) + "." + QuoteSqlName(object.Name);
+  TObjectDefinition definition;
+  bool found = false;
+  ForEachRow("show create " + kind + " " + name, [&](const TQuery& row) {
+    found = true;
+    definition.Statement = Column(row, column);
+    definition.SqlMode = Column(row, "sql_mode");
+    definition.TimeZone = Column(row, "time_zone");
+  });
+  if (!found || definition.Statement.empty()) {
+    throw Error("The server does not show the statement of " + kind + " " + name +
+                " to this user (it needs to own it or be allowed to read its definition)");
+  }
+  return definition;
 }
 
 std::vector<std::string> TMysqlDBDictionary::GetDatabases() {

@@ -26,6 +26,17 @@ class TMysqlDBDictionary : public TUniDBDictionary {
   std::vector<std::string> GetGeneratedColumns(const std::string& schema,
                                                const std::string& table) override;
 
+  std::vector<TSchemaObject> GetEvents(const std::string& schema) override;
+  /// From INFORMATION_SCHEMA.VIEW_TABLE_USAGE where the server has it (MySQL 8.0.13 and later,
+  /// recent MariaDB); empty otherwise.
+  std::vector<std::pair<std::string, std::string>> GetViewDependencies(
+      const std::string& schema) override;
+  /// SHOW CREATE VIEW, PROCEDURE, FUNCTION, TRIGGER or EVENT, with the object's sql_mode (and an
+  /// event's time zone); a statement the server withholds (no right to read the routine's
+  /// body) raises an error saying so.
+  TObjectDefinition GetObjectDefinition(const std::string& schema,
+                                        const TSchemaObject& object) override;
+
   /// True when the connection's server is MariaDB.
   bool IsMariaDB() const;
 };

@@ -21,6 +21,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mysql_table_definition.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mysql_table_cloner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scoped_sql_mode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_object_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create_dest_table_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create_table_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dest_table_creator.cpp

@@ -11,6 +11,7 @@
 #include "engine/convert_item.h"
 #include "engine/convert_session.h"
 #include "engine/outputer.h"
+#include "engine/schema_object_copier.h"
 #include "log/exception_stat.h"
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
@@ -110,6 +111,17 @@ void TConvertSessionExecutor::RunItems() {
   Say("Start Convert");
   TConvertItem& item = convertSession_->ConvertItem();
   item.BeginRun();
+  failedObjects_ = 0;
+  std::unique_ptr<TSchemaObjectCopier> objects;
+  try {
+    objects =
+        NewSchemaObjectCopier(*convertSession_, [this](const std::string& text) { Say(text); });
+    if (objects) objects->Prepare();
+  } catch (const std::exception& error) {
+    Say("Failed: the schema objects could not be read: " + std::string(error.what()));
+    objects.reset();
+    failedObjects_ = 1;
+  }
   const TSetRunPlan plan = PlanSetRun();
   item.SetRunTables(plan.Tables);
   const std::set<int> refused = EmptyLinkedTargets(plan);
@@ -155,6 +167,12 @@ void TConvertSessionExecutor::RunItems() {
     finishFailed_ = true;
     Say(error.what());
     Log().Error("In ConvertSession.AfterConvertAll, " + std::string(error.what()));
+  }
+  if (objects && !stopped_ && !StopSignalReceived()) {
+    objects->CreateAll();
+    failedObjects_ += objects->FailedCount();
+  } else if (objects) {
+    Say("The views, routines, triggers and events were not created: the run was stopped.");
   }
   const bool stoppedByUser = stopped_.exchange(false);
   Say("Total Convert Records: " + std::to_string(grandTotal_));

@@ -54,7 +54,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   /// Items that failed or copied only partly in the last run; a set whose finishing step (the
   /// foreign keys between its tables) failed counts one more.
   int FailedItemCount() const {
-    return static_cast<int>(failedLabels_.size()) + (finishFailed_ ? 1 : 0);
+    return static_cast<int>(failedLabels_.size()) + (finishFailed_ ? 1 : 0) + failedObjects_;
   }
   /// What each item of the last run did, in the order they ran (items that did not begin are
   /// not there).
@@ -90,6 +90,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   /// Set by Stop from the UI thread while a run goes on elsewhere.
   std::atomic<bool> stopped_{false};
   bool finishFailed_ = false;
+  /// Views, routines, triggers and events of a many-table run that could not be created.
+  int failedObjects_ = 0;
   bool keepsRecentSessionCopy_ = false;
   std::vector<std::string> failedLabels_;
   std::vector<std::string> succeededLabels_;

@@ -3,6 +3,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/convert_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/row_converter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/convert_session_executor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/schema_object_copier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/convert_item.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_resume.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_verifier.cpp

@@ -7,6 +7,7 @@
 #include "base/my_ini_file.h"
 #include "base/text.h"
 #include "options/table_dest_options.h"
+#include "options/schema_object_options.h"
 #include "options/table_options.h"
 
 namespace ferrox {
@@ -32,7 +33,8 @@ bool TDestBatchDBOptions::IsSame(const TDataConvertModel& other) const {
 TSchemaContainOptions::TSchemaContainOptions()
     : factory_(GlobalStore().DestDBObjectFactory),
       schemaOptions_(std::make_unique<TDestSchemaOptions>(factory_)),
-      batchOptions_(std::make_unique<TDestBatchDBOptions>()) {
+      batchOptions_(std::make_unique<TDestBatchDBOptions>()),
+      objectOptions_(std::make_unique<TSchemaObjectOptions>()) {
   RefreshTableList();
 }
 
@@ -41,16 +43,19 @@ TSchemaContainOptions::~TSchemaContainOptions() = default;
 void TSchemaContainOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   schemaOptions_->SaveToFile(fileName, section);
   batchOptions_->SaveToFile(fileName, section);
+  objectOptions_->SaveToFile(fileName, section);
 }
 
 void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   schemaOptions_->LoadFromFile(fileName, section);
   batchOptions_->LoadFromFile(fileName, section);
+  objectOptions_->LoadFromFile(fileName, section);
 }
 
 bool TSchemaContainOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TSchemaContainOptions>(other);
-  return schemaOptions_->IsSame(*that.schemaOptions_) && batchOptions_->IsSame(*that.batchOptions_);
+  return schemaOptions_->IsSame(*that.schemaOptions_) &&
+         batchOptions_->IsSame(*that.batchOptions_) && objectOptions_->IsSame(*that.objectOptions_);
 }
 
 void TSchemaContainOptions::RefreshTableList() {

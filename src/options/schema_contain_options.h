@@ -10,6 +10,7 @@ namespace ferrox {
 
 class TDestSchemaOptions;
 class TDBObjectFactory;
+class TSchemaObjectOptions;
 
 /// How every table of a many-to-many copy is loaded: "Replace", "Append" or "Struct Only"
 /// (kept as text, unlike the numeric "LoadType" of a single target table).
@@ -51,11 +52,14 @@ class TSchemaContainOptions : public TDestSetContainOptions {
   void SetLoadType(const std::string& loadType);
   const std::vector<std::string>& TableList() const { return tableList_; }
   TDBObjectFactory* Factory() const { return factory_; }
+  /// The views, routines, triggers and events that travel with the tables.
+  TSchemaObjectOptions& Objects() const { return *objectOptions_; }
 
  private:
   TDBObjectFactory* factory_;
   std::unique_ptr<TDestSchemaOptions> schemaOptions_;
   std::unique_ptr<TDestBatchDBOptions> batchOptions_;
+  std::unique_ptr<TSchemaObjectOptions> objectOptions_;
   std::vector<std::string> tableList_;
 };
 

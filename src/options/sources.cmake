@@ -22,6 +22,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/nton_item_map_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_choice_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema_contain_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/schema_object_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_choice_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/set_table_order.cpp
 )

@@ -57,7 +57,7 @@ TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& 
   });
   connect(&tree_, &QTreeWidget::itemSelectionChanged, this, &TDBObjectView::SelectionChanged);
   connect(&tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-    if (item && item->parent() && item->parent()->parent() && doubleClick_) doubleClick_();
+    if (IsTableOrView(item) && doubleClick_) doubleClick_();
   });
   connect(&schemaBox_, &QComboBox::currentIndexChanged, this, &TDBObjectView::SchemaChosen);
   ClearView();
@@ -125,7 +125,11 @@ void TDBObjectView::ResetTree(const QString& rootCaption) {
   tree_.clear();
   auto* root = new QTreeWidgetItem(&tree_, QStringList{rootCaption});
   root->setIcon(0, images[kDatabaseImage]);
-  for (auto [caption, image] : {std::pair{"Tables", kTablesImage}, {"Views", kViewsImage}}) {
+  for (auto [caption, image] : {std::pair{"Tables", kTablesImage},
+                                {"Views", kViewsImage},
+                                {"Routines", kViewsImage},
+                                {"Triggers", kViewsImage},
+                                {"Events", kViewsImage}}) {
     auto* folder = new QTreeWidgetItem(root, QStringList{caption});
     folder->setIcon(0, images[image]);
     folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -156,6 +160,7 @@ void TDBObjectView::ReadLists(bool withSchemas, const QString& schema) {
         lists->CurrentSchema = QString::fromStdString(current);
         lists->Tables = Sorted(ToQt(dictionary.GetTableNames(current)));
         lists->Views = Sorted(ToQt(dictionary.GetViewNames(current)));
+        ReadObjectLists(*factory, current, *lists);
       },
       [this, lists, withSchemas, generation](const std::string& error) {
         QApplication::restoreOverrideCursor();
@@ -202,7 +207,9 @@ void TDBObjectView::ShowLists(const Lists& lists, bool withSchemas) {
   if (!root) return;
   root->setText(0, lists.CurrentSchema);
   for (auto [folderIndex, names, image] :
-       {std::tuple{0, &lists.Tables, kTableImage}, std::tuple{1, &lists.Views, kViewImage}}) {
+       {std::tuple{0, &lists.Tables, kTableImage}, std::tuple{1, &lists.Views, kViewImage},
+        std::tuple{2, &lists.Routines, kViewImage}, std::tuple{3, &lists.Triggers, kViewImage},
+        std::tuple{4, &lists.Events, kViewImage}}) {
     QTreeWidgetItem* folder = FolderItem(folderIndex);
     qDeleteAll(folder->takeChildren());
     for (const QString& name : *names) {
@@ -236,8 +243,33 @@ QString TDBObjectView::GetSelectedTable() const {
 
 QString TDBObjectView::GetSelectedObject() const {
   QTreeWidgetItem* item = tree_.currentItem();
-  if (!item || !item->isSelected() || !item->parent() || !item->parent()->parent()) return "";
+  if (!item || !item->isSelected() || !IsTableOrView(item)) return "";
   return item->text(0);
+}
+
+bool TDBObjectView::IsTableOrView(const QTreeWidgetItem* item) const {
+  return item && item->parent() &&
+         (item->parent() == FolderItem(0) || item->parent() == FolderItem(1));
+}
+
+void TDBObjectView::ReadObjectLists(TDBObjectFactory& factory, const std::string& schema,
+                                    Lists& lists) {
+  TDBDictionary& dictionary = factory.GetDictionary();
+  const auto read = [](const std::function<std::vector<TSchemaObject>()>& objects, bool withKind) {
+    QStringList names;
+    try {
+      for (const TSchemaObject& object : objects()) {
+        const std::string detail = withKind ? LowerCase(object.Kind) : object.Table;
+        names << QString::fromStdString(object.Name + (detail.empty() ? "" : " (" + detail + ")"));
+      }
+    } catch (const std::exception&) {
+      // A server that does not show them to this user: the folder stays empty.
+    }
+    return Sorted(names);
+  };
+  lists.Routines = read([&] { return dictionary.GetRoutines(schema); }, true);
+  lists.Triggers = read([&] { return dictionary.GetTriggers(schema); }, false);
+  lists.Events = read([&] { return dictionary.GetEvents(schema); }, false);
 }
 
 QString TDBObjectView::GetSchema() const { return schemaBox_.currentText(); }

@@ -18,9 +18,9 @@ namespace ferrox {
 
 class TDBObjectFactory;
 
-/// One side's object tree: the schema drop-down, the database node with "Tables" and "Views"
-/// below it, and the tree's commands. Lists are read off the UI thread; the tree is filled
-/// when they arrive.
+/// One side's object tree: the schema drop-down, the database node with "Tables", "Views",
+/// "Routines", "Triggers" and "Events" below it, and the tree's commands. Lists are read off the UI
+/// thread; the tree is filled when they arrive.
 class TDBObjectView : public QObject {
   Q_OBJECT
 
@@ -37,7 +37,7 @@ class TDBObjectView : public QObject {
 
   /// The selected table under "Tables", else empty.
   QString GetSelectedTable() const;
-  /// The selected table or view, else empty.
+  /// The selected table or view, else empty (routines, triggers and events are no data).
   QString GetSelectedObject() const;
   QString GetSchema() const;
   /// True while lists are being read.
@@ -58,7 +58,17 @@ class TDBObjectView : public QObject {
     QString CurrentSchema;
     QStringList Tables;
     QStringList Views;
+    /// "name (procedure)", "name (function)"; "name (table)" for triggers.
+    QStringList Routines;
+    QStringList Triggers;
+    QStringList Events;
   };
+
+  /// Reads the routines, triggers and events of the schema into the lists; a server that
+  /// withholds them leaves those folders empty.
+  static void ReadObjectLists(TDBObjectFactory& factory, const std::string& schema, Lists& lists);
+  /// Whether the item is a table or a view (not a routine, trigger or event).
+  bool IsTableOrView(const QTreeWidgetItem* item) const;
 
   void CreateMenuItems();
   void ResetTree(const QString& rootCaption);

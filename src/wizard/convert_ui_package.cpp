@@ -75,6 +75,11 @@ void TDestSchemaUIPackage::AttachTo(QWidget* page) {
 void TDestBatchDBUIPackage::AttachTo(QWidget* page) {
   lblSaveType = Need<QLabel>(page, "lblSaveType");
   rgConvertType = Need<QGroupBox>(page, "rgConvertType");
+  cbCopyViews = Need<QCheckBox>(page, "cbCopyViews");
+  cbCopyRoutines = Need<QCheckBox>(page, "cbCopyRoutines");
+  cbCopyTriggers = Need<QCheckBox>(page, "cbCopyTriggers");
+  cbCopyEvents = Need<QCheckBox>(page, "cbCopyEvents");
+  cbbDefiner = Need<QComboBox>(page, "cbbDefiner");
 }
 
 void TSchemaContainUIPackage::AttachTo(QWidget* page) {

@@ -144,6 +144,12 @@ class TDestBatchDBUIPackage : public TPartUIPackage {
   void AttachTo(QWidget* page) override;
   QLabel* lblSaveType = nullptr;
   QGroupBox* rgConvertType = nullptr;
+  /// The views, routines, triggers and events that go along, and the DEFINER choice.
+  QCheckBox* cbCopyViews = nullptr;
+  QCheckBox* cbCopyRoutines = nullptr;
+  QCheckBox* cbCopyTriggers = nullptr;
+  QCheckBox* cbCopyEvents = nullptr;
+  QComboBox* cbbDefiner = nullptr;
 };
 
 /// The target schema of a set and the load type of its tables.

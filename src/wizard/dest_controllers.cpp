@@ -1,6 +1,7 @@
 #include "wizard/dest_controllers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "options/n_item_set_options.h"
 #include "options/one_item_set_options.h"
 #include "options/schema_contain_options.h"
+#include "options/schema_object_options.h"
 #include "options/source_options.h"
 #include "options/table_dest_options.h"
 #include "ui/background_task.h"
@@ -324,6 +326,31 @@ TDestBatchDBView::TDestBatchDBView(TDestBatchDBUIPackage& area) : area_(area) {
     Bind(button, &QRadioButton::clicked, "OnClick", [this] { DoChange(); });
     RegisterEvent(button, "OnClick");
   }
+  for (QCheckBox* box :
+       {area.cbCopyViews, area.cbCopyRoutines, area.cbCopyTriggers, area.cbCopyEvents}) {
+    Bind(box, &QCheckBox::clicked, "OnClick", [this] { DoChange(); });
+    RegisterEvent(box, "OnClick");
+  }
+  Bind(area.cbbDefiner, &QComboBox::currentIndexChanged, "OnChange", [this] { DoChange(); });
+  RegisterEvent(area.cbbDefiner, "OnChange");
+}
+
+void TDestBatchDBView::ShowObjects(const TSchemaObjectOptions& options) {
+  area_.cbCopyViews->setChecked(options.Views);
+  area_.cbCopyRoutines->setChecked(options.Routines);
+  area_.cbCopyTriggers->setChecked(options.Triggers);
+  area_.cbCopyEvents->setChecked(options.Events);
+  area_.cbbDefiner->setCurrentIndex(
+      area_.cbbDefiner->findData(Q(TSchemaObjectOptions::DefinerName(options.Definer))));
+}
+
+void TDestBatchDBView::ReadObjects(TSchemaObjectOptions& options) const {
+  options.Views = area_.cbCopyViews->isChecked();
+  options.Routines = area_.cbCopyRoutines->isChecked();
+  options.Triggers = area_.cbCopyTriggers->isChecked();
+  options.Events = area_.cbCopyEvents->isChecked();
+  TSchemaObjectOptions::ParseDefiner(area_.cbbDefiner->currentData().toString().toStdString(),
+                                     options.Definer);
 }
 
 void TDestBatchDBView::SelectLoadType(const std::string& loadType) {
@@ -350,10 +377,12 @@ TDestBatchDBView* TDestBatchDBController::BatchView() const {
 void TDestBatchDBController::DoLoadSessionOptions() {
   TSuspendedEvents suspended(view_.get());
   BatchView()->SelectLoadType(OptionsAs<TSchemaContainOptions>(options_).LoadType());
+  BatchView()->ShowObjects(OptionsAs<TSchemaContainOptions>(options_).Objects());
 }
 
 void TDestBatchDBController::DoSaveSessionOptions() {
   OptionsAs<TSchemaContainOptions>(options_).SetLoadType(BatchView()->LoadType());
+  BatchView()->ReadObjects(OptionsAs<TSchemaContainOptions>(options_).Objects());
 }
 
 TSchemaContainController::TSchemaContainController() {

@@ -132,6 +132,8 @@ class T1ItemDestSetController : public TDataConvertController {
   std::unique_ptr<TDestController> inner_;
 };
 
+class TSchemaObjectOptions;
+
 /// The load type of every table of a set: the radio buttons of the group.
 class TDestBatchDBView : public TDataConvertView {
  public:
@@ -139,6 +141,9 @@ class TDestBatchDBView : public TDataConvertView {
   /// A type not offered selects nothing.
   void SelectLoadType(const std::string& loadType);
   std::string LoadType() const;
+  /// The check boxes and the DEFINER choice show the options, or write into them.
+  void ShowObjects(const TSchemaObjectOptions& options);
+  void ReadObjects(TSchemaObjectOptions& options) const;
 
  private:
   TDestBatchDBUIPackage& area_;

@@ -1,5 +1,6 @@
 #include "wizard/select_dest_db_schema_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +27,35 @@ QGroupBox* NewLoadTypeGroup(QWidget* parent) {
     button->setChecked(row->count() == 0);
     row->addWidget(button);
   }
+  return group;
+}
+
+// The schema objects that travel with the tables, and whose name they run under.
+QGroupBox* NewSchemaObjectGroup(QWidget* parent) {
+  auto* group = new QGroupBox("Schema objects", parent);
+  group->setObjectName("gbSchemaObjects");
+  auto* grid = new QGridLayout(group);
+  const char* const kinds[][2] = {{"Views", "cbCopyViews"},
+                                  {"Stored routines", "cbCopyRoutines"},
+                                  {"Triggers", "cbCopyTriggers"},
+                                  {"Events", "cbCopyEvents"}};
+  int column = 0;
+  for (const auto& kind : kinds) {
+    auto* box = new QCheckBox(kind[0], group);
+    box->setObjectName(kind[1]);
+    grid->addWidget(box, 0, column++);
+  }
+  auto* label = new QLabel("Definer", group);
+  label->setObjectName("lblDefiner");
+  auto* definer = new QComboBox(group);
+  definer->setObjectName("cbbDefiner");
+  definer->addItem("Keep the definer where the target has its account, else the current user",
+                   "auto");
+  definer->addItem("Keep the definer", "keep");
+  definer->addItem("Use the target's current user", "current");
+  label->setBuddy(definer);
+  grid->addWidget(label, 1, 0);
+  grid->addWidget(definer, 1, 1, 1, 3);
   return group;
 }
 
@@ -57,6 +87,7 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent) : TWizardDlg(par
   lblSaveType->setObjectName("lblSaveType");
   WorkLayout()->addWidget(lblSaveType);
   WorkLayout()->addWidget(NewLoadTypeGroup(this));
+  WorkLayout()->addWidget(NewSchemaObjectGroup(this));
 }
 
 }  // namespace ferrox

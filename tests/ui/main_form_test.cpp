@@ -576,3 +576,29 @@ TEST_F(MainFormTest, ShowLogShowsWhatTheDebugLogHolds) {
 
 }  // namespace
 }  // namespace ferrox
+
+namespace ferrox {
+namespace {
+
+// The tree reads routines, triggers and events off the UI thread, each under its own folder;
+// they are no data to open.
+TEST_F(MainFormTest, RoutinesTriggersAndEventsShowUnderTheirOwnFolders) {
+  auto& c = source_.Connection();
+  c.ExecSQL("CREATE PROCEDURE p1() SELECT 1");
+  c.ExecSQL("CREATE FUNCTION f1() RETURNS INT DETERMINISTIC RETURN 1");
+  c.ExecSQL("CREATE TRIGGER tr1 BEFORE INSERT ON t1 FOR EACH ROW SET NEW.id = NEW.id");
+  c.ExecSQL("CREATE EVENT e1 ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1");
+  LogOnBoth();
+  EXPECT_EQ(ChildTexts(Tree(true).topLevelItem(0)),
+            (QStringList{"Tables", "Views", "Routines", "Triggers", "Events"}));
+  EXPECT_EQ(ChildTexts(Folder(true, 2)), (QStringList{"f1 (function)", "p1 (procedure)"}));
+  EXPECT_EQ(ChildTexts(Folder(true, 3)), QStringList{"tr1 (t1)"});
+  EXPECT_EQ(ChildTexts(Folder(true, 4)), QStringList{"e1"});
+  EXPECT_TRUE(ChildTexts(Folder(false, 2)).isEmpty());
+  Select(true, 2, "p1 (procedure)");
+  EXPECT_EQ(form_->SourceView().GetSelectedObject(), "");
+  EXPECT_EQ(form_->SourceView().GetSelectedTable(), "");
+}
+
+}  // namespace
+}  // namespace ferrox

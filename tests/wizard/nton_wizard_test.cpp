@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -261,6 +262,43 @@ TEST_F(NToNWizardTest, ASavedSessionReopensFilledAndRunsFromTheCommandLineAlike)
   const testing::ProgramRun run = RunSession(file);
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
   ExpectEveryTableCopied();
+}
+
+// The target page's "Schema objects" group: what is ticked runs, is saved and comes back.
+TEST_F(NToNWizardTest, TheTargetPagesSchemaObjectsRunAreSavedAndReopen) {
+  source_.Connection().ExecSQL("CREATE PROCEDURE p_count() SELECT COUNT(*) FROM t01");
+  Start("TableSetToTableSet");
+  Click(wizard_->SourceDlg(), "btnNext");
+  Choose(wizard_->DestDlg(), "cbbDestSchema", QString::fromStdString(target_.Schema()));
+  for (const char* box : {"cbCopyViews", "cbCopyRoutines", "cbCopyTriggers", "cbCopyEvents"}) {
+    EXPECT_FALSE(Find<QCheckBox>(wizard_->DestDlg(), box).isChecked()) << box;
+  }
+  Find<QCheckBox>(wizard_->DestDlg(), "cbCopyViews").click();
+  Choose(wizard_->DestDlg(), "cbbDefiner", "Use the target's current user");
+  Click(wizard_->DestDlg(), "btnNext");
+  ASSERT_TRUE(MapPage().isVisible());
+  Click(MapPage(), "btnNext");
+  RunFromSummary();
+  EXPECT_EQ(target_.Connection().QueryScalar(
+                "SELECT GROUP_CONCAT(TABLE_NAME) FROM INFORMATION_SCHEMA.VIEWS WHERE "
+                "TABLE_SCHEMA = '" +
+                target_.Schema() + "'"),
+            "v_first");
+  EXPECT_EQ(target_.Connection().QueryScalar(
+                "SELECT COUNT(*) FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                target_.Schema() + "'"),
+            "0");
+  const std::string file = dir_.File("objects.ula");
+  SaveSessionAs(file);
+  const std::string text = testing::ReadFileText(file);
+  EXPECT_THAT(text, HasSubstr("CopyViews=1"));
+  EXPECT_THAT(text, HasSubstr("Definer=current"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("CopyRoutines")));
+
+  Open("TableSetToTableSet", file);
+  EXPECT_TRUE(Find<QCheckBox>(wizard_->DestDlg(), "cbCopyViews").isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(wizard_->DestDlg(), "cbCopyRoutines").isChecked());
+  EXPECT_EQ(Find<QComboBox>(wizard_->DestDlg(), "cbbDefiner").currentData().toString(), "current");
 }
 
 }  // namespace
