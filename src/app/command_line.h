@@ -132,6 +132,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   int verify_ = -1;
   int resume_ = -1;
   int acceptRounding_ = -1;
+  /// diff= and compare= (-1: as the session says).
+  int differencesOnly_ = -1;
+  int compareOnly_ = -1;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -149,6 +152,11 @@ class TConvertSessionCmdHandler {
     resume_ = resume;
     acceptRounding_ = acceptRounding;
   }
+  /// DifferencesOnly and CompareOnly that replace the session file's (-1 keeps them).
+  void OverrideSync(int differencesOnly, int compareOnly) {
+    differencesOnly_ = differencesOnly;
+    compareOnly_ = compareOnly;
+  }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
   /// True when every item copied completely. Without a log file the copy's messages are
@@ -162,6 +170,8 @@ class TConvertSessionCmdHandler {
   int verify_ = -1;
   int resume_ = -1;
   int acceptRounding_ = -1;
+  int differencesOnly_ = -1;
+  int compareOnly_ = -1;
   TTerminalProgress* progress_ = nullptr;
 };
 

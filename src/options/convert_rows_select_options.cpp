@@ -45,6 +45,12 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
   // Off is written only over an earlier on, so the file never keeps a stale switch.
   if (Verify || ini.ValueExists(section, "Verify")) ini.WriteBool(section, "Verify", Verify);
   if (Resume || ini.ValueExists(section, "Resume")) ini.WriteBool(section, "Resume", Resume);
+  if (DifferencesOnly || ini.ValueExists(section, "DifferencesOnly")) {
+    ini.WriteBool(section, "DifferencesOnly", DifferencesOnly);
+  }
+  if (CompareOnly || ini.ValueExists(section, "CompareOnly")) {
+    ini.WriteBool(section, "CompareOnly", CompareOnly);
+  }
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -61,6 +67,8 @@ void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::s
   AcceptRounding = ini.ReadBool(section, "AcceptRounding", false);
   Verify = ini.ReadBool(section, "Verify", false);
   Resume = ini.ReadBool(section, "Resume", false);
+  DifferencesOnly = ini.ReadBool(section, "DifferencesOnly", false);
+  CompareOnly = ini.ReadBool(section, "CompareOnly", false);
 }
 
 int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
@@ -74,7 +82,8 @@ bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   const auto& that = SameClass<TConvertMiscOptions>(other);
   return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
          WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad && Verify == that.Verify &&
-         Resume == that.Resume && AcceptRounding == that.AcceptRounding;
+         Resume == that.Resume && AcceptRounding == that.AcceptRounding &&
+         DifferencesOnly == that.DifferencesOnly && CompareOnly == that.CompareOnly;
 }
 
 }  // namespace ferrox

@@ -43,6 +43,11 @@ class TConvertMiscOptions : public TDataConvertModel {
   /// Copy a table only after the highest key the target already holds ("Resume", off by
   /// default), so a run that was cut off finishes without duplicates or gaps.
   bool Resume = false;
+  /// Compare source and target by key ranges and write only the rows that differ
+  /// ("DifferencesOnly", off by default): a Replace or Upsert of a table with a usable key.
+  bool DifferencesOnly = false;
+  /// Compare source and target the same way and write nothing ("CompareOnly", off by default).
+  bool CompareOnly = false;
 
   /// The number of write threads a text gives; 0 when it is not a number from 1 to 16.
   static int ParseWriteThreads(const std::string& text);

@@ -1,0 +1,392 @@
+#include "engine/diff_sync.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "base/text.h"
+#include "dac/connection.h"
+#include "dac/query.h"
+#include "engine/db_reader.h"
+#include "engine/db_writer.h"
+#include "engine/key_sql.h"
+#include "log/log.h"
+#include "options/convert_rows_select_options.h"
+#include "options/dest_options.h"
+#include "options/source_options.h"
+
+namespace ferrox {
+namespace {
+
+/// Source rows per key range compared first.
+constexpr long long kRangeRows = 10000;
+/// A differing range is halved until neither side holds more rows than this; then its rows are
+/// compared one by one.
+constexpr long long kRowsByRow = 1000;
+/// Rows to write in one small range above which the whole range is read again rather than
+/// each key, so the keys kept in memory stay few.
+constexpr std::size_t kKeysPerRange = 250;
+/// Keys per DELETE statement.
+constexpr std::size_t kKeysPerDelete = 500;
+/// Keys of each kind the log shows.
+constexpr std::size_t kKeysShown = 5;
+
+/// The unique keys of a table whose columns are all NOT NULL and whole (no prefix index),
+/// the primary key first; each as its columns in index order.
+std::vector<std::vector<std::string>> UsableKeys(TConnection& connection, const std::string& schema,
+                                                 const std::string& table) {
+  const std::string where = "s.TABLE_SCHEMA = '" +
+                            connection.EscapeString(connection.SchemaOrCurrent(schema)) +
+                            "' AND s.TABLE_NAME = '" + connection.EscapeString(table) + "'";
+  TQuery query(connection);
+  query.Open(
+      "SELECT s.INDEX_NAME, s.COLUMN_NAME, c.IS_NULLABLE = 'NO' AND s.SUB_PART IS NULL FROM "
+      "INFORMATION_SCHEMA.STATISTICS s JOIN INFORMATION_SCHEMA.COLUMNS c ON c.TABLE_SCHEMA = "
+      "s.TABLE_SCHEMA AND c.TABLE_NAME = s.TABLE_NAME AND c.COLUMN_NAME = s.COLUMN_NAME WHERE " +
+          where +
+          " AND s.NON_UNIQUE = 0 ORDER BY s.INDEX_NAME <> 'PRIMARY', s.INDEX_NAME, "
+          "s.SEQ_IN_INDEX",
+      TQueryProtocol::Text);
+  std::vector<std::vector<std::string>> keys;
+  std::string index;
+  bool usable = false;
+  while (query.Next()) {
+    if (keys.empty() || std::string(query.Value(0)) != index) {
+      if (!keys.empty() && !usable) keys.pop_back();
+      index = std::string(query.Value(0));
+      keys.emplace_back();
+      usable = true;
+    }
+    keys.back().emplace_back(query.Value(1));
+    usable = usable && std::string(query.Value(2)) == "1";
+  }
+  query.Close();
+  if (!keys.empty() && !usable) keys.pop_back();
+  return keys;
+}
+
+bool SameColumnSet(std::vector<std::string> a, std::vector<std::string> b) {
+  if (a.size() != b.size()) return false;
+  for (auto& name : a) name = LowerCase(name);
+  for (auto& name : b) name = LowerCase(name);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+
+/// "key IN (...)" for a list of keys, as literals of the key's expressions.
+std::string KeysIn(const TKeySql& key, const std::vector<std::vector<std::string>>& keys,
+                   std::size_t from, std::size_t count) {
+  std::string list;
+  for (std::size_t i = from; i < keys.size() && i < from + count; ++i) {
+    const auto& literals = keys[i];
+    std::string one;
+    for (std::size_t k = 0; k < literals.size(); ++k) one += (k ? "," : "") + literals[k];
+    list += (list.empty() ? "" : ",") + (literals.size() == 1 ? one : "(" + one + ")");
+  }
+  std::string left;
+  for (std::size_t k = 0; k < key.Expressions.size(); ++k) {
+    left += (k ? "," : "") + key.Expressions[k];
+  }
+  if (key.Expressions.size() > 1) left = "(" + left + ")";
+  return left + " IN (" + list + ")";
+}
+
+long long MsSince(std::chrono::steady_clock::time_point started) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               started)
+      .count();
+}
+
+std::string Seconds(long long ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(ms) / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+TDiffSync::TDiffSync(TSourceOptions& source, TDestOptions& dest,
+                     const TConvertRowsSelectOptions* rows)
+    : source_(source), dest_(dest), rows_(rows) {}
+
+TDiffSync::~TDiffSync() {
+  if (!snapshotOpen_) return;
+  try {
+    from_.Connection->ExecSQL("COMMIT");
+  } catch (const std::exception&) {
+    // A connection that is gone has no snapshot left to end.
+  }
+}
+
+std::string TDiffSync::Describe(bool compareOnly) {
+  auto* reader = dynamic_cast<TDBReader*>(source_.DataReader.get());
+  const std::optional<TTableLocation> table = source_.ReadTable();
+  if (!table || !table->Connection || !reader || !reader->IsTableSource()) {
+    return "the source is a query, which has no key to compare by";
+  }
+  if (rows_ && rows_->IsPart()) return "it copies a row range (LoadRowsType Part)";
+  const auto* writer = dynamic_cast<const TDBWriter*>(dest_.Writer());
+  const std::optional<TTableLocation> target = dest_.WriteTable();
+  if (!writer || !target || !target->Connection) return "its rows go to a file, not a table";
+  if (dest_.SeveralItems) return "several source tables go into one target";
+  const std::string mode = writer->ImportMode();
+  if (!compareOnly && !SameText(mode, "Replace") && !SameText(mode, "Upsert")) {
+    return "it is copied in " + mode + " mode; only Replace and Upsert copy the differences";
+  }
+  const auto sourceKeys = UsableKeys(*table->Connection, table->Schema, Trim(table->Table));
+  if (sourceKeys.empty()) {
+    return "the source table has no primary key or unique key of NOT NULL columns";
+  }
+  from_.Connection = table->Connection;
+  readerSql_ = reader->SQL();
+  from_.From = "(" + readerSql_ + ") a";
+  to_.Connection = target->Connection;
+  to_.Schema = Trim(target->Schema);
+  to_.Table = Trim(target->Table);
+  to_.From = QualifiedSqlName(to_.Schema, to_.Table);
+  for (std::size_t i = 0; i < source_.SelectedColumns.size() && i < dest_.FieldNames.size(); ++i) {
+    const auto position = static_cast<std::size_t>(StrToInt(source_.SelectedColumns[i]));
+    if (position >= source_.ColumnNames.size()) continue;
+    from_.Columns.push_back(source_.ColumnNames[position]);
+    to_.Columns.push_back(dest_.FieldNames[i]);
+  }
+  const std::vector<std::string>& sourceKey = sourceKeys.front();
+  targetKey_.clear();
+  for (const auto& name : sourceKey) {
+    std::size_t i = 0;
+    while (i < from_.Columns.size() && !SameText(from_.Columns[i], name)) ++i;
+    if (i == from_.Columns.size()) return "its key column `" + name + "` is not copied";
+    targetKey_.push_back(to_.Columns[i]);
+  }
+  const auto targetKeys = UsableKeys(*to_.Connection, to_.Schema, to_.Table);
+  if (std::none_of(targetKeys.begin(), targetKeys.end(),
+                   [&](const auto& key) { return SameColumnSet(key, targetKey_); })) {
+    return "the target table has no primary key or unique key of NOT NULL columns on " +
+           KeyTuple(targetKey_);
+  }
+  TCompareSession sourceSession(*from_.Connection);
+  TCompareSession targetSession(*to_.Connection);
+  from_.Key = SideKey(from_, sourceKey);
+  to_.Key = SideKey(to_, targetKey_);
+  for (const auto& field : DescribeColumns(*from_.Connection, "SELECT " + KeySelect(from_.Key) +
+                                                                  " FROM " + from_.From)) {
+    if (!ComparesExactly(field)) {
+      return "its key column `" + field.Name + "` (FLOAT, DOUBLE, ENUM or SET) does not sort as "
+             "its values compare";
+    }
+  }
+  plan_ = PlanColumns(from_, to_, dest_);
+  for (std::size_t i = 0; i < plan_.size(); ++i) {
+    if (!plan_[i].Compared()) {
+      return "the column " + to_.Columns[i] + " is " + plan_[i].CountOnlyKind + " (" +
+             plan_[i].CountOnlyWhy + "), so equal rows cannot be told by their values";
+    }
+  }
+  SetRowTexts(from_, to_, plan_);
+  return {};
+}
+
+std::vector<std::vector<std::string>> TDiffSync::Boundaries() const {
+  // One pass in key order numbers the source rows; every kRangeRows-th key starts a range.
+  std::string keys, inner;
+  for (std::size_t k = 0; k < from_.Key.Expressions.size(); ++k) {
+    const std::string alias = "k" + std::to_string(k);
+    keys += (k ? "," : "") + alias;
+    inner += from_.Key.Expressions[k] + " AS " + alias + ",";
+  }
+  TQuery query(*from_.Connection);
+  query.Open("SELECT " + keys + " FROM (SELECT " + inner + "ROW_NUMBER() OVER (ORDER BY " +
+                 KeyOrder(from_.Key) + ") AS n FROM " + from_.From + ") b WHERE n > 1 AND MOD(n, " +
+                 std::to_string(kRangeRows) + ") = 1 ORDER BY n",
+             TQueryProtocol::Text);
+  std::vector<std::vector<std::string>> bounds;
+  while (query.Next()) {
+    std::vector<std::string> literals;
+    for (int k = 0; k < query.FieldCount(); ++k) {
+      literals.push_back(SqlLiteral(*from_.Connection, query.Fields()[k], query.Value(k)));
+    }
+    bounds.push_back(std::move(literals));
+  }
+  query.Close();
+  return bounds;
+}
+
+void TDiffSync::Compare() {
+  const auto started = std::chrono::steady_clock::now();
+  // The rows compared are the rows later read for writing: one snapshot, until the item ends.
+  if (from_.Connection != to_.Connection && !from_.Connection->InTransaction()) {
+    from_.Connection->ExecSQL("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+    snapshotOpen_ = true;
+  }
+  TCompareSession sourceSession(*from_.Connection);
+  TCompareSession targetSession(*to_.Connection);
+  TRange range;
+  const auto compareTop = [this](const TRange& top) {
+    ++rangesCompared_;
+    const TComparison found = CompareRange(from_, to_, top);
+    if (found.Differs()) ++rangesDiffered_;
+    Examine(top, found);
+  };
+  for (const auto& bound : Boundaries()) {
+    range.High = bound;
+    range.HighInclusive = false;
+    compareTop(range);
+    range.Low = bound;
+    range.LowInclusive = true;
+  }
+  range.High.clear();
+  compareTop(range);
+  compareMs_ = MsSince(started);
+}
+
+void TDiffSync::Examine(const TRange& range, const TComparison& found) {
+  if (!found.Differs()) return;
+  if (found.Target.Count == 0) {
+    inserts_.Rows += found.Source.Count;
+    inserts_.Ranges.push_back(range);
+    return;
+  }
+  if (found.Source.Count == 0) {
+    targetOnly_.Rows += found.Target.Count;
+    targetOnly_.Ranges.push_back(range);
+    return;
+  }
+  if (std::max(found.Source.Count, found.Target.Count) <= kRowsByRow) {
+    CompareRows(range);
+    return;
+  }
+  // Halved at the middle key of the side with more rows, so both sides' ranges shrink.
+  const bool bySource = found.Source.Count >= found.Target.Count;
+  const TSide& side = bySource ? from_ : to_;
+  const long long count = bySource ? found.Source.Count : found.Target.Count;
+  const std::vector<std::string> middle = KeyAt(side, range, count / 2);
+  if (middle.empty()) {  // the target changed meanwhile: compare what is there
+    CompareRows(range);
+    return;
+  }
+  const auto [low, high] = SplitRange(range, middle);
+  // Only the lower half is read; the upper half's count and sum are what is left.
+  const TComparison lowFound = CompareRange(from_, to_, low);
+  Examine(low, lowFound);
+  Examine(high, {RestOf(found.Source, lowFound.Source), RestOf(found.Target, lowFound.Target)});
+}
+
+void TDiffSync::CompareRows(const TRange& range) {
+  ++rowByRowRanges_;
+  std::vector<TRowDigest> targetRows = RowDigests(to_, plan_, false, range);
+  std::map<std::string, std::size_t> targetByKey;
+  for (std::size_t i = 0; i < targetRows.size(); ++i) targetByKey[targetRows[i].Match] = i;
+  std::vector<std::vector<std::string>> toWrite;
+  long long inserted = 0, updated = 0;
+  for (TRowDigest& row : RowDigests(from_, plan_, true, range)) {
+    const auto match = targetByKey.find(row.Match);
+    if (match == targetByKey.end()) {
+      ++inserted;
+      toWrite.push_back(row.Key);
+      if (inserts_.Keys.size() < kKeysShown) inserts_.Keys.push_back(row.Key);
+      continue;
+    }
+    if (targetRows[match->second].Digest != row.Digest) {
+      ++updated;
+      toWrite.push_back(row.Key);
+      if (updates_.Keys.size() < kKeysShown) updates_.Keys.push_back(row.Key);
+    }
+    targetByKey.erase(match);
+  }
+  for (const TRowDigest& row : targetRows) {
+    if (targetByKey.count(row.Match) == 0) continue;
+    ++targetOnly_.Rows;
+    targetOnly_.Keys.push_back(row.Key);
+  }
+  inserts_.Rows += inserted;
+  updates_.Rows += updated;
+  if (toWrite.size() > kKeysPerRange) {
+    writeRanges_.push_back(range);
+  } else {
+    for (auto& key : toWrite) writeKeys_.push_back(std::move(key));
+  }
+}
+
+long long TDiffSync::DeleteTargetOnlyRows() {
+  if (targetOnly_.Rows == 0) return 0;
+  TCompareSession targetSession(*to_.Connection);
+  long long deleted = 0;
+  const std::string remove = "DELETE FROM " + to_.From + " WHERE ";
+  for (const TRange& range : targetOnly_.Ranges) {
+    const std::string condition = RangeCondition(to_, range);
+    deleted += static_cast<long long>(
+        to_.Connection->ExecSQL(remove + (condition.empty() ? "TRUE" : condition)).AffectedRows);
+  }
+  for (std::size_t at = 0; at < targetOnly_.Keys.size(); at += kKeysPerDelete) {
+    deleted += static_cast<long long>(
+        to_.Connection->ExecSQL(remove + KeysIn(to_.Key, targetOnly_.Keys, at, kKeysPerDelete))
+            .AffectedRows);
+  }
+  return deleted;
+}
+
+void TDiffSync::NarrowReader(bool writeNothing) {
+  auto& reader = dynamic_cast<TDBReader&>(*source_.DataReader);
+  std::string where;
+  const auto add = [&where](const std::string& condition) {
+    where += (where.empty() ? "(" : " OR (") + (condition.empty() ? "TRUE" : condition) + ")";
+  };
+  if (!writeNothing) {
+    for (const TRange& range : inserts_.Ranges) add(RangeCondition(from_, range));
+    for (const TRange& range : writeRanges_) add(RangeCondition(from_, range));
+    if (!writeKeys_.empty()) add(KeysIn(from_.Key, writeKeys_, 0, writeKeys_.size()));
+  }
+  reader.SetSQL(readerSql_ + " WHERE " + (where.empty() ? "FALSE" : where));
+}
+
+std::string TDiffSync::KeysText(const TKeyFinds& finds, const TKeySql& key) const {
+  std::string text;
+  std::size_t shown = 0;
+  for (; shown < finds.Keys.size() && shown < kKeysShown; ++shown) {
+    text += (shown ? ", " : "") + KeyValueText(key, finds.Keys[shown]);
+  }
+  for (std::size_t i = 0; i < finds.Ranges.size() && shown < kKeysShown; ++i, ++shown) {
+    text += (shown ? ", " : "") + std::string("the rows with ") + RangeText(key, finds.Ranges[i]);
+  }
+  if (static_cast<long long>(shown) < finds.Rows) text += ", ...";
+  return text.empty() ? "" : " (" + KeyTuple(key.Names) + " " + text + ")";
+}
+
+std::string TDiffSync::FoundText(bool compareOnly, bool deletes) const {
+  const std::string verb = compareOnly ? "to " : "";
+  std::string text = (compareOnly ? "Compare " : "Sync ") + source_.GetSourceDescription() +
+                     " with " + to_.From + ": " + std::to_string(rangesCompared_) +
+                     " key ranges compared, " + std::to_string(rangesDiffered_) + " differ (" +
+                     std::to_string(rowByRowRanges_) + " small ranges compared row by row, " +
+                     Seconds(compareMs_) + "). ";
+  if (!Differs()) return text + "The tables are equal.";
+  text += "Rows " + verb + "insert: " + std::to_string(inserts_.Rows) +
+          KeysText(inserts_, from_.Key) + "; rows " + verb + "update: " +
+          std::to_string(updates_.Rows) + KeysText(updates_, from_.Key) + "; ";
+  if (deletes || compareOnly) {
+    text += "rows " + verb + "delete (in the target only): " + std::to_string(targetOnly_.Rows) +
+            KeysText(targetOnly_, to_.Key) + ".";
+  } else {
+    text += "rows in the target only, kept (Upsert): " + std::to_string(targetOnly_.Rows) + ".";
+  }
+  return text;
+}
+
+std::string TDiffSync::EndText(bool compareOnly, bool deletes, long long deleted) const {
+  const std::string ranges = std::to_string(rangesCompared_) + " key ranges compared, " +
+                             std::to_string(rangesDiffered_) + " differed; ";
+  const std::string compare = " (compare " + Seconds(compareMs_) + ")";
+  if (compareOnly) {
+    return ranges + std::to_string(inserts_.Rows) + " rows to insert, " +
+           std::to_string(updates_.Rows) + " to update, " + std::to_string(targetOnly_.Rows) +
+           " to delete" + compare + (Differs() ? ": the tables differ." : ": the tables are equal.");
+  }
+  return ranges + std::to_string(inserts_.Rows) + " rows inserted, " +
+         std::to_string(updates_.Rows) + " updated, " +
+         (deletes ? std::to_string(deleted) + " deleted"
+                  : std::to_string(targetOnly_.Rows) + " in the target only kept") +
+         compare + ".";
+}
+
+}  // namespace ferrox
