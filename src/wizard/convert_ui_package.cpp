@@ -132,6 +132,8 @@ void TConvertMiscUIPackage::AttachTo(QWidget* page) {
   btnLogFile = May<QAbstractButton>(page, "btnLogFile");
   chkVerify = May<QCheckBox>(page, "chkVerify");
   chkAcceptRounding = May<QCheckBox>(page, "chkAcceptRounding");
+  chkDifferencesOnly = May<QCheckBox>(page, "chkDifferencesOnly");
+  chkCompareOnly = May<QCheckBox>(page, "chkCompareOnly");
 }
 
 void TConvertExecuteUIPackage::AttachTo(QWidget* page) {

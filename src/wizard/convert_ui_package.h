@@ -213,6 +213,8 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   QAbstractButton* btnLogFile = nullptr;   ///< optional: chooses the log file
   QCheckBox* chkVerify = nullptr;          ///< optional: verify after copy
   QCheckBox* chkAcceptRounding = nullptr;  ///< optional: accept rounded or cut values
+  QCheckBox* chkDifferencesOnly = nullptr;  ///< optional: copy only the differences
+  QCheckBox* chkCompareOnly = nullptr;      ///< optional: compare only, change nothing
 };
 
 /// The execution page's progress, messages and View button.

@@ -85,6 +85,18 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
       "trailing spaces, float digits) and count them in the log; otherwise such a row is "
       "rejected");
   grid->addWidget(chkAcceptRounding, 3, 0, 1, 6);
+  auto* chkDifferencesOnly = new QCheckBox("Copy only the differences", this);
+  chkDifferencesOnly->setObjectName("chkDifferencesOnly");
+  chkDifferencesOnly->setToolTip(
+      "Replace and Upsert of a table with a primary key: compare source and target by key "
+      "ranges and write only the rows that differ; the other target rows stay untouched");
+  grid->addWidget(chkDifferencesOnly, 4, 0, 1, 2);
+  auto* chkCompareOnly = new QCheckBox("Compare only, change nothing", this);
+  chkCompareOnly->setObjectName("chkCompareOnly");
+  chkCompareOnly->setToolTip(
+      "Compare source and target by key ranges and list the rows that differ; nothing is "
+      "written");
+  grid->addWidget(chkCompareOnly, 4, 2, 1, 4);
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
 }

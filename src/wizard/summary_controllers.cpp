@@ -136,6 +136,8 @@ void TConvertMiscController::DoSaveSessionOptions() {
   options.LogFile = area.edtLogFile->text().toStdString();
   if (area.chkVerify) options.Verify = area.chkVerify->isChecked();
   if (area.chkAcceptRounding) options.AcceptRounding = area.chkAcceptRounding->isChecked();
+  if (area.chkDifferencesOnly) options.DifferencesOnly = area.chkDifferencesOnly->isChecked();
+  if (area.chkCompareOnly) options.CompareOnly = area.chkCompareOnly->isChecked();
 }
 
 void TConvertMiscController::DoLoadSessionOptions() {
@@ -145,6 +147,8 @@ void TConvertMiscController::DoLoadSessionOptions() {
   area.edtLogFile->setText(Q(options.LogFile));
   if (area.chkVerify) area.chkVerify->setChecked(options.Verify);
   if (area.chkAcceptRounding) area.chkAcceptRounding->setChecked(options.AcceptRounding);
+  if (area.chkDifferencesOnly) area.chkDifferencesOnly->setChecked(options.DifferencesOnly);
+  if (area.chkCompareOnly) area.chkCompareOnly->setChecked(options.CompareOnly);
 }
 
 void TGridPreviewController::InitUI() { grid_ = AreaAs<TGridPreviewUIPackage>(area_).grdPreview; }

@@ -22,7 +22,7 @@ class DiffSync : public CliTest {
   std::string TableKeys(const std::string& table, const std::string& loadType) {
     return "ConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=" +
            source_.Schema() + "\nSourceTable=" + table + "\nDestSchema=" + target_.Schema() +
-           "\nDestTable=" + table + "\nLoadType=" + loadType;
+           "\nDestTable=" + table + "\nLoadType=" + (loadType == "Upsert" ? "3" : "1");
   }
   ProgramRun RunWith(const std::string& session, std::vector<std::string> more) {
     more.insert(more.begin(), {"session=" + session, "logfile=" + LogFile()});
