@@ -26,6 +26,9 @@ constexpr long long kRowsByRow = 1000;
 /// Rows to write in one small range above which the whole range is read again rather than
 /// each key, so the keys kept in memory stay few.
 constexpr std::size_t kKeysPerRange = 250;
+/// Keys to write one by one in all; past them small ranges are written whole, so the statement
+/// that reads them stays small.
+constexpr std::size_t kMaxWriteKeys = 20000;
 /// Keys per DELETE statement.
 constexpr std::size_t kKeysPerDelete = 500;
 /// Keys of each kind the log shows.
@@ -63,6 +66,18 @@ std::vector<std::vector<std::string>> UsableKeys(TConnection& connection, const 
   query.Close();
   if (!keys.empty() && !usable) keys.pop_back();
   return keys;
+}
+
+/// The tables whose rows a delete from this table would delete or change through a foreign
+/// key (CASCADE, SET NULL, SET DEFAULT), as "schema.table"; empty when none.
+std::string CascadingTables(TConnection& connection, const std::string& schema,
+                            const std::string& table) {
+  return connection.QueryScalar(
+      "SELECT GROUP_CONCAT(DISTINCT CONCAT(CONSTRAINT_SCHEMA, '.', TABLE_NAME)) FROM "
+      "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS WHERE UNIQUE_CONSTRAINT_SCHEMA = '" +
+      connection.EscapeString(connection.SchemaOrCurrent(schema)) +
+      "' AND REFERENCED_TABLE_NAME = '" + connection.EscapeString(table) +
+      "' AND DELETE_RULE <> 'RESTRICT' AND DELETE_RULE <> 'NO ACTION'");
 }
 
 bool SameColumnSet(std::vector<std::string> a, std::vector<std::string> b) {
@@ -165,6 +180,13 @@ std::string TDiffSync::Describe(bool compareOnly) {
     return "the target table has no primary key or unique key of NOT NULL columns on " +
            KeyTuple(targetKey_);
   }
+  if (!compareOnly && SameText(mode, "Replace")) {
+    const std::string cascading = CascadingTables(*to_.Connection, to_.Schema, to_.Table);
+    if (!cascading.empty()) {
+      return "deleting the target rows the source lacks would delete or change rows of " +
+             cascading + " through their foreign keys";
+    }
+  }
   TCompareSession sourceSession(*from_.Connection);
   TCompareSession targetSession(*to_.Connection);
   from_.Key = SideKey(from_, sourceKey);
@@ -243,13 +265,11 @@ void TDiffSync::Compare() {
 void TDiffSync::Examine(const TRange& range, const TComparison& found) {
   if (!found.Differs()) return;
   if (found.Target.Count == 0) {
-    inserts_.Rows += found.Source.Count;
-    inserts_.Ranges.push_back(range);
+    AddRange(inserts_, from_, range, found.Source.Count);
     return;
   }
   if (found.Source.Count == 0) {
-    targetOnly_.Rows += found.Target.Count;
-    targetOnly_.Ranges.push_back(range);
+    AddRange(targetOnly_, to_, range, found.Target.Count);
     return;
   }
   if (std::max(found.Source.Count, found.Target.Count) <= kRowsByRow) {
@@ -272,6 +292,27 @@ void TDiffSync::Examine(const TRange& range, const TComparison& found) {
   Examine(high, {RestOf(found.Source, lowFound.Source), RestOf(found.Target, lowFound.Target)});
 }
 
+void TDiffSync::AddRange(TKeyFinds& finds, const TSide& side, const TRange& range,
+                         long long rows) const {
+  finds.Rows += rows;
+  finds.Ranges.push_back(range);
+  if (finds.Shown.size() >= kKeysShown) return;
+  const std::string condition = RangeCondition(side, range);
+  TQuery query(*side.Connection);
+  query.Open("SELECT " + KeySelect(side.Key) + " FROM " + side.From +
+                 (condition.empty() ? "" : " WHERE " + condition) + " ORDER BY " +
+                 KeyOrder(side.Key) + " LIMIT " + std::to_string(kKeysShown - finds.Shown.size()),
+             TQueryProtocol::Text);
+  while (query.Next()) {
+    std::vector<std::string> literals;
+    for (int k = 0; k < query.FieldCount(); ++k) {
+      literals.push_back(SqlLiteral(*side.Connection, query.Fields()[k], query.Value(k)));
+    }
+    finds.Shown.push_back(std::move(literals));
+  }
+  query.Close();
+}
+
 void TDiffSync::CompareRows(const TRange& range) {
   ++rowByRowRanges_;
   std::vector<TRowDigest> targetRows = RowDigests(to_, plan_, false, range);
@@ -284,24 +325,25 @@ void TDiffSync::CompareRows(const TRange& range) {
     if (match == targetByKey.end()) {
       ++inserted;
       toWrite.push_back(row.Key);
-      if (inserts_.Keys.size() < kKeysShown) inserts_.Keys.push_back(row.Key);
+      if (inserts_.Shown.size() < kKeysShown) inserts_.Shown.push_back(row.Key);
       continue;
     }
     if (targetRows[match->second].Digest != row.Digest) {
       ++updated;
       toWrite.push_back(row.Key);
-      if (updates_.Keys.size() < kKeysShown) updates_.Keys.push_back(row.Key);
+      if (updates_.Shown.size() < kKeysShown) updates_.Shown.push_back(row.Key);
     }
     targetByKey.erase(match);
   }
   for (const TRowDigest& row : targetRows) {
     if (targetByKey.count(row.Match) == 0) continue;
     ++targetOnly_.Rows;
+    if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(row.Key);
     targetOnly_.Keys.push_back(row.Key);
   }
   inserts_.Rows += inserted;
   updates_.Rows += updated;
-  if (toWrite.size() > kKeysPerRange) {
+  if (toWrite.size() > kKeysPerRange || writeKeys_.size() + toWrite.size() > kMaxWriteKeys) {
     writeRanges_.push_back(range);
   } else {
     for (auto& key : toWrite) writeKeys_.push_back(std::move(key));
@@ -342,14 +384,10 @@ void TDiffSync::NarrowReader(bool writeNothing) {
 
 std::string TDiffSync::KeysText(const TKeyFinds& finds, const TKeySql& key) const {
   std::string text;
-  std::size_t shown = 0;
-  for (; shown < finds.Keys.size() && shown < kKeysShown; ++shown) {
-    text += (shown ? ", " : "") + KeyValueText(key, finds.Keys[shown]);
+  for (std::size_t i = 0; i < finds.Shown.size(); ++i) {
+    text += (i ? ", " : "") + KeyValueText(key, finds.Shown[i]);
   }
-  for (std::size_t i = 0; i < finds.Ranges.size() && shown < kKeysShown; ++i, ++shown) {
-    text += (shown ? ", " : "") + std::string("the rows with ") + RangeText(key, finds.Ranges[i]);
-  }
-  if (static_cast<long long>(shown) < finds.Rows) text += ", ...";
+  if (static_cast<long long>(finds.Shown.size()) < finds.Rows) text += ", ...";
   return text.empty() ? "" : " (" + KeyTuple(key.Names) + " " + text + ")";
 }
 

@@ -12,9 +12,11 @@ class TConvertRowsSelectOptions;
 class TDestOptions;
 class TSourceOptions;
 
-/// Rows of one kind a comparison found: the keys it noted one by one and whole key ranges.
+/// Rows of one kind a comparison found: the first keys (for the log), the keys it noted one by
+/// one and whole key ranges.
 struct TKeyFinds {
   long long Rows = 0;
+  std::vector<std::vector<std::string>> Shown;
   std::vector<std::vector<std::string>> Keys;
   std::vector<TRange> Ranges;
 };
@@ -60,6 +62,8 @@ class TDiffSync {
   void CompareRows(const TRange& range);
   std::vector<std::vector<std::string>> Boundaries() const;
   std::string KeysText(const TKeyFinds& finds, const TKeySql& key) const;
+  /// Notes a whole range of one side's rows, and its first keys while few are shown.
+  void AddRange(TKeyFinds& finds, const TSide& side, const TRange& range, long long rows) const;
 
   TSourceOptions& source_;
   TDestOptions& dest_;

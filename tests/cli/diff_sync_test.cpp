@@ -207,6 +207,25 @@ TEST_F(DiffSync, CompareOnlyOfATableWithoutAKeyFailsWritingNothing) {
   EXPECT_EQ(CountRows(target_, "nokey"), 0);
 }
 
+TEST_F(DiffSync, DeletesThatWouldCascadeIntoAnotherTableAreNotMade) {
+  CreateSourceTable("t", 100);
+  CopyToTargetAndCountWrites("t");
+  source_.Connection().ExecSQL("DELETE FROM t WHERE id = 50");
+  target_.Connection().ExecSQL(
+      "CREATE TABLE child (id INT PRIMARY KEY, parent INT, FOREIGN KEY (parent) REFERENCES t (id) "
+      "ON DELETE CASCADE)");
+  target_.Connection().ExecSQL("INSERT INTO child VALUES (1, 50)");
+  const ProgramRun run =
+      RunWith(WriteSession("c.uld", TableKeys("t", "Replace") + "\nDifferencesOnly=1"), {});
+  const std::string log = LogText();
+  EXPECT_TRUE(Has(log, "in full, not only the differences: deleting the target rows the source "
+                       "lacks would delete or change rows of " +
+                           target_.Schema() + ".child through their foreign keys."))
+      << log;
+  EXPECT_EQ(CountRows(target_, "child"), 1) << log;
+  EXPECT_EQ(run.ExitStatus, 1) << log;
+}
+
 TEST_F(DiffSync, ATableSetSyncsTheItemsThatQualifyAndCopiesTheOtherInFull) {
   std::string items, maps;
   for (const char* table : {"a1", "a2", "a3"}) {
