@@ -37,8 +37,7 @@ constexpr std::string_view kParameterNames[] = {
     "username",       "password",      "unicode",          "threads",        "bulk",
     "verify",         "resume",        "accept_rounding",  "mysql_ssl_mode", "mysql_ssl_ca",
     "mysql_ssl_cert", "mysql_ssl_key", "mysql_ssl_cipher", "ssl_mode",       "ssl_ca",
-    "ssl_cert",       "ssl_key",       "ssl_cipher",
-    "diff",           "compare",
+    "ssl_cert",       "ssl_key",       "ssl_cipher",       "diff",           "compare",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has

@@ -248,9 +248,9 @@ void TConvertItem::PrepareSync() {
                   dest_->GetDestDescription() + " by key ranges: " + obstacle +
                   ". Nothing was written.");
     }
-    GetLogger("cmdline").Log(TLogLevel::Info, "Copying " + source_->GetSourceDescription() +
-                                                  " in full, not only the differences: " +
-                                                  obstacle + ".");
+    GetLogger("cmdline").Log(TLogLevel::Info,
+                             "Copying " + source_->GetSourceDescription() +
+                                 " in full, not only the differences: " + obstacle + ".");
     return;
   }
   Step("TDiffSync.Compare");

@@ -191,10 +191,11 @@ std::string TDiffSync::Describe(bool compareOnly) {
   TCompareSession targetSession(*to_.Connection);
   from_.Key = SideKey(from_, sourceKey);
   to_.Key = SideKey(to_, targetKey_);
-  for (const auto& field : DescribeColumns(*from_.Connection, "SELECT " + KeySelect(from_.Key) +
-                                                                  " FROM " + from_.From)) {
+  for (const auto& field : DescribeColumns(
+           *from_.Connection, "SELECT " + KeySelect(from_.Key) + " FROM " + from_.From)) {
     if (!ComparesExactly(field)) {
-      return "its key column `" + field.Name + "` (FLOAT, DOUBLE, ENUM or SET) does not sort as "
+      return "its key column `" + field.Name +
+             "` (FLOAT, DOUBLE, ENUM or SET) does not sort as "
              "its values compare";
     }
   }
@@ -400,8 +401,8 @@ std::string TDiffSync::FoundText(bool compareOnly, bool deletes) const {
                      Seconds(compareMs_) + "). ";
   if (!Differs()) return text + "The tables are equal.";
   text += "Rows " + verb + "insert: " + std::to_string(inserts_.Rows) +
-          KeysText(inserts_, from_.Key) + "; rows " + verb + "update: " +
-          std::to_string(updates_.Rows) + KeysText(updates_, from_.Key) + "; ";
+          KeysText(inserts_, from_.Key) + "; rows " + verb +
+          "update: " + std::to_string(updates_.Rows) + KeysText(updates_, from_.Key) + "; ";
   if (deletes || compareOnly) {
     text += "rows " + verb + "delete (in the target only): " + std::to_string(targetOnly_.Rows) +
             KeysText(targetOnly_, to_.Key) + ".";
@@ -418,7 +419,8 @@ std::string TDiffSync::EndText(bool compareOnly, bool deletes, long long deleted
   if (compareOnly) {
     return ranges + std::to_string(inserts_.Rows) + " rows to insert, " +
            std::to_string(updates_.Rows) + " to update, " + std::to_string(targetOnly_.Rows) +
-           " to delete" + compare + (Differs() ? ": the tables differ." : ": the tables are equal.");
+           " to delete" + compare +
+           (Differs() ? ": the tables differ." : ": the tables are equal.");
   }
   return ranges + std::to_string(inserts_.Rows) + " rows inserted, " +
          std::to_string(updates_.Rows) + " updated, " +

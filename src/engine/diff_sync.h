@@ -47,9 +47,7 @@ class TDiffSync {
   /// Narrows the source reader's statement to the rows to write (to none when writing nothing).
   void NarrowReader(bool writeNothing);
 
-  bool Differs() const {
-    return inserts_.Rows > 0 || updates_.Rows > 0 || targetOnly_.Rows > 0;
-  }
+  bool Differs() const { return inserts_.Rows > 0 || updates_.Rows > 0 || targetOnly_.Rows > 0; }
   /// The first target key column: the key the upsert statements name.
   const std::string& TargetKeyColumn() const { return targetKey_.front(); }
   /// For the log: the rows to insert, update and delete with their first keys.

@@ -52,7 +52,9 @@ class DiffSync : public CliTest {
                      QuoteIdentifier(table) + " FOR EACH ROW UPDATE writes SET n = n + 1");
     }
   }
-  long long Writes() { return std::stoll(target_.Connection().QueryScalar("SELECT n FROM writes")); }
+  long long Writes() {
+    return std::stoll(target_.Connection().QueryScalar("SELECT n FROM writes"));
+  }
   /// Every row of a table as the bytes of its values, in order: equal exactly when the two
   /// tables hold the same rows, letter case, NULLs and all.
   std::string Rows(TestDatabase& database, const std::string& table) {
@@ -62,10 +64,11 @@ class DiffSync : public CliTest {
         "ORDER BY ORDINAL_POSITION) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
         database.Schema() + "' AND TABLE_NAME = '" + table + "'");
     connection.ExecSQL("SET SESSION group_concat_max_len = 1073741824");
-    return connection.QueryScalar("SELECT GROUP_CONCAT(r ORDER BY r SEPARATOR '\\n') FROM (SELECT "
-                                  "CONCAT_WS('|', " +
-                                  parts + ") AS r FROM " + QuoteIdentifier(database.Schema()) +
-                                  "." + QuoteIdentifier(table) + ") x");
+    return connection.QueryScalar(
+        "SELECT GROUP_CONCAT(r ORDER BY r SEPARATOR '\\n') FROM (SELECT "
+        "CONCAT_WS('|', " +
+        parts + ") AS r FROM " + QuoteIdentifier(database.Schema()) + "." + QuoteIdentifier(table) +
+        ") x");
   }
 };
 
@@ -110,8 +113,8 @@ TEST_P(SyncCases, WritesExactlyTheDifferingRowsAndIsVerified) {
   const std::string deleted = std::string(c.LoadType) == "Replace"
                                   ? std::to_string(c.Deleted) + " deleted"
                                   : std::to_string(c.Deleted) + " in the target only kept";
-  EXPECT_TRUE(Has(log, std::to_string(c.Inserted) + " rows inserted, " +
-                           std::to_string(c.Updated) + " updated, " + deleted))
+  EXPECT_TRUE(Has(log, std::to_string(c.Inserted) + " rows inserted, " + std::to_string(c.Updated) +
+                           " updated, " + deleted))
       << log;
   EXPECT_TRUE(Has(log, "verified (")) << log;
   EXPECT_FALSE(Has(log, "NOT verified")) << log;
@@ -131,13 +134,13 @@ constexpr const char* kCaseInsensitiveRows =
 
 const SyncCase kSyncCases[] = {
     {"EqualTablesWriteNothing", "t", "", "Replace", "", "", 0, 0, 0},
-    {"ScatteredUpdates", "t", "", "Replace", "UPDATE t SET name = 'new' WHERE id % 997 = 0", "",
-     0, 25, 0},
+    {"ScatteredUpdates", "t", "", "Replace", "UPDATE t SET name = 'new' WHERE id % 997 = 0", "", 0,
+     25, 0},
     {"InsertsAtBothEnds", "t", "", "Replace",
      "INSERT INTO t (id, name) VALUES (-2, 'a'), (0, 'b'), (25001, 'c'), (25002, 'd')", "", 4, 0,
      0},
-    {"DeletesScatteredOverTheTable", "t", "", "Replace", "DELETE FROM t WHERE id % 1999 = 3", "",
-     0, 0, 13},
+    {"DeletesScatteredOverTheTable", "t", "", "Replace", "DELETE FROM t WHERE id % 1999 = 3", "", 0,
+     0, 13},
     {"ChangesAtTheVeryFirstAndLastKey", "t", "", "Replace", "",
      "UPDATE t SET amount = amount + 1 WHERE id IN (1, 25000)", 0, 2, 0},
     {"TargetRowsGoneAndAddedAtTheEnds", "t", "", "Replace", "",
@@ -146,8 +149,8 @@ const SyncCase kSyncCases[] = {
      "INSERT INTO t (id, name) VALUES (12345678, 'extra'), (-5, 'extra')", 0, 0, 2},
     {"UpsertKeepsTargetOnlyRows", "t", "", "Upsert", "UPDATE t SET note = 'u' WHERE id = 20000",
      "INSERT INTO t (id, name) VALUES (30001, 'extra'), (30002, 'extra')", 0, 1, 2, false},
-    {"NullsInNonKeyColumns", "t", "", "Replace",
-     "UPDATE t SET note = '' WHERE id = 3", "UPDATE t SET note = NULL WHERE id = 4", 0, 2, 0},
+    {"NullsInNonKeyColumns", "t", "", "Replace", "UPDATE t SET note = '' WHERE id = 3",
+     "UPDATE t SET note = NULL WHERE id = 4", 0, 2, 0},
     {"CompositeStringKeysUnderACaseInsensitiveCollation", kCaseInsensitiveKeys,
      kCaseInsensitiveRows, "Replace",
      "UPDATE k SET code = UPPER(code), val = -val WHERE val = 1501", "", 1, 0, 1},
@@ -169,8 +172,9 @@ TEST_F(DiffSync, CompareOnlyListsTheDifferencesChangesNothingAndExits1) {
   ProgramRun run = RunWith(session, {"compare=1"});
   std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 1) << log;
-  EXPECT_TRUE(Has(log, "Rows to insert: 1 (`id` 9000); rows to update: 2 (`id` 10, 4000); rows "
-                       "to delete (in the target only): 1 (`id` 77)"))
+  EXPECT_TRUE(Has(log,
+                  "Rows to insert: 1 (`id` 9000); rows to update: 2 (`id` 10, 4000); rows "
+                  "to delete (in the target only): 1 (`id` 77)"))
       << log;
   EXPECT_TRUE(Has(log, "1 rows to insert, 2 to update, 1 to delete")) << log;
   EXPECT_EQ(Writes(), 0);
@@ -201,8 +205,9 @@ TEST_F(DiffSync, CompareOnlyOfATableWithoutAKeyFailsWritingNothing) {
       RunWith(WriteSession("n.uld", TableKeys("nokey", "Replace")), {"compare=1"});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 1) << log;
-  EXPECT_TRUE(Has(log, "the source table has no primary key or unique key of NOT NULL columns. "
-                       "Nothing was written."))
+  EXPECT_TRUE(Has(log,
+                  "the source table has no primary key or unique key of NOT NULL columns. "
+                  "Nothing was written."))
       << log;
   EXPECT_EQ(CountRows(target_, "nokey"), 0);
 }
@@ -218,9 +223,10 @@ TEST_F(DiffSync, DeletesThatWouldCascadeIntoAnotherTableAreNotMade) {
   const ProgramRun run =
       RunWith(WriteSession("c.uld", TableKeys("t", "Replace") + "\nDifferencesOnly=1"), {});
   const std::string log = LogText();
-  EXPECT_TRUE(Has(log, "in full, not only the differences: deleting the target rows the source "
-                       "lacks would delete or change rows of " +
-                           target_.Schema() + ".child through their foreign keys."))
+  EXPECT_TRUE(Has(log,
+                  "in full, not only the differences: deleting the target rows the source "
+                  "lacks would delete or change rows of " +
+                      target_.Schema() + ".child through their foreign keys."))
       << log;
   EXPECT_EQ(CountRows(target_, "child"), 1) << log;
   EXPECT_EQ(run.ExitStatus, 1) << log;
@@ -247,19 +253,20 @@ TEST_F(DiffSync, ATableSetSyncsTheItemsThatQualifyAndCopiesTheOtherInFull) {
   source_.Connection().ExecSQL("DELETE FROM a3 WHERE id = 2000");
   target_.Connection().ExecSQL("UPDATE writes SET n = 0");
   const std::string session = WriteSession(
-      "set.ula", "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
-                 "SourceSchema=" +
-                     source_.Schema() + "\nSelectedItems=" + items +
-                     "\nDestSchema=" + target_.Schema() + "\nLoadType=Replace\nTableMaps=" + maps +
-                     "\nDifferencesOnly=1\nVerify=1");
+      "set.ula",
+      "ConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+      "SourceSchema=" +
+          source_.Schema() + "\nSelectedItems=" + items + "\nDestSchema=" + target_.Schema() +
+          "\nLoadType=Replace\nTableMaps=" + maps + "\nDifferencesOnly=1\nVerify=1");
   const ProgramRun run = RunWith(session, {});
   const std::string log = LogText();
   EXPECT_EQ(run.ExitStatus, 0) << log;
   EXPECT_TRUE(Has(log, "0 rows inserted, 0 updated, 0 deleted")) << log;
   EXPECT_TRUE(Has(log, "0 rows inserted, 1 updated, 0 deleted")) << log;
   EXPECT_TRUE(Has(log, "0 rows inserted, 0 updated, 1 deleted")) << log;
-  EXPECT_TRUE(Has(log, "in full, not only the differences: the source table has no primary key "
-                       "or unique key of NOT NULL columns."))
+  EXPECT_TRUE(Has(log,
+                  "in full, not only the differences: the source table has no primary key "
+                  "or unique key of NOT NULL columns."))
       << log;
   EXPECT_TRUE(HasOutputLine(log, "Verified 4 tables")) << log;
   EXPECT_EQ(Writes(), 2);

@@ -293,7 +293,8 @@ TEST_F(ConvertWizardTest, CompareOnlyListsTheRowsAndWritesNothing) {
   RunFromSummary();
   const QString output = Find<QPlainTextEdit>(wizard_->ConvertDlg(), "memOutput").toPlainText();
   EXPECT_TRUE(output.contains("Rows to insert: 3 (`id` 1, 2, 3)")) << output.toStdString();
-  EXPECT_TRUE(output.contains("3 rows to insert, 0 to update, 0 to delete")) << output.toStdString();
+  EXPECT_TRUE(output.contains("3 rows to insert, 0 to update, 0 to delete"))
+      << output.toStdString();
   EXPECT_TRUE(wizard_->Session().MiscOptions().CompareOnly);
   EXPECT_EQ(target_.Connection().QueryScalar("SELECT COUNT(*) FROM people"), "0");
 }
