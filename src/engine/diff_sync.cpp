@@ -195,8 +195,7 @@ std::string TDiffSync::Describe(bool compareOnly) {
            *from_.Connection, "SELECT " + KeySelect(from_.Key) + " FROM " + from_.From)) {
     if (!ComparesExactly(field)) {
       return "its key column `" + field.Name +
-             "` (FLOAT, DOUBLE, ENUM or SET) does not sort as "
-             "its values compare";
+             "` (FLOAT, DOUBLE, ENUM or SET) does not sort as its values compare";
     }
   }
   plan_ = PlanColumns(from_, to_, dest_);
