@@ -20,9 +20,13 @@ namespace {
 
 /// Source rows per key range compared first.
 constexpr long long kRangeRows = 10000;
-/// A differing range is halved until neither side holds more rows than this; then its rows are
-/// compared one by one.
+/// Where differences look sparse, a differing range is halved until neither side holds more
+/// rows than this; then its rows are compared one by one.
 constexpr long long kRowsByRow = 1000;
+/// Ranges compared before their share of differing ones decides whether checksums are skipped.
+constexpr long long kDenseAfter = 4;
+/// How the client orders a key column's values, as the server's ORDER BY of the key does.
+enum TKeyOrderKind : int { kNoOrder = 0, kByNumber = 1, kByBytes = 2 };
 /// Rows to write in one small range above which the whole range is read again rather than
 /// each key, so the keys kept in memory stay few.
 constexpr std::size_t kKeysPerRange = 250;
@@ -105,6 +109,76 @@ std::string KeysIn(const TKeySql& key, const std::vector<std::vector<std::string
   }
   if (key.Expressions.size() > 1) left = "(" + left + ")";
   return left + " IN (" + list + ")";
+}
+
+/// How the client orders the values of a key column of those two descriptions: integers by
+/// number, bytes (and the UTF-8 bytes text keys are read as) and dates of one type by their
+/// bytes; anything else cannot be ordered on the client.
+int KeyOrderKind(const TFieldDef& a, const TFieldDef& b) {
+  const TValueClass first = ValueClassOf(a.MysqlType, a.Flags, a.CharsetNr);
+  const TValueClass second = ValueClassOf(b.MysqlType, b.Flags, b.CharsetNr);
+  if (first == TValueClass::Integer && second == TValueClass::Integer) return kByNumber;
+  if (first == TValueClass::Bytes && second == TValueClass::Bytes) return kByBytes;
+  const bool sameTime = a.MysqlType == b.MysqlType && a.Decimals == b.Decimals;
+  if (sameTime && (first == TValueClass::Date || first == TValueClass::DateTime)) return kByBytes;
+  return kNoOrder;
+}
+
+/// Orders two integers given as the server's text (a sign, then digits, maybe zero-filled).
+int CompareIntegerText(std::string_view a, std::string_view b) {
+  const bool negativeA = !a.empty() && a.front() == '-';
+  const bool negativeB = !b.empty() && b.front() == '-';
+  if (negativeA != negativeB) return negativeA ? -1 : 1;
+  const auto digits = [](std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    return text;
+  };
+  a = digits(a);
+  b = digits(b);
+  const int magnitude = a.size() != b.size() ? (a.size() < b.size() ? -1 : 1) : a.compare(b);
+  return negativeA ? -magnitude : magnitude;
+}
+
+/// One side's rows of a range in key order as key and MD5 of the row text, streamed.
+class TDigestStream {
+ public:
+  TDigestStream(const TSide& side, const TRange& range) : query_(*side.Connection) {
+    const std::string condition = RangeCondition(side, range);
+    query_.Open("SELECT " + KeySelect(side.Key) + ", " +
+                    (side.RowText.empty() ? std::string("''") : "MD5(" + side.RowText + ")") +
+                    " FROM " + side.From + (condition.empty() ? "" : " WHERE " + condition) +
+                    " ORDER BY " + KeyOrder(side.Key),
+                TQueryProtocol::Text);
+    keys_ = side.Key.Names.size();
+    Next();
+  }
+  void Next() { more_ = query_.Next(); }
+  bool More() const { return more_; }
+  std::string_view KeyValue(std::size_t k) const { return query_.Value(static_cast<int>(k)); }
+  std::string_view Digest() const { return query_.Value(static_cast<int>(keys_)); }
+  std::vector<std::string> Literals(TConnection& connection) const {
+    std::vector<std::string> literals;
+    for (std::size_t k = 0; k < keys_; ++k) {
+      literals.push_back(SqlLiteral(connection, query_.Fields()[k], KeyValue(k)));
+    }
+    return literals;
+  }
+
+ private:
+  TQuery query_;
+  std::size_t keys_ = 0;
+  bool more_ = false;
+};
+
+/// The order of two streams' current keys, column by column as the key's ORDER BY has it.
+int CompareKeys(const std::vector<int>& order, const TDigestStream& a, const TDigestStream& b) {
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int result = order[k] == kByNumber ? CompareIntegerText(a.KeyValue(k), b.KeyValue(k))
+                                             : a.KeyValue(k).compare(b.KeyValue(k));
+    if (result != 0) return result < 0 ? -1 : 1;
+  }
+  return 0;
 }
 
 long long MsSince(std::chrono::steady_clock::time_point started) {
@@ -210,20 +284,15 @@ std::string TDiffSync::Describe(bool compareOnly) {
 }
 
 std::vector<std::vector<std::string>> TDiffSync::Boundaries() const {
-  // One pass in key order numbers the source rows; every kRangeRows-th key starts a range.
-  std::string keys, inner;
-  for (std::size_t k = 0; k < from_.Key.Expressions.size(); ++k) {
-    const std::string alias = "k" + std::to_string(k);
-    keys += (k ? "," : "") + alias;
-    inner += from_.Key.Expressions[k] + " AS " + alias + ",";
-  }
+  // The keys alone, streamed in key order (the key's index serves it); every kRangeRows-th
+  // key starts a range, so no row text is built and nothing is numbered on the server.
   TQuery query(*from_.Connection);
-  query.Open("SELECT " + keys + " FROM (SELECT " + inner + "ROW_NUMBER() OVER (ORDER BY " +
-                 KeyOrder(from_.Key) + ") AS n FROM " + from_.From + ") b WHERE n > 1 AND MOD(n, " +
-                 std::to_string(kRangeRows) + ") = 1 ORDER BY n",
-             TQueryProtocol::Text);
+  query.Open(
+      "SELECT " + KeySelect(from_.Key) + " FROM " + from_.From + " ORDER BY " + KeyOrder(from_.Key),
+      TQueryProtocol::Text);
   std::vector<std::vector<std::string>> bounds;
-  while (query.Next()) {
+  for (long long row = 0; query.Next(); ++row) {
+    if (row == 0 || row % kRangeRows != 0) continue;
     std::vector<std::string> literals;
     for (int k = 0; k < query.FieldCount(); ++k) {
       literals.push_back(SqlLiteral(*from_.Connection, query.Fields()[k], query.Value(k)));
@@ -243,9 +312,28 @@ void TDiffSync::Compare() {
   }
   TCompareSession sourceSession(*from_.Connection);
   TCompareSession targetSession(*to_.Connection);
+  mergeOrder_.clear();
+  if (from_.Connection != to_.Connection) {
+    const auto sourceFields = DescribeColumns(
+        *from_.Connection, "SELECT " + KeySelect(from_.Key) + " FROM " + from_.From);
+    const auto targetFields =
+        DescribeColumns(*to_.Connection, "SELECT " + KeySelect(to_.Key) + " FROM " + to_.From);
+    for (std::size_t k = 0; k < sourceFields.size() && k < targetFields.size(); ++k) {
+      mergeOrder_.push_back(KeyOrderKind(sourceFields[k], targetFields[k]));
+    }
+    if (mergeOrder_.size() != from_.Key.Names.size() ||
+        std::find(mergeOrder_.begin(), mergeOrder_.end(), kNoOrder) != mergeOrder_.end()) {
+      mergeOrder_.clear();
+    }
+  }
   TRange range;
   const auto compareTop = [this](const TRange& top) {
     ++rangesCompared_;
+    if (!mergeOrder_.empty() && DenseDifferences()) {
+      // Most ranges differ: their checksums would only say so once more.
+      if (MergeRows(top)) ++rangesDiffered_;
+      return;
+    }
     const TComparison found = CompareRange(from_, to_, top);
     if (found.Differs()) ++rangesDiffered_;
     Examine(top, found);
@@ -262,6 +350,12 @@ void TDiffSync::Compare() {
   compareMs_ = MsSince(started);
 }
 
+bool TDiffSync::DenseDifferences() const {
+  // The range under way is counted as compared already, its outcome maybe not yet.
+  const long long decided = rangesCompared_ - 1;
+  return decided >= kDenseAfter && 2 * rangesDiffered_ > decided;
+}
+
 void TDiffSync::Examine(const TRange& range, const TComparison& found) {
   if (!found.Differs()) return;
   if (found.Target.Count == 0) {
@@ -272,7 +366,8 @@ void TDiffSync::Examine(const TRange& range, const TComparison& found) {
     AddRange(targetOnly_, to_, range, found.Target.Count);
     return;
   }
-  if (std::max(found.Source.Count, found.Target.Count) <= kRowsByRow) {
+  if (std::max(found.Source.Count, found.Target.Count) <= kRowsByRow ||
+      (!mergeOrder_.empty() && DenseDifferences())) {
     CompareRows(range);
     return;
   }
@@ -313,7 +408,9 @@ void TDiffSync::AddRange(TKeyFinds& finds, const TSide& side, const TRange& rang
   query.Close();
 }
 
-void TDiffSync::CompareRows(const TRange& range) {
+bool TDiffSync::CompareRows(const TRange& range) {
+  if (!mergeOrder_.empty()) return MergeRows(range);
+  // One connection for both sides, or a key the client cannot order: look the keys up.
   ++rowByRowRanges_;
   std::vector<TRowDigest> targetRows = RowDigests(to_, plan_, false, range);
   std::map<std::string, std::size_t> targetByKey;
@@ -335,12 +432,62 @@ void TDiffSync::CompareRows(const TRange& range) {
     }
     targetByKey.erase(match);
   }
+  const long long targetOnlyBefore = targetOnly_.Rows;
   for (const TRowDigest& row : targetRows) {
     if (targetByKey.count(row.Match) == 0) continue;
     ++targetOnly_.Rows;
     if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(row.Key);
     targetOnly_.Keys.push_back(row.Key);
   }
+  NoteRowFinds(range, toWrite, inserted, updated);
+  return inserted + updated + targetOnly_.Rows - targetOnlyBefore > 0;
+}
+
+bool TDiffSync::MergeRows(const TRange& range) {
+  ++rowByRowRanges_;
+  // Both servers stream at once; only the keys of differing rows stay, and past
+  // kKeysPerRange of them only their count, as the range is then written whole.
+  TDigestStream source(from_, range);
+  TDigestStream target(to_, range);
+  std::vector<std::vector<std::string>> toWrite;
+  long long inserted = 0, updated = 0, targetOnly = 0;
+  const auto noteWrite = [&](TKeyFinds& finds) {
+    if (toWrite.size() <= kKeysPerRange || finds.Shown.size() < kKeysShown) {
+      std::vector<std::string> key = source.Literals(*from_.Connection);
+      if (finds.Shown.size() < kKeysShown) finds.Shown.push_back(key);
+      if (toWrite.size() <= kKeysPerRange) toWrite.push_back(std::move(key));
+    }
+  };
+  while (source.More() || target.More()) {
+    const int order = !target.More()   ? -1
+                      : !source.More() ? 1
+                                       : CompareKeys(mergeOrder_, source, target);
+    if (order < 0) {
+      ++inserted;
+      noteWrite(inserts_);
+      source.Next();
+    } else if (order > 0) {
+      ++targetOnly;
+      std::vector<std::string> key = target.Literals(*to_.Connection);
+      if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(key);
+      targetOnly_.Keys.push_back(std::move(key));
+      target.Next();
+    } else {
+      if (source.Digest() != target.Digest()) {
+        ++updated;
+        noteWrite(updates_);
+      }
+      source.Next();
+      target.Next();
+    }
+  }
+  targetOnly_.Rows += targetOnly;
+  NoteRowFinds(range, toWrite, inserted, updated);
+  return inserted + updated + targetOnly > 0;
+}
+
+void TDiffSync::NoteRowFinds(const TRange& range, std::vector<std::vector<std::string>>& toWrite,
+                             long long inserted, long long updated) {
   inserts_.Rows += inserted;
   updates_.Rows += updated;
   if (toWrite.size() > kKeysPerRange || writeKeys_.size() + toWrite.size() > kMaxWriteKeys) {

@@ -23,10 +23,14 @@ struct TKeyFinds {
 
 /// Compares a table source with its target table by key ranges, on both servers with the same
 /// SQL as verify (counts and sums of a CRC32 per row), and makes the item write only what
-/// differs. The source is read in key order in ranges of about 10,000 rows; a range whose count
-/// or checksum differs is halved down to about 1,000 rows, which are compared row by row (an MD5
-/// per row). Source rows missing from the target or different there are then read once more,
-/// by their keys, and written; target rows the source lacks are deleted when the item replaces.
+/// differs. The range bounds are every 10,000th source key, read from one scan of the keys
+/// alone. A range whose count or checksum differs is compared row by row: both servers stream
+/// key and MD5 per row in key order at the same time and the client merges the two streams.
+/// Where differences look sparse a large differing range is halved first, down to about 1,000
+/// rows; where most ranges so far differed, the ranges are merged row by row straight away,
+/// without their checksums. Source rows missing from the target or different there are then
+/// read once more, by their keys, and written; target rows the source lacks are deleted when
+/// the item replaces.
 ///
 /// The source is read in one snapshot (a consistent-snapshot transaction on its connection from
 /// the first comparison until the object goes), so the rows written are the rows compared.
@@ -57,7 +61,15 @@ class TDiffSync {
 
  private:
   void Examine(const TRange& range, const TComparison& found);
-  void CompareRows(const TRange& range);
+  /// Compares a range row by row; whether any row differs.
+  bool CompareRows(const TRange& range);
+  /// Compares a range row by row by merging both servers' streams in key order.
+  bool MergeRows(const TRange& range);
+  /// Notes the rows found in a range compared row by row.
+  void NoteRowFinds(const TRange& range, std::vector<std::vector<std::string>>& toWrite,
+                    long long inserted, long long updated);
+  /// Whether most ranges compared so far differed, so checksums would mostly be wasted.
+  bool DenseDifferences() const;
   std::vector<std::vector<std::string>> Boundaries() const;
   std::string KeysText(const TKeyFinds& finds, const TKeySql& key) const;
   /// Notes a whole range of one side's rows, and its first keys while few are shown.
@@ -69,6 +81,9 @@ class TDiffSync {
   TSide from_;
   TSide to_;
   std::vector<std::string> targetKey_;
+  /// Per key column: how the client orders its values (see MergeRows); empty when the key's
+  /// values cannot be ordered on the client, so ranges are compared through a key lookup.
+  std::vector<int> mergeOrder_;
   std::vector<TColumnCompare> plan_;
   std::string readerSql_;
   bool snapshotOpen_ = false;
