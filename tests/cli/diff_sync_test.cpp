@@ -4,6 +4,7 @@
 // every row written, so a run that rewrites equal rows cannot pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ class DiffSync : public CliTest {
     for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
       target.ExecSQL("CREATE TRIGGER " + table + "_" + event + " AFTER " + event + " ON " +
                      QuoteIdentifier(table) + " FOR EACH ROW UPDATE writes SET n = n + 1");
+    }
+  }
+  /// Runs each of the statements separated by "; ".
+  static void ExecEach(TestDatabase& database, const std::string& statements) {
+    std::size_t from = 0;
+    while (from < statements.size()) {
+      const std::size_t end = std::min(statements.find("; ", from), statements.size());
+      database.Connection().ExecSQL(statements.substr(from, end - from));
+      from = end + 2;
     }
   }
   long long Writes() {
@@ -100,9 +110,9 @@ TEST_P(SyncCases, WritesExactlyTheDifferingRowsAndIsVerified) {
     source_.Connection().ExecSQL(c.Fill);
   }
   CopyToTargetAndCountWrites(table);
-  if (*c.SourceChange) source_.Connection().ExecSQL(c.SourceChange);
+  if (*c.SourceChange) ExecEach(source_, c.SourceChange);
   if (*c.TargetChange) {
-    target_.Connection().ExecSQL(c.TargetChange);
+    ExecEach(target_, c.TargetChange);
     target_.Connection().ExecSQL("UPDATE writes SET n = 0");
   }
   const std::string keys = TableKeys(table, c.LoadType) + "\nDifferencesOnly=1" +
@@ -132,6 +142,13 @@ constexpr const char* kCaseInsensitiveRows =
     "INSERT INTO k SELECT CONCAT('r', seq % 7), CONCAT(IF(seq % 2, 'c', 'C'), seq), seq, "
     "IF(seq % 5 = 0, NULL, 'x') FROM seq_1_to_3000";
 
+// Seven ranges of 10,000 rows with changes every few hundred rows: once most ranges differ, the
+// later ones are compared by merging both sides' rows without their checksums.
+constexpr const char* kManyRangesTable =
+    "CREATE TABLE k (id INT NOT NULL PRIMARY KEY, name VARCHAR(20), amount DECIMAL(10,2))";
+constexpr const char* kManyRangesRows =
+    "INSERT INTO k SELECT seq, CONCAT('n', seq), seq / 7 FROM seq_1_to_65000";
+
 const SyncCase kSyncCases[] = {
     {"EqualTablesWriteNothing", "t", "", "Replace", "", "", 0, 0, 0},
     {"ScatteredUpdates", "t", "", "Replace", "UPDATE t SET name = 'new' WHERE id % 997 = 0", "", 0,
@@ -156,6 +173,9 @@ const SyncCase kSyncCases[] = {
      "UPDATE k SET code = UPPER(code), val = -val WHERE val = 1501", "", 1, 0, 1},
     {"CompositeStringKeyValueChange", kCaseInsensitiveKeys, kCaseInsensitiveRows, "Replace",
      "UPDATE k SET note = 'changed' WHERE val IN (7, 2999)", "", 0, 2, 0},
+    {"ChangesInEveryRangeOfManyRanges", kManyRangesTable, kManyRangesRows, "Replace",
+     "UPDATE k SET amount = amount + 1 WHERE id % 400 = 0; DELETE FROM k WHERE id % 1000 = 7",
+     "DELETE FROM k WHERE id % 1000 = 501", 65, 162, 65},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyncCases, ::testing::ValuesIn(kSyncCases),
