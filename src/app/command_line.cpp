@@ -44,7 +44,7 @@ constexpr std::string_view kParameterNames[] = {
     "verify",         "resume",        "accept_rounding",  "mysql_ssl_mode", "mysql_ssl_ca",
     "mysql_ssl_cert", "mysql_ssl_key", "mysql_ssl_cipher", "ssl_mode",       "ssl_ca",
     "ssl_cert",       "ssl_key",       "ssl_cipher",       "report",         "fail_on_empty",
-    "objects",        "definer",
+    "objects",        "definer",       "diff",             "compare",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -225,7 +225,9 @@ std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
   for (auto [name, value] : {std::pair{"verify", &verify_},
                              {"resume", &resume_},
                              {"accept_rounding", &acceptRounding_},
-                             {"fail_on_empty", &failOnEmpty_}}) {
+                             {"fail_on_empty", &failOnEmpty_},
+                             {"diff", &differencesOnly_},
+                             {"compare", &compareOnly_}}) {
     if (!Params().Has(name)) continue;
     const std::string text = Params().Value(name);
     if (text != "0" && text != "1") {
@@ -410,6 +412,7 @@ int TDBConvertCmdLineProcessor::RunSession(const std::string& sessionFile) {
   handler.OverrideChecks(verify_, resume_, acceptRounding_);
   handler.OverrideFailOnEmpty(failOnEmpty_);
   handler.OverrideObjects(Params().Has("objects"), objects_, definer_);
+  handler.OverrideSync(differencesOnly_, compareOnly_);
   handler.SetProgress(Progress());
   handler.SetReport(&Report());
   try {
@@ -463,6 +466,8 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     if (acceptRounding_ >= 0) misc.AcceptRounding = acceptRounding_ == 1;
     if (failOnEmpty_ >= 0) misc.FailOnEmpty = failOnEmpty_ == 1;
     ApplyObjectOverrides(*convert);
+    if (differencesOnly_ >= 0) misc.DifferencesOnly = differencesOnly_ == 1;
+    if (compareOnly_ >= 0) misc.CompareOnly = compareOnly_ == 1;
   }
   auto executor = factory_.NewSessionExecutor(sessionFile);
   // The store must not point at this session once it is gone, however the run ends.
@@ -531,6 +536,11 @@ std::string UsageText() {
          "  resume=0|1          1: copy a table (primary key, Append) only after the highest\n"
          "                      key the target holds, in key order, to finish a run that was\n"
          "                      cut off (the session's Resume, else 0)\n"
+         "  diff=0|1            1: compare source and target by key ranges and write only the\n"
+         "                      rows that differ (Replace, Upsert; the session's\n"
+         "                      DifferencesOnly, else 0)\n"
+         "  compare=0|1         1: compare the same way and write nothing; the exit status is\n"
+         "                      1 when a table differs (the session's CompareOnly, else 0)\n"
          "  accept_rounding=0|1 1: store values the target column rounds or cuts (decimal\n"
          "                      places, fractional seconds, trailing spaces, float digits)\n"
          "                      and count them in the log; 0: such a row is rejected (the\n"

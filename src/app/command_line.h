@@ -151,6 +151,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   /// objects= and definer= as given (empty: as the session says).
   std::string objects_;
   std::string definer_;
+  /// diff= and compare= (-1: as the session says).
+  int differencesOnly_ = -1;
+  int compareOnly_ = -1;
 };
 
 /// Runs one session file unattended: loads it, runs every item, reports to the log file.
@@ -177,6 +180,11 @@ class TConvertSessionCmdHandler {
     objects_ = objects;
     definer_ = definer;
   }
+  /// DifferencesOnly and CompareOnly that replace the session file's (-1 keeps them).
+  void OverrideSync(int differencesOnly, int compareOnly) {
+    differencesOnly_ = differencesOnly;
+    compareOnly_ = compareOnly;
+  }
   /// Where the items' progress shows (may be null: nowhere).
   void SetProgress(TTerminalProgress* progress) { progress_ = progress; }
   /// The report that receives what each item did (may be null).
@@ -193,6 +201,8 @@ class TConvertSessionCmdHandler {
   int resume_ = -1;
   int acceptRounding_ = -1;
   int failOnEmpty_ = -1;
+  int differencesOnly_ = -1;
+  int compareOnly_ = -1;
   TTerminalProgress* progress_ = nullptr;
   TRunReport* report_ = nullptr;
   bool hasObjects_ = false;

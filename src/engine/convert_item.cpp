@@ -11,6 +11,7 @@
 #include "engine/data_reader.h"
 #include "engine/data_writer.h"
 #include "engine/db_writer.h"
+#include "engine/diff_sync.h"
 #include "engine/filter_data_reader.h"
 #include "log/log.h"
 #include "options/convert_rows_select_options.h"
@@ -85,6 +86,7 @@ void TConvertItem::TurnChecksOff() {
 }
 
 void TConvertItem::EndItem() {
+  EndSync();
   setContext_.ChecksOff = false;
   if (savedChecks_.empty() || !checksConnection_) return;
   const std::string saved = savedChecks_;
@@ -101,6 +103,7 @@ void TConvertItem::Prepare() {
     source_->SelectedColumns = selectionBeforePairing_;
   }
   fieldsPairedByName_ = false;
+  EndSync();
   const std::vector<std::string> givenSelection = source_->SelectedColumns;
   Step("SourceOptions.PrepareConvert");
   source_->PrepareConvert();
@@ -129,7 +132,9 @@ void TConvertItem::Prepare() {
     Step("TCopyVerifier.BeforeCopy");
     verifier_->BeforeCopy(*source_, *dest_);
   }
-  if (misc_ && misc_->Resume) {
+  if (SyncWanted()) {
+    PrepareSync();
+  } else if (misc_ && misc_->Resume) {
     Step("TCopyResume.Apply");
     resumeNote_ = TCopyResume::Apply(*source_, *dest_, rows_);
     GetLogger("Global").Debug(resumeNote_);
@@ -226,7 +231,66 @@ void TConvertItem::PairColumnsByName() {
   dest_->PrepareConvert();
 }
 
-bool TConvertItem::VerifyWanted() const { return misc_ && misc_->Verify; }
+bool TConvertItem::VerifyWanted() const { return misc_ && misc_->Verify && !misc_->CompareOnly; }
+
+bool TConvertItem::SyncWanted() const {
+  return misc_ && (misc_->DifferencesOnly || misc_->CompareOnly);
+}
+
+void TConvertItem::PrepareSync() {
+  const bool compareOnly = misc_->CompareOnly;
+  auto sync = std::make_unique<TDiffSync>(*source_, *dest_, rows_);
+  Step("TDiffSync.Describe");
+  const std::string obstacle = sync->Describe(compareOnly);
+  if (!obstacle.empty()) {
+    if (compareOnly) {
+      throw Error("Cannot compare " + source_->GetSourceDescription() + " with " +
+                  dest_->GetDestDescription() + " by key ranges: " + obstacle +
+                  ". Nothing was written.");
+    }
+    GetLogger("cmdline").Log(TLogLevel::Info,
+                             "Copying " + source_->GetSourceDescription() +
+                                 " in full, not only the differences: " + obstacle + ".");
+    return;
+  }
+  Step("TDiffSync.Compare");
+  sync_ = std::move(sync);
+  sync_->Compare();
+  auto& writer = dynamic_cast<TDBWriter&>(*writer_);
+  const bool replaces = SameText(writer.ImportMode(), "Replace");
+  long long deleted = 0;
+  if (!compareOnly && replaces) {
+    Step("TDiffSync.DeleteTargetOnlyRows");
+    deleted = sync_->DeleteTargetOnlyRows();
+  }
+  sync_->NarrowReader(compareOnly);
+  // The rows read are the missing and differing ones; the target's others stay as they are.
+  UseUpsert(*writer.TableStruct(), sync_->TargetKeyColumn());
+  syncNote_ = sync_->FoundText(compareOnly, replaces);
+  syncText_ = sync_->EndText(compareOnly, replaces, deleted);
+  compareDiffers_ = compareOnly && sync_->Differs();
+  if (VerifyWanted()) verifier_->SetSynced(replaces);
+  GetLogger("Global").Debug(syncNote_);
+}
+
+void TConvertItem::UseUpsert(TTableStruct& structure, const std::string& key) {
+  upsertStruct_ = &structure;
+  savedWriteMode_ = structure.WriteMode;
+  savedKeyField_ = structure.KeyField;
+  structure.WriteMode = "Upsert";
+  structure.KeyField = key;
+}
+
+void TConvertItem::EndSync() {
+  syncNote_.clear();
+  syncText_.clear();
+  compareDiffers_ = false;
+  sync_.reset();
+  if (!upsertStruct_) return;
+  upsertStruct_->WriteMode = savedWriteMode_;
+  upsertStruct_->KeyField = savedKeyField_;
+  upsertStruct_ = nullptr;
+}
 
 void TConvertItem::Verify(TConvertStatus& status) {
   Step("TCopyVerifier.Verify");

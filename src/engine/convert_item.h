@@ -17,6 +17,8 @@ class TConvertMiscOptions;
 class TConvertRowsSelectOptions;
 class TDataReader;
 class TDataWriter;
+class TDiffSync;
+struct TTableStruct;
 class TDestOptions;
 class TPartRowDataReader;
 class TSourceOptions;
@@ -63,6 +65,12 @@ class TConvertItem {
   bool VerifyWanted() const;
   /// Where the item resumed (empty: it did not).
   const std::string& ResumeNote() const { return resumeNote_; }
+  /// What comparing by key ranges found, for the log and for the end line (empty: the item was
+  /// not compared so).
+  const std::string& SyncNote() const { return syncNote_; }
+  const std::string& SyncText() const { return syncText_; }
+  /// A compare-only item found the target different from the source.
+  bool CompareFoundDifferences() const { return compareDiffers_; }
 
   /// A run of the session's items begins: no target has been cleared by it yet.
   void BeginRun();
@@ -87,6 +95,16 @@ class TConvertItem {
   std::string TargetKey() const;
   /// Fails when the rows to skip are all the source has (a source of unknown size passes).
   void CheckSkipRows(const TDataReader& source) const;
+  /// Copying only the differences, or comparing only, was asked for.
+  bool SyncWanted() const;
+  /// Compares the item by key ranges; deletes what a Replace must and narrows the reader to the
+  /// rows to write, which go the Upsert way. An item that cannot be compared so is copied in
+  /// full (the log says why), or fails when it was only to be compared.
+  void PrepareSync();
+  /// Writes the item's rows as Upsert on its key, until EndSync.
+  void UseUpsert(TTableStruct& structure, const std::string& key);
+  /// The writer's load type back as the session has it; the source's snapshot ended.
+  void EndSync();
 
   TSourceOptions* source_ = nullptr;
   TDestOptions* dest_ = nullptr;
@@ -108,6 +126,13 @@ class TConvertItem {
   TConnection* checksConnection_ = nullptr;
   std::unique_ptr<TCopyVerifier> verifier_;
   std::string resumeNote_;
+  std::unique_ptr<TDiffSync> sync_;
+  std::string syncNote_;
+  std::string syncText_;
+  bool compareDiffers_ = false;
+  TTableStruct* upsertStruct_ = nullptr;
+  std::string savedWriteMode_;
+  std::string savedKeyField_;
 };
 
 }  // namespace ferrox

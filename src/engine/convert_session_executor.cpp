@@ -190,8 +190,10 @@ void TConvertSessionExecutor::RunItems() {
 }
 
 TSetRunPlan TConvertSessionExecutor::PlanSetRun() {
-  // A resumed copy keeps the rows it resumes from: nothing is emptied ahead of its turn.
-  if (convertSession_->MiscOptions().Resume) return {};
+  // A resumed copy keeps the rows it resumes from, and a copy of the differences the rows that
+  // are equal: nothing is emptied ahead of its turn.
+  const TConvertMiscOptions& misc = convertSession_->MiscOptions();
+  if (misc.Resume || misc.DifferencesOnly || misc.CompareOnly) return {};
   try {
     return convertSession_->ItemMapOptions().PlanSetRun();
   } catch (const std::exception& error) {

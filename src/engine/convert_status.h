@@ -28,6 +28,10 @@ class TConvertStatus {
   std::string LastError;
   /// Set when the item resumed after rows an earlier run left: from where, how many were there.
   std::string ResumeNote;
+  /// Set when the item compared by key ranges: what differs (for the log, at the start) and
+  /// the ranges compared and rows written (for the end line).
+  std::string SyncNote;
+  std::string SyncText;
   /// Set when the item was verified: "verified (...)" or what differs, for the end line.
   std::string VerifyText;
   /// The rows compared and the columns checksummed, for the log.

@@ -76,14 +76,6 @@ constexpr long long kRowsByRow = 1000;
 /// Separate gaps a resume fills at most; more make the statement that reads them unwieldy.
 constexpr std::size_t kMaxGaps = 1000;
 
-/// One row of a range compared row by row: its key as literals, the key's value text (equal on
-/// both sides for equal keys) and a digest of its compared values.
-struct TRowDigest {
-  std::vector<std::string> Key;
-  std::string Match;
-  std::string Digest;
-};
-
 /// What the target holds of the source's rows up to the resume point, found by comparing key
 /// ranges: counts and checksums of a range, then of its halves where they differ, then row by
 /// row. Rows the target lacks are noted as key ranges to copy; a target row the source lacks,
@@ -137,17 +129,7 @@ class TPrefixCheck {
     // Only the lower half is read; the upper half's count and sum are what is left.
     const TComparison lowFound = Compare(low);
     Examine(low, lowFound);
-    Examine(high, {Rest(found.Source, lowFound.Source), Rest(found.Target, lowFound.Target)});
-  }
-
-  static TTally Rest(const TTally& whole, const TTally& part) {
-    TTally rest;
-    rest.Count = whole.Count - part.Count;
-    if (rest.Count > 0 && !whole.Sum.empty()) {
-      rest.Sum =
-          std::to_string(std::stoll(whole.Sum) - (part.Sum.empty() ? 0 : std::stoll(part.Sum)));
-    }
-    return rest;
+    Examine(high, {RestOf(found.Source, lowFound.Source), RestOf(found.Target, lowFound.Target)});
   }
 
   /// A gap that starts where the one before ended (nothing between them in key order) widens it.
@@ -166,46 +148,6 @@ class TPrefixCheck {
     missingRows_ += rows;
   }
 
-  /// The text that tells a row's key apart, the same on both sides for equal keys: the key
-  /// columns' compared values where they are compared, else the key's own expressions.
-  std::string KeyMatch(const TSide& side, bool source) const {
-    std::string parts;
-    for (std::size_t k = 0; k < side.Key.Names.size(); ++k) {
-      std::size_t i = 0;
-      while (i < side.Columns.size() && !SameText(side.Columns[i], side.Key.Names[k])) ++i;
-      const bool compared = i < plan_.size() && plan_[i].Compared();
-      const std::string part = !compared ? "HEX(" + side.Key.Expressions[k] + ")"
-                               : source  ? plan_[i].SourcePart
-                                         : plan_[i].TargetPart;
-      parts += (parts.empty() ? "" : ",',',") + part;
-    }
-    return "CONCAT(" + parts + ")";
-  }
-
-  std::vector<TRowDigest> Rows(const TSide& side, bool source, const TRange& range) const {
-    const std::string condition = RangeCondition(side, range);
-    TQuery query(*side.Connection);
-    query.Open("SELECT " + KeySelect(side.Key) + ", " + KeyMatch(side, source) + ", " +
-                   (side.RowText.empty() ? std::string("''") : "MD5(" + side.RowText + ")") +
-                   " FROM " + side.From + (condition.empty() ? "" : " WHERE " + condition) +
-                   " ORDER BY " + KeyOrder(side.Key),
-               TQueryProtocol::Text);
-    const std::size_t keys = side.Key.Names.size();
-    std::vector<TRowDigest> rows;
-    while (query.Next()) {
-      TRowDigest row;
-      for (std::size_t k = 0; k < keys; ++k) {
-        row.Key.push_back(
-            SqlLiteral(*side.Connection, query.Fields()[k], query.Value(static_cast<int>(k))));
-      }
-      row.Match = std::string(query.Value(static_cast<int>(keys)));
-      row.Digest = std::string(query.Value(static_cast<int>(keys) + 1));
-      rows.push_back(std::move(row));
-    }
-    query.Close();
-    return rows;
-  }
-
   /// A small range row by row: rows the target lacks become gaps (runs of neighbouring rows
   /// one gap each); a differing row or one the source lacks refuses.
   void CompareRows(const TRange& range, const TComparison& found) {
@@ -214,7 +156,7 @@ class TPrefixCheck {
                         " rows in the key range " + RangeText(target_.Key, range) +
                         ", where the source has " + std::to_string(found.Source.Count) + ".");
     }
-    std::vector<TRowDigest> targetRows = Rows(target_, false, range);
+    std::vector<TRowDigest> targetRows = RowDigests(target_, plan_, false, range);
     std::map<std::string, std::size_t> targetByKey;
     for (std::size_t i = 0; i < targetRows.size(); ++i) targetByKey[targetRows[i].Match] = i;
     TRange run;
@@ -226,7 +168,7 @@ class TPrefixCheck {
       gapAtEnd_ = false;
     };
     bool first = true;
-    for (const TRowDigest& row : Rows(source_, true, range)) {
+    for (const TRowDigest& row : RowDigests(source_, plan_, true, range)) {
       const auto match = targetByKey.find(row.Match);
       if (match == targetByKey.end()) {
         if (runRows == 0) {

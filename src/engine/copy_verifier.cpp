@@ -136,6 +136,8 @@ bool ChecksumTablesMatch(const TSide& source, const TSide& target,
 
 void TCopyVerifier::BeforeCopy(TSourceOptions& source, TDestOptions& dest) {
   resumed_ = false;
+  synced_ = false;
+  syncedWholeTarget_ = false;
   targetHadRows_ = false;
   const auto* reader = dynamic_cast<const TDBReader*>(source.DataReader.get());
   sourceSql_ = reader ? reader->SQL() : std::string();
@@ -160,7 +162,7 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
   // The source rows are those the copy's own statement read.
   TSide from;
   from.Connection = reader->Connection();
-  std::string sql = resumed_ ? sourceSql_ : reader->SQL();
+  std::string sql = resumed_ || synced_ ? sourceSql_ : reader->SQL();
   if (rows && rows->IsPart()) {
     sql += " LIMIT " + std::to_string(rows->SkipRows) + ", " + std::to_string(rows->LoadRows);
   }
@@ -221,8 +223,8 @@ TVerifyOutcome TCopyVerifier::Verify(TSourceOptions& source, TDestOptions& dest,
   from.Key = SideKey(from, sourceKey);
   to.Key = SideKey(to, keyOnTarget);
 
-  const bool wholeTarget =
-      SameText(mode, "Replace") || resumed_ || (SameText(mode, "Append") && !targetHadRows_);
+  const bool wholeTarget = SameText(mode, "Replace") || resumed_ || syncedWholeTarget_ ||
+                           (SameText(mode, "Append") && !targetHadRows_);
   TRange range;
   if (!wholeTarget) {
     if (from.Key.Empty()) {

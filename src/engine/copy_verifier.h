@@ -43,6 +43,12 @@ class TCopyVerifier {
   /// The copy resumed after rows an earlier run wrote: the whole source is compared with the
   /// whole target.
   void SetResumed(bool resumed) { resumed_ = resumed; }
+  /// The copy wrote only the rows that differed: the whole source is compared, with the whole
+  /// target when the item replaces (a sync then deletes what the source lacks).
+  void SetSynced(bool wholeTarget) {
+    synced_ = true;
+    syncedWholeTarget_ = wholeTarget;
+  }
   /// Compares source and target over the copied rows.
   TVerifyOutcome Verify(TSourceOptions& source, TDestOptions& dest,
                         const TConvertRowsSelectOptions* rows) const;
@@ -51,6 +57,8 @@ class TCopyVerifier {
   std::string sourceSql_;
   bool targetHadRows_ = false;
   bool resumed_ = false;
+  bool synced_ = false;
+  bool syncedWholeTarget_ = false;
 };
 
 }  // namespace ferrox

@@ -41,6 +41,10 @@ std::string IgnoredText(const TConvertStatus& status) {
   return text;
 }
 
+std::string SyncText(const TConvertStatus& status) {
+  return status.SyncText.empty() ? "" : "  " + status.SyncText;
+}
+
 // The verification's finding ends the line, so no run that asked for it can miss it.
 std::string VerifyText(const TConvertStatus& status) {
   return status.VerifyText.empty() ? "" : "  " + status.VerifyText;
@@ -83,11 +87,12 @@ std::string TLogConvertOutputer::EndLine(const TConvertStatus& status) {
   if (status.ErrorRows > 0) {
     text += ".  " + std::to_string(status.ErrorRows) + " rows can not convert.";
   }
-  return text + IgnoredText(status) + VerifyText(status);
+  return text + IgnoredText(status) + SyncText(status) + VerifyText(status);
 }
 
 void TLogConvertOutputer::OnConvertStart(TConvertStatus& status) {
   if (!status.ResumeNote.empty()) Output(status.ResumeNote);
+  if (!status.SyncNote.empty()) Output(status.SyncNote);
 }
 
 void TLogConvertOutputer::OnConvertEnd(TConvertStatus& status) {
@@ -126,6 +131,7 @@ long long TProgressConvertOutputer::StepFor(long long totalRows) {
 
 void TProgressConvertOutputer::OnConvertStart(TConvertStatus& status) {
   if (!status.ResumeNote.empty()) Output(status.ResumeNote);
+  if (!status.SyncNote.empty()) Output(status.SyncNote);
   monitor_.Restart();
   monitor_.SetMax(status.TotalRows);
   monitor_.SetStep(StepFor(status.TotalRows));
@@ -144,7 +150,7 @@ std::string TProgressConvertOutputer::EndLine(const TConvertStatus& status) {
   }
   text += ".    ";
   if (status.ErrorRows > 0) text += std::to_string(status.ErrorRows) + " rows can not convert.";
-  return text + IgnoredText(status) + VerifyText(status);
+  return text + IgnoredText(status) + SyncText(status) + VerifyText(status);
 }
 
 void TProgressConvertOutputer::OnConvertEnd(TConvertStatus& status) {

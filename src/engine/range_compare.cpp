@@ -163,6 +163,22 @@ std::string BoundText(const TKeySql& key, const std::vector<std::string>& litera
   return KeyValueText(key, literals);
 }
 
+/// The text that tells a row's key apart, the same on both sides for equal keys: the key
+/// columns' compared values where they are compared, else the key's own expressions.
+std::string KeyMatch(const TSide& side, const std::vector<TColumnCompare>& plan, bool source) {
+  std::string parts;
+  for (std::size_t k = 0; k < side.Key.Names.size(); ++k) {
+    std::size_t i = 0;
+    while (i < side.Columns.size() && !SameText(side.Columns[i], side.Key.Names[k])) ++i;
+    const bool compared = i < plan.size() && plan[i].Compared();
+    const std::string part = !compared ? "HEX(" + side.Key.Expressions[k] + ")"
+                             : source  ? plan[i].SourcePart
+                                       : plan[i].TargetPart;
+    parts += (parts.empty() ? "" : ",',',") + part;
+  }
+  return "CONCAT(" + parts + ")";
+}
+
 }  // namespace
 
 TCompareSession::TCompareSession(TConnection& connection)
@@ -282,6 +298,41 @@ TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TCompa
     }
   }
   return range;
+}
+
+TTally RestOf(const TTally& whole, const TTally& part) {
+  TTally rest;
+  rest.Count = whole.Count - part.Count;
+  if (rest.Count > 0 && !whole.Sum.empty()) {
+    rest.Sum =
+        std::to_string(std::stoll(whole.Sum) - (part.Sum.empty() ? 0 : std::stoll(part.Sum)));
+  }
+  return rest;
+}
+
+std::vector<TRowDigest> RowDigests(const TSide& side, const std::vector<TColumnCompare>& plan,
+                                   bool source, const TRange& range) {
+  const std::string condition = RangeCondition(side, range);
+  TQuery query(*side.Connection);
+  query.Open("SELECT " + KeySelect(side.Key) + ", " + KeyMatch(side, plan, source) + ", " +
+                 (side.RowText.empty() ? std::string("''") : "MD5(" + side.RowText + ")") +
+                 " FROM " + side.From + (condition.empty() ? "" : " WHERE " + condition) +
+                 " ORDER BY " + KeyOrder(side.Key),
+             TQueryProtocol::Text);
+  const std::size_t keys = side.Key.Names.size();
+  std::vector<TRowDigest> rows;
+  while (query.Next()) {
+    TRowDigest row;
+    for (std::size_t k = 0; k < keys; ++k) {
+      row.Key.push_back(
+          SqlLiteral(*side.Connection, query.Fields()[k], query.Value(static_cast<int>(k))));
+    }
+    row.Match = std::string(query.Value(static_cast<int>(keys)));
+    row.Digest = std::string(query.Value(static_cast<int>(keys) + 1));
+    rows.push_back(std::move(row));
+  }
+  query.Close();
+  return rows;
 }
 
 std::pair<TRange, TRange> SplitRange(const TRange& range, const std::vector<std::string>& key) {

@@ -99,5 +99,20 @@ std::vector<std::string> KeyAt(const TSide& side, const TRange& range, long long
 TRange NarrowDown(const TSide& source, const TSide& target, TRange range, TComparison found);
 /// The range cut at a key: the part below it, and the part from it on.
 std::pair<TRange, TRange> SplitRange(const TRange& range, const std::vector<std::string>& key);
+/// What is left of a whole range's count and sum after one part of it.
+TTally RestOf(const TTally& whole, const TTally& part);
+
+/// One row of a range compared row by row: its key as literals, the key's value text (equal on
+/// both sides for equal keys) and a digest of its compared values.
+struct TRowDigest {
+  std::vector<std::string> Key;
+  std::string Match;
+  std::string Digest;
+};
+
+/// The side's rows of a range in key order, each as its key, match text and digest; source says
+/// which of the plan's expressions the side reads through.
+std::vector<TRowDigest> RowDigests(const TSide& side, const std::vector<TColumnCompare>& plan,
+                                   bool source, const TRange& range);
 
 }  // namespace ferrox

@@ -43,6 +43,8 @@ bool TIterativeConverter::Execute() {
   status_.ChangedValues = 0;
   status_.FailureNote.clear();
   status_.ResumeNote.clear();
+  status_.SyncNote.clear();
+  status_.SyncText.clear();
   status_.VerifyText.clear();
   status_.VerifyNote.clear();
   status_.VerifyFailed = false;
@@ -172,6 +174,13 @@ void TGridDataConverter::Init() {
     writer_->SetWriteSettings({threads, misc->BulkLoad, misc->AcceptRounding});
   }
   status_.ResumeNote = item_->ResumeNote();
+  status_.SyncNote = item_->SyncNote();
+  status_.SyncText = item_->SyncText();
+  // A comparison that found differences fails the item, so the exit status tells.
+  if (item_->CompareFoundDifferences()) {
+    status_.VerifyText = "the target differs from the source";
+    status_.VerifyFailed = true;
+  }
 }
 
 void TGridDataConverter::StartConvert() {

@@ -7,6 +7,7 @@ target_sources(ferrox_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/convert_item.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_resume.cpp
   ${CMAKE_CURRENT_LIST_DIR}/copy_verifier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diff_sync.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_sql.cpp
   ${CMAKE_CURRENT_LIST_DIR}/range_compare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/convert_status.cpp

@@ -52,6 +52,12 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
   if (FailOnEmpty || ini.ValueExists(section, "FailOnEmpty")) {
     ini.WriteBool(section, "FailOnEmpty", FailOnEmpty);
   }
+  if (DifferencesOnly || ini.ValueExists(section, "DifferencesOnly")) {
+    ini.WriteBool(section, "DifferencesOnly", DifferencesOnly);
+  }
+  if (CompareOnly || ini.ValueExists(section, "CompareOnly")) {
+    ini.WriteBool(section, "CompareOnly", CompareOnly);
+  }
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -71,6 +77,8 @@ void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::s
 
   ReportFile = ini.ReadString(section, "ReportFile", "");
   FailOnEmpty = ini.ReadBool(section, "FailOnEmpty", false);
+  DifferencesOnly = ini.ReadBool(section, "DifferencesOnly", false);
+  CompareOnly = ini.ReadBool(section, "CompareOnly", false);
 }
 
 int TConvertMiscOptions::ParseWriteThreads(const std::string& text) {
@@ -85,7 +93,8 @@ bool TConvertMiscOptions::IsSame(const TDataConvertModel& other) const {
   return ErrorsToAllow == that.ErrorsToAllow && LogFile == that.LogFile &&
          WriteThreads == that.WriteThreads && BulkLoad == that.BulkLoad && Verify == that.Verify &&
          Resume == that.Resume && AcceptRounding == that.AcceptRounding &&
-         ReportFile == that.ReportFile && FailOnEmpty == that.FailOnEmpty;
+         ReportFile == that.ReportFile && FailOnEmpty == that.FailOnEmpty &&
+         DifferencesOnly == that.DifferencesOnly && CompareOnly == that.CompareOnly;
 }
 
 }  // namespace ferrox

@@ -48,6 +48,11 @@ class TConvertMiscOptions : public TDataConvertModel {
   /// An item that read rows but wrote none fails the run ("FailOnEmpty", off by default: an
   /// empty copy is no error).
   bool FailOnEmpty = false;
+  /// Compare source and target by key ranges and write only the rows that differ
+  /// ("DifferencesOnly", off by default): a Replace or Upsert of a table with a usable key.
+  bool DifferencesOnly = false;
+  /// Compare source and target the same way and write nothing ("CompareOnly", off by default).
+  bool CompareOnly = false;
 
   /// The number of write threads a text gives; 0 when it is not a number from 1 to 16.
   static int ParseWriteThreads(const std::string& text);

@@ -140,6 +140,8 @@ void TConvertMiscUIPackage::AttachTo(QWidget* page) {
   edtReportFile = May<QLineEdit>(page, "edtReportFile");
   btnReportFile = May<QAbstractButton>(page, "btnReportFile");
   chkFailOnEmpty = May<QCheckBox>(page, "chkFailOnEmpty");
+  chkDifferencesOnly = May<QCheckBox>(page, "chkDifferencesOnly");
+  chkCompareOnly = May<QCheckBox>(page, "chkCompareOnly");
 }
 
 void TConvertExecuteUIPackage::AttachTo(QWidget* page) {

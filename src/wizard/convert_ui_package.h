@@ -222,6 +222,8 @@ class TConvertMiscUIPackage : public TPartUIPackage {
   QLineEdit* edtReportFile = nullptr;        ///< optional: the run's JSON report
   QAbstractButton* btnReportFile = nullptr;  ///< optional: chooses the report file
   QCheckBox* chkFailOnEmpty = nullptr;       ///< optional: an item that wrote nothing fails
+  QCheckBox* chkDifferencesOnly = nullptr;   ///< optional: copy only the differences
+  QCheckBox* chkCompareOnly = nullptr;       ///< optional: compare only, change nothing
 };
 
 /// The execution page's progress, messages and View button.

@@ -102,6 +102,18 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSummaryDlg(parent) {
   auto* chkFailOnEmpty = new QCheckBox("Fail when an item reads rows but writes none", this);
   chkFailOnEmpty->setObjectName("chkFailOnEmpty");
   grid->addWidget(chkFailOnEmpty, 11, 0, 1, 6);
+  auto* chkDifferencesOnly = new QCheckBox("Copy only the differences", this);
+  chkDifferencesOnly->setObjectName("chkDifferencesOnly");
+  chkDifferencesOnly->setToolTip(
+      "Replace and Upsert of a table with a primary key: compare source and target by key "
+      "ranges and write only the rows that differ; the other target rows stay untouched");
+  grid->addWidget(chkDifferencesOnly, 4, 0, 1, 2);
+  auto* chkCompareOnly = new QCheckBox("Compare only, change nothing", this);
+  chkCompareOnly->setObjectName("chkCompareOnly");
+  chkCompareOnly->setToolTip(
+      "Compare source and target by key ranges and list the rows that differ; nothing is "
+      "written");
+  grid->addWidget(chkCompareOnly, 4, 2, 1, 4);
   grid->setColumnStretch(1, 1);
   WorkLayout()->addLayout(grid);
 }

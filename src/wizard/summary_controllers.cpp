@@ -153,6 +153,8 @@ void TConvertMiscController::DoSaveSessionOptions() {
   if (area.chkAcceptRounding) options.AcceptRounding = area.chkAcceptRounding->isChecked();
   if (area.edtReportFile) options.ReportFile = area.edtReportFile->text().trimmed().toStdString();
   if (area.chkFailOnEmpty) options.FailOnEmpty = area.chkFailOnEmpty->isChecked();
+  if (area.chkDifferencesOnly) options.DifferencesOnly = area.chkDifferencesOnly->isChecked();
+  if (area.chkCompareOnly) options.CompareOnly = area.chkCompareOnly->isChecked();
 }
 
 void TConvertMiscController::DoLoadSessionOptions() {
@@ -164,6 +166,8 @@ void TConvertMiscController::DoLoadSessionOptions() {
   if (area.chkAcceptRounding) area.chkAcceptRounding->setChecked(options.AcceptRounding);
   if (area.edtReportFile) area.edtReportFile->setText(Q(options.ReportFile));
   if (area.chkFailOnEmpty) area.chkFailOnEmpty->setChecked(options.FailOnEmpty);
+  if (area.chkDifferencesOnly) area.chkDifferencesOnly->setChecked(options.DifferencesOnly);
+  if (area.chkCompareOnly) area.chkCompareOnly->setChecked(options.CompareOnly);
 }
 
 void TGridPreviewController::InitUI() { grid_ = AreaAs<TGridPreviewUIPackage>(area_).grdPreview; }

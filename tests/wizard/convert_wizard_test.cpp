@@ -267,6 +267,40 @@ TEST_F(ConvertWizardTest, VerifyAfterCopyComparesTheTargetAndSaysSoInTheOutput) 
   EXPECT_TRUE(wizard_->Session().MiscOptions().Verify);
 }
 
+TEST_F(ConvertWizardTest, CopyOnlyTheDifferencesIsSavedWithTheSessionAndRunsFromTheCommandLine) {
+  ToSummaryPage("Replace");
+  Find<QCheckBox>(wizard_->SummaryDlg(), "chkDifferencesOnly").setChecked(true);
+  RunFromSummary();
+  const QString output = Find<QPlainTextEdit>(wizard_->ConvertDlg(), "memOutput").toPlainText();
+  EXPECT_TRUE(output.contains("3 rows inserted, 0 updated, 0 deleted")) << output.toStdString();
+  const std::string file = dir_.File("people.uld");
+  SaveSessionAs(file);
+  EXPECT_NE(testing::ReadFileText(file).find("DifferencesOnly=1"), std::string::npos);
+
+  Open("TableToTable", file);
+  EXPECT_TRUE(Find<QCheckBox>(wizard_->SummaryDlg(), "chkDifferencesOnly").isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(wizard_->SummaryDlg(), "chkCompareOnly").isChecked());
+  source_.Connection().ExecSQL("UPDATE people SET Name = 'Bo' WHERE id = 2");
+  target_.Connection().ExecSQL("INSERT INTO people VALUES (9, 'Gone', 9)");
+  const testing::ProgramRun run = RunSession(file);
+  const std::string log = testing::ReadFileText(dir_.File("run.log"));
+  EXPECT_EQ(run.ExitStatus, 0) << log;
+  EXPECT_NE(log.find("0 rows inserted, 1 updated, 1 deleted"), std::string::npos) << log;
+  EXPECT_EQ(TargetRows(), "1:Ann:10,2:Bo:null,3:Cy:30");
+}
+
+TEST_F(ConvertWizardTest, CompareOnlyListsTheRowsAndWritesNothing) {
+  ToSummaryPage("Replace");
+  Find<QCheckBox>(wizard_->SummaryDlg(), "chkCompareOnly").setChecked(true);
+  RunFromSummary();
+  const QString output = Find<QPlainTextEdit>(wizard_->ConvertDlg(), "memOutput").toPlainText();
+  EXPECT_TRUE(output.contains("Rows to insert: 3 (`id` 1, 2, 3)")) << output.toStdString();
+  EXPECT_TRUE(output.contains("3 rows to insert, 0 to update, 0 to delete"))
+      << output.toStdString();
+  EXPECT_TRUE(wizard_->Session().MiscOptions().CompareOnly);
+  EXPECT_EQ(target_.Connection().QueryScalar("SELECT COUNT(*) FROM people"), "0");
+}
+
 TEST_F(ConvertWizardTest, ASavedSessionReopensOnTheSummaryPageWithEveryPageFilled) {
   ToSummaryPage("Replace");
   QWidget& summary = wizard_->SummaryDlg();

@@ -241,6 +241,30 @@ TEST_F(NToNWizardTest, ExistingTablesWithOneMappedByHandAndOneFieldMapEdited) {
   }
 }
 
+TEST_F(NToNWizardTest, CopyOnlyTheDifferencesAppliesToEveryTableThatHasAKeyOnBothSides) {
+  auto& target = target_.Connection();
+  for (int index = 0; index < kTables; ++index) {
+    const std::string source = "`" + source_.Schema() + "`." + TableName(index);
+    target.ExecSQL("CREATE TABLE " + TableName(index) + " LIKE " + source);
+    target.ExecSQL("INSERT INTO " + TableName(index) + " SELECT * FROM " + source);
+  }
+  target.ExecSQL("UPDATE t02 SET qty = -1 WHERE id = 1");
+  // Without a key on the target, t04 is copied in full, its stale row gone.
+  target.ExecSQL("ALTER TABLE t04 DROP PRIMARY KEY");
+  target.ExecSQL("INSERT INTO t04 VALUES (7, 'stale', 1)");
+  GoToItemMap();
+  Click(MapPage(), "btnNext");
+  ASSERT_TRUE(wizard_->SummaryDlg().isVisible()) << LastMessage().toStdString();
+  Find<QCheckBox>(wizard_->SummaryDlg(), "chkDifferencesOnly").setChecked(true);
+  RunFromSummary();
+  const QString output = Find<QPlainTextEdit>(wizard_->ConvertDlg(), "memOutput").toPlainText();
+  EXPECT_EQ(output.count(" differed; "), kTables - 1) << output.toStdString();
+  EXPECT_EQ(output.count("0 rows inserted, 1 updated, 0 deleted"), 1) << output.toStdString();
+  for (int index = 0; index < kTables; ++index) {
+    EXPECT_EQ(TargetRows(TableName(index)), SourceRows(TableName(index))) << index;
+  }
+}
+
 TEST_F(NToNWizardTest, ASavedSessionReopensFilledAndRunsFromTheCommandLineAlike) {
   GoToItemMap();
   Click(MapPage(), "btnNext");

@@ -1,0 +1,74 @@
+#!/bin/bash
+# What copying only the differences (diff=1) costs against a full Replace copy, on the wide
+# table: a Replace into the full target (empties and refills it) is the yardstick; then a sync
+# of the equal tables; then a sync after 0.1% of the rows changed, spread over the table (a
+# third updated in the source, a third deleted from the source, a third deleted from the target
+# so the source's rows are missing there). After each sync compare=1 must find the tables equal.
+#
+#   bench/sync_copy.sh [ROWS]        (default 1000000)
+#   FERROX_BENCH_ROUNDS=n            rounds of each sync, the median counts (1)
+#
+# Targets: the sync after 0.1% changed at least 5x faster than the full copy; the sync of equal
+# tables under 25% of the full copy; peak memory under 64 MB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rows=${1:-1000000}
+rounds=${FERROX_BENCH_ROUNDS:-1}
+
+# shellcheck source=lib/setup.sh
+. bench/lib/setup.sh sync
+session="$work/sync.uld"
+{
+  printf '[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\n'
+  printf 'SourceSchema=bench_src\nSourceTable=w\nDestSchema=bench_dst\nDestTable=w\nLoadType=1\n\n'
+  logon_sections bench_src bench_dst
+} >"$session"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+end_line() { grep -E 'key ranges compared, [0-9]+ differed' "$work/copy.log" | sed 's/\r$//; s/^\[[^]]*\] //' | tail -1; }
+peak_kb=0
+note_peak() { if [ "$ours_peak_kb" -gt "$peak_kb" ]; then peak_kb=$ours_peak_kb; fi; }
+check_equal() {
+  run_ours "$session" compare=1
+  note_peak
+  grep -q 'the tables are equal' "$work/copy.log" || { echo "not equal after the sync" >&2; exit 1; }
+}
+
+echo "generating $rows wide rows ..."
+generate_wide_table "$rows"
+run_ours "$session"
+run_ours "$session"
+full=$ours_seconds
+full_kb=$ours_peak_kb
+printf 'full Replace copy into the full target: %.2f s, peak %d KB\n' "$full" "$full_kb"
+
+equal=() changed=()
+every=3000
+for round in $(seq 1 "$rounds"); do
+  run_ours "$session" diff=1
+  note_peak
+  equal+=("$ours_seconds")
+  printf 'round %d: sync of equal tables %.2f s, peak %d KB\n  %s\n' "$round" "$ours_seconds" \
+    "$ours_peak_kb" "$(end_line)"
+  # 0.1% of the rows, spread over the whole key range; the offset moves each round.
+  offset=$((round * 7))
+  sql -e "UPDATE bench_src.w SET name = CONCAT('changed ', $round, ' ', id), amount = amount + 1
+            WHERE id % $every = $offset;
+          DELETE FROM bench_src.w WHERE id % $every = $offset + 1000;
+          DELETE FROM bench_dst.w WHERE id % $every = $offset + 2000;"
+  run_ours "$session" diff=1
+  note_peak
+  changed+=("$ours_seconds")
+  printf 'round %d: sync after 0.1%% changed %.2f s, peak %d KB\n  %s\n' "$round" "$ours_seconds" \
+    "$ours_peak_kb" "$(end_line)"
+  check_equal
+done
+equal_median=$(printf '%s\n' "${equal[@]}" | median)
+changed_median=$(printf '%s\n' "${changed[@]}" | median)
+printf '%d rows, median of %d rounds:\n' "$rows" "$rounds"
+printf '  full Replace copy        %8.2f s\n' "$full"
+printf '  sync, 0.1%% changed       %8.2f s   %.1fx faster (target >= 5x)\n' "$changed_median" \
+  "$(calc "$full / $changed_median")"
+printf '  sync, equal tables       %8.2f s   %.1f%% of the full copy (target < 25%%)\n' \
+  "$equal_median" "$(calc "100 * $equal_median / $full")"
+printf '  peak memory of the syncs %8d KB  (target < 65536 KB; full copy %d KB)\n' "$peak_kb" "$full_kb"
