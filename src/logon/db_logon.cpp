@@ -2,6 +2,7 @@
 
 #include "base/global_store.h"
 #include "base/rtti_util.h"
+#include "base/text.h"
 #include "dac/query.h"
 #include "dac/tls_settings.h"
 #include "db/db_helper.h"
@@ -9,7 +10,6 @@
 #include "log/log.h"
 #include "logon/db_logon_option.h"
 #include "logon/ssh_connection.h"
-#include "base/text.h"
 
 namespace ferrox {
 namespace {
@@ -64,6 +64,15 @@ void TDBLogon::ConnectTunnel() {
   // logon gives the database server, else the SSH host's (where the tunnel leads).
   params_.TlsHostName = params_.Server.empty() ? tunnel_->Host : params_.Server;
   params_.Server = kTunnelLocalHost;
+  params_.Port = tunnel_->LocalPort;
+}
+
+void TDBLogon::ReopenLostTunnel() {
+  if (!options_->UseSSH || tunnel_->Active()) return;
+  // A lost tunnel has let its local port go, and another tunnel (of this program or another)
+  // may listen there now, leading to another server: the database is reached only through a
+  // tunnel of its own again. DestPort still holds the database's port.
+  tunnel_->Connect();
   params_.Port = tunnel_->LocalPort;
 }
 
@@ -161,6 +170,7 @@ bool TDBLogon::EnsureConnected(std::string* failureMessage) {
   }
   if (!connected) {
     try {
+      ReopenLostTunnel();
       connection_->Connect(params_);
     } catch (const std::exception& error) {
       if (failureMessage) *failureMessage = error.what();

@@ -2,9 +2,16 @@
 // server behind it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +240,47 @@ TEST_F(DBLogonSSHTest, WindowLogonThroughTheTunnelIsSavedUnderItsSSHName) {
   EXPECT_EQ(saved.SSHOptions.SSHHost, ssh_.Host);
   EXPECT_EQ(saved.SSHOptions.SSHPort, ssh_.Port);
   EXPECT_EQ(saved.SSHOptions.SSHPassword, ssh_.Password);
+}
+
+TEST_F(DBLogonSSHTest, ReconnectAfterALostTunnelOpensANewOneInsteadOfUsingThePortItLeft) {
+  TDBLogon logon("Mysql");
+  TrustServerKey(logon);
+  const std::set<pid_t> before = testing::SshdSessionProcesses();
+  ASSERT_TRUE(logon.LogonFromIni(SessionFile(ssh_.Password), "SourceDB"));
+  const int leftPort = logon.GetSSHConnection().LocalPort;
+  for (const pid_t pid : testing::SshdSessionProcesses()) {
+    if (!before.count(pid)) kill(pid, SIGKILL);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (logon.GetSSHConnection().Active() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(logon.GetSSHConnection().Active());
+
+  // Another program's tunnel, leading to another server, takes the port the lost one left; it
+  // notes each connection and closes it at once.
+  testing::Listener other(leftPort);
+  ASSERT_EQ(other.Port(), leftPort);
+  std::atomic<int> reachedOther{0};
+  std::thread otherServer([&] {
+    for (;;) {
+      const int client = accept4(other.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      ++reachedOther;
+      close(client);
+    }
+  });
+  std::string failure;
+  const bool connected = logon.EnsureConnected(&failure);
+  other.Close();
+  otherServer.join();
+
+  EXPECT_EQ(reachedOther, 0) << "the logon reconnected to a port it no longer holds";
+  EXPECT_TRUE(connected) << failure;
+  EXPECT_TRUE(logon.GetSSHConnection().Active());
+  EXPECT_NE(logon.GetConnectionParams().Port, leftPort);
+  EXPECT_EQ(logon.GetConnectionParams().Port, logon.GetSSHConnection().LocalPort);
+  EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT DATABASE()"), schema_);
 }
 
 }  // namespace
