@@ -564,6 +564,12 @@ void TSSHConnection::Connect() {
                 (byPassword ? "the password" : "the keys") + " of user \"" + User + "\".");
   }
 
+  // Named for whoever measures or audits the tunnel: the cipher bounds its throughput.
+  const auto named = [](const char* text) { return std::string(text ? text : "?"); };
+  GetLogger("Global").Debug("SSH tunnel" + SideText(Side) + " to " + where + ": key exchange " +
+                            named(ssh_get_kex_algo(s)) + ", cipher " +
+                            named(ssh_get_cipher_out(s)) + ", MAC " + named(ssh_get_hmac_out(s)));
+
   // Statements and their answers are small packets, each waited for: none may sit in the
   // kernel for a delayed acknowledgement. (Set here too in case the option was not applied.)
   const int on = 1;
