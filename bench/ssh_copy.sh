@@ -50,7 +50,9 @@ cleanup() {
 }
 trap cleanup EXIT
 FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34406} ./scripts/test-mariadb.sh start "$work/mariadb" >/dev/null
-FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} ./scripts/test-sshd.sh start "$work/sshd" >/dev/null
+# DEBUG1: the sshd logs the key exchange and cipher of each connection, the program's too.
+FERROX_TEST_SSH_LOG_LEVEL=DEBUG1 FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} \
+  ./scripts/test-sshd.sh start "$work/sshd" >/dev/null
 # shellcheck disable=SC1091
 . "$work/mariadb/mariadb.env"
 # shellcheck disable=SC1091
@@ -153,7 +155,6 @@ run_copy() {
 }
 
 declare -A times cpus
-ciphers=""
 for round in $(seq 1 "$rounds"); do
   line="round $round:"
   for way in direct tunnel ssh-l; do
@@ -161,9 +162,6 @@ for round in $(seq 1 "$rounds"); do
     times[$way]+="$seconds "
     cpus[$way]+="$cpu "
     line+=$(printf ' %s %.2f s (cpu %.2f s),' "$way" "$seconds" "$cpu")
-    if [[ "$way" == tunnel && -z "$ciphers" ]]; then
-      ciphers=$(grep -m1 -o 'key exchange .*' "$work/copy.log" | tr -d '\r' || true)
-    fi
   done
   echo "${line%,}"
 done
@@ -182,5 +180,9 @@ printf 'tunnel / direct: time %.2f (target <= 1.5), cpu %.2f (target <= 3.0)\n' 
   "$(calc "$t_tunnel / $t_direct")" "$(calc "$c_tunnel / $c_direct")"
 printf 'ssh -L / direct: time %.2f;  tunnel / ssh -L: time %.2f\n' \
   "$(calc "$t_ssh_l / $t_direct")" "$(calc "$t_tunnel / $t_ssh_l")"
-echo "program's tunnel (libssh): ${ciphers:-not in the log (no debug lines?)}"
+# The sshd's log of the first connection from libssh (the program's tunnel).
+libssh_kex=$(awk '/remote software version libssh/ { on = 1 }
+  on && /kex: (algorithm|client->server cipher)/ { sub(/.*kex: /, ""); sub(/ \[preauth\]/, ""); printf "%s  ", $0; n++ }
+  n == 2 { exit }' "$work/sshd/sshd.log" 2>/dev/null || true)
+echo "program's tunnel (libssh $(pkg-config --modversion libssh 2>/dev/null || echo '?')): ${libssh_kex:-not found in the sshd log}"
 echo "ssh -L (OpenSSH): $(grep -m2 -E 'kex: algorithm|kex: server->client cipher' "$work/ssh-l.log" | sed 's/^debug1: //' | tr '\n' ' ')"
