@@ -335,7 +335,19 @@ class TSSHConnection::TTunnel {
     alive_ = false;
     DeliverWhatArrived();
     forwards_.clear();
-    listener_.Reset();
+    HoldLocalPort();
+  }
+
+  /// Stops taking connections but keeps the local port until the tunnel is closed. A client
+  /// of the lost tunnel that connects again (a window reconnecting) is refused; with the port
+  /// let go it could reach another tunnel that took it, leading to another server. Without
+  /// SO_REUSEADDR no other socket may bind the port while this one holds it, listening or not.
+  void HoldLocalPort() {
+    const int off = 0;
+    setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
+    // A listening socket shut down stops listening (new connections are refused) and stays
+    // bound to its address and port.
+    shutdown(listener_.Get(), SHUT_RDWR);
   }
 
   /// Notes why the tunnel ends, before any forwarded connection is closed, so a database
