@@ -3,8 +3,10 @@
 # OpenSSH's `ssh -L` forwarding, on the same servers in the same run.
 #
 #   bench/ssh_copy.sh [ROWS]          (default 100000)
-#   FERROX_BENCH_ROUNDS=n             rounds of the three copies; the median of each counts (3)
+#   FERROX_BENCH_ROUNDS=n             rounds of the three copies; the median of each counts (5)
 #   FERROX_BENCH_PROGRAM=path         the program to time (default: the Release build)
+#   FERROX_BENCH_DELAY_MS=ms          slow-link mode: the database server and the sshd are put
+#                                     ms away (each way) behind bench/lib/latency_relay.py
 #
 # Starts its own throwaway MariaDB server and sshd (both on 127.0.0.1), generates a seeded table
 # of ROWS mixed-type rows and copies it with a "TableToTable" session three ways:
@@ -12,12 +14,19 @@
 #   tunnel   both logon sections go through the program's SSH tunnel (UseSSH=1);
 #   ssh -L   both logon sections name the local end of one `ssh -N -L` forwarding.
 # Each copy is checked (row count) and timed; it prints wall and CPU seconds (user + system of
-# the program, from /usr/bin/time) of each and the ratios tunnel / direct.
+# the program, from /usr/bin/time) of each and the ratios tunnel / direct, and the key exchange,
+# cipher and MAC the program's libssh and OpenSSH's ssh negotiated with the sshd.
+# In slow-link mode the copies reach the servers as if over a link of that delay: "direct" goes
+# through a relay to the database server, the program's tunnel and `ssh -L` through a relay to
+# the sshd (which reaches the database on loopback, as a server next to its database does). The
+# relay delays every chunk in each direction and does not limit bandwidth; it stands in for
+# `tc netem`, which kernels without sch_netem lack.
 # Targets: tunnel wall time <= 1.5 x direct; tunnel CPU <= 3 x direct CPU.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-100000}
-rounds=${FERROX_BENCH_ROUNDS:-3}
+rounds=${FERROX_BENCH_ROUNDS:-5}
+delay_ms=${FERROX_BENCH_DELAY_MS:-0}
 
 ./scripts/install-deps.sh >/dev/null
 if [[ -z "${FERROX_BENCH_PROGRAM:-}" ]]; then
@@ -31,15 +40,19 @@ fi
 
 work=$(mktemp -d /tmp/ferrox-bench-ssh-XXXXXX)
 forward_pid=""
+relay_pids=()
 cleanup() {
   if [[ -n "$forward_pid" ]]; then kill "$forward_pid" 2>/dev/null || true; fi
+  for pid in "${relay_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   ./scripts/test-sshd.sh stop "$work/sshd" >/dev/null 2>&1 || true
   ./scripts/test-mariadb.sh stop "$work/mariadb" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 FERROX_TEST_DB_PORT=${FERROX_BENCH_DB_PORT:-34406} ./scripts/test-mariadb.sh start "$work/mariadb" >/dev/null
-FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} ./scripts/test-sshd.sh start "$work/sshd" >/dev/null
+# DEBUG1: the sshd logs the key exchange and cipher of each connection, the program's too.
+FERROX_TEST_SSH_LOG_LEVEL=DEBUG1 FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} \
+  ./scripts/test-sshd.sh start "$work/sshd" >/dev/null
 # shellcheck disable=SC1091
 . "$work/mariadb/mariadb.env"
 # shellcheck disable=SC1091
@@ -47,11 +60,39 @@ FERROX_TEST_SSH_PORT=${FERROX_BENCH_SSH_PORT:-22420} ./scripts/test-sshd.sh star
 # shellcheck source=lib/bench.sh
 . bench/lib/bench.sh
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# The ports the copies are pointed at: the servers' own, or in slow-link mode a relay's in front
+# of each (the database as the sshd sees it stays on loopback).
+db_port=$FERROX_TEST_DB_PORT
+ssh_port=$FERROX_TEST_SSH_PORT
+# Starts a relay from a free port to $1 with the delay; sets relay_port.
+start_relay() {
+  relay_port=$(($1 + 2000))
+  while ! port_free "$relay_port"; do relay_port=$((relay_port + 1)); done
+  python3 bench/lib/latency_relay.py "$relay_port" "$1" "$delay_ms" "$work/relay-$1.ready" &
+  relay_pids+=($!)
+  for _ in $(seq 1 100); do
+    [[ -f "$work/relay-$1.ready" ]] && return 0
+    sleep 0.1
+  done
+  echo "the latency relay to port $1 did not start" >&2
+  exit 1
+}
+if [[ "$delay_ms" != 0 ]]; then
+  start_relay "$FERROX_TEST_DB_PORT"
+  db_port=$relay_port
+  start_relay "$FERROX_TEST_SSH_PORT"
+  ssh_port=$relay_port
+  echo "slow link: $delay_ms ms each way (database via port $db_port, sshd via port $ssh_port)"
+fi
 
 # The program's home trusts the sshd's key, as a user's OpenSSH would.
 mkdir -p "$work/home/.ssh"
 read -r key_type key_base64 _ <"$FERROX_TEST_SSH_HOST_KEY"
-echo "[$FERROX_TEST_SSH_HOST]:$FERROX_TEST_SSH_PORT $key_type $key_base64" >"$work/home/.ssh/known_hosts"
+for port in $(printf '%s\n' "$FERROX_TEST_SSH_PORT" "$ssh_port" | sort -u); do
+  echo "[$FERROX_TEST_SSH_HOST]:$port $key_type $key_base64" >>"$work/home/.ssh/known_hosts"
+done
 
 echo "generating $rows rows ..."
 generate_bench_table "$rows"
@@ -66,7 +107,7 @@ write_session() {
         "${side%%:*}" "$2" "$FERROX_TEST_DB_USER" "$FERROX_TEST_DB_PASSWORD" "${side#*:}"
       if [[ "$3" == 1 ]]; then
         printf 'UseSSH=1\nSSHHost=%s\nSSHPort=%s\nSSHUserName=%s\nSSHPassword=%s\nSSHPasswordEncrypted=0\n' \
-          "$FERROX_TEST_SSH_HOST" "$FERROX_TEST_SSH_PORT" "$FERROX_TEST_SSH_USER" \
+          "$FERROX_TEST_SSH_HOST" "$ssh_port" "$FERROX_TEST_SSH_USER" \
           "$FERROX_TEST_SSH_PASSWORD"
       fi
       printf '\n'
@@ -79,9 +120,10 @@ forward_port=$((FERROX_TEST_DB_PORT + 1000))
 while (exec 3<>"/dev/tcp/127.0.0.1/$forward_port") 2>/dev/null; do forward_port=$((forward_port + 1)); done
 printf '#!/bin/sh\necho "%s"\n' "$FERROX_TEST_SSH_PASSWORD" >"$work/askpass"
 chmod 700 "$work/askpass"
-SSH_ASKPASS="$work/askpass" SSH_ASKPASS_REQUIRE=force DISPLAY=none setsid ssh -N \
+SSH_ASKPASS="$work/askpass" SSH_ASKPASS_REQUIRE=force DISPLAY=none setsid ssh -N -v \
+  -E "$work/ssh-l.log" \
   -o UserKnownHostsFile="$work/home/.ssh/known_hosts" -o StrictHostKeyChecking=yes \
-  -o ExitOnForwardFailure=yes -o PubkeyAuthentication=no -p "$FERROX_TEST_SSH_PORT" \
+  -o ExitOnForwardFailure=yes -o PubkeyAuthentication=no -p "$ssh_port" \
   -L "127.0.0.1:$forward_port:127.0.0.1:$FERROX_TEST_DB_PORT" \
   "$FERROX_TEST_SSH_USER@$FERROX_TEST_SSH_HOST" </dev/null &
 forward_pid=$!
@@ -90,7 +132,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-write_session "$work/direct.uld" "$FERROX_TEST_DB_PORT" 0
+write_session "$work/direct.uld" "$db_port" 0
 write_session "$work/tunnel.uld" "$FERROX_TEST_DB_PORT" 1
 write_session "$work/ssh-l.uld" "$forward_port" 0
 
@@ -124,7 +166,8 @@ for round in $(seq 1 "$rounds"); do
   echo "${line%,}"
 done
 
-printf 'median of %d rounds, %d rows:\n' "$rounds" "$rows"
+printf 'median of %d rounds, %d rows, %s:\n' "$rounds" "$rows" \
+  "$([[ "$delay_ms" == 0 ]] && echo loopback || echo "$delay_ms ms each way")"
 for way in direct tunnel ssh-l; do
   # shellcheck disable=SC2086
   t=$(median ${times[$way]})
@@ -137,3 +180,9 @@ printf 'tunnel / direct: time %.2f (target <= 1.5), cpu %.2f (target <= 3.0)\n' 
   "$(calc "$t_tunnel / $t_direct")" "$(calc "$c_tunnel / $c_direct")"
 printf 'ssh -L / direct: time %.2f;  tunnel / ssh -L: time %.2f\n' \
   "$(calc "$t_ssh_l / $t_direct")" "$(calc "$t_tunnel / $t_ssh_l")"
+# The sshd's log of the first connection from libssh (the program's tunnel).
+libssh_kex=$(awk '/remote software version libssh/ { on = 1 }
+  on && /kex: (algorithm|client->server cipher)/ { sub(/.*kex: /, ""); sub(/ \[preauth\]/, ""); printf "%s  ", $0; n++ }
+  n == 2 { exit }' "$work/sshd/sshd.log" 2>/dev/null || true)
+echo "program's tunnel (libssh $(pkg-config --modversion libssh 2>/dev/null || echo '?')): ${libssh_kex:-not found in the sshd log}"
+echo "ssh -L (OpenSSH): $(grep -m2 -E 'kex: algorithm|kex: server->client cipher' "$work/ssh-l.log" | sed 's/^debug1: //' | tr '\n' ' ')"

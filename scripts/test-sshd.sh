@@ -5,6 +5,8 @@
 #                                  random password; writes STATE_DIR/sshd.env (host, port, user,
 #                                  password, host public keys (ed25519, rsa), a second ed25519 key
 #                                  the server does not use)
+#                                  (FERROX_TEST_SSH_LOG_LEVEL: sshd's LogLevel, VERBOSE by default;
+#                                  DEBUG1 logs each connection's key exchange and cipher)
 #   test-sshd.sh stop STATE_DIR    stops that server (by its PID), removes the account and STATE_DIR
 # Needs root (creating the account and reading its password); uses sudo -n otherwise.
 set -euo pipefail
@@ -95,7 +97,7 @@ PrintMotd no
 StrictModes no
 UseDNS no
 MaxStartups 100:30:200
-LogLevel VERBOSE
+LogLevel ${FERROX_TEST_SSH_LOG_LEVEL:-VERBOSE}
 CONF
     "$SSHD" -t -f "$state_dir/sshd_config"
     rm -f "$state_dir/sshd.pid"

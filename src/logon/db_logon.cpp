@@ -78,6 +78,15 @@ void TDBLogon::NoteServerIdentity() {
   }
 }
 
+void TDBLogon::ReopenLostTunnel() {
+  if (!options_->UseSSH || tunnel_->Active()) return;
+  // A lost tunnel forwards nothing any more; the database is reached only through a tunnel of
+  // its own again, never through whatever listens on an old local port. DestPort still holds
+  // the database's port.
+  tunnel_->Connect();
+  params_.Port = tunnel_->LocalPort;
+}
+
 bool TDBLogon::FinishLogon() {
   NoteServerIdentity();
   const bool connected = connection_->Connected();
@@ -175,6 +184,7 @@ bool TDBLogon::EnsureConnected(std::string* failureMessage) {
   }
   if (!connected) {
     try {
+      ReopenLostTunnel();
       connection_->Connect(params_);
     } catch (const std::exception& error) {
       if (failureMessage) *failureMessage = error.what();

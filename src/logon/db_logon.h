@@ -58,9 +58,10 @@ class TDBLogon {
   void SaveLogon(const std::string& side);
   /// Closes the connection, then the tunnel.
   void Disconnect();
-  /// Proves the connection with the type's test statement and reopens it when that fails.
-  /// Returns whether it is connected; when reopening fails and failureMessage is given, it
-  /// receives the server's message for the caller to show.
+  /// Proves the connection with the type's test statement and reopens it when that fails,
+  /// through a new tunnel when the logon's tunnel is gone. Returns whether it is connected; when
+  /// reopening fails and failureMessage is given, it receives the server's message for the caller
+  /// to show.
   bool EnsureConnected(std::string* failureMessage = nullptr);
   /// The options' logon name for the connection's settings.
   std::string GetLogonName() const;
@@ -74,6 +75,8 @@ class TDBLogon {
   void ApplyConfig();
   /// Opens the tunnel and points the settings at its local end.
   void ConnectTunnel();
+  /// Opens the tunnel again when the logon goes through one that is no longer open.
+  void ReopenLostTunnel();
   /// Notes whether the connection is open, lets the options finish the logon, returns the note.
   bool FinishLogon();
   /// Asks the newly opened connection who it is; a server that will not say leaves none.

@@ -335,7 +335,19 @@ class TSSHConnection::TTunnel {
     alive_ = false;
     DeliverWhatArrived();
     forwards_.clear();
-    listener_.Reset();
+    HoldLocalPort();
+  }
+
+  /// Stops taking connections but keeps the local port until the tunnel is closed. A client
+  /// of the lost tunnel that connects again (a window reconnecting) is refused; with the port
+  /// let go it could reach another tunnel that took it, leading to another server. Without
+  /// SO_REUSEADDR no other socket may bind the port while this one holds it, listening or not.
+  void HoldLocalPort() {
+    const int off = 0;
+    setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &off, sizeof off);
+    // A listening socket shut down stops listening (new connections are refused) and stays
+    // bound to its address and port.
+    shutdown(listener_.Get(), SHUT_RDWR);
   }
 
   /// Notes why the tunnel ends, before any forwarded connection is closed, so a database
@@ -563,6 +575,12 @@ void TSSHConnection::Connect() {
     throw Error("SSH login to " + where + " failed: the server refused " +
                 (byPassword ? "the password" : "the keys") + " of user \"" + User + "\".");
   }
+
+  // Named for whoever measures or audits the tunnel: the cipher bounds its throughput.
+  const auto named = [](const char* text) { return std::string(text ? text : "?"); };
+  GetLogger("Global").Debug("SSH tunnel" + SideText(Side) + " to " + where + ": key exchange " +
+                            named(ssh_get_kex_algo(s)) + ", cipher " +
+                            named(ssh_get_cipher_out(s)) + ", MAC " + named(ssh_get_hmac_out(s)));
 
   // Statements and their answers are small packets, each waited for: none may sit in the
   // kernel for a delayed acknowledgement. (Set here too in case the option was not applied.)

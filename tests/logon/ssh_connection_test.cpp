@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -319,6 +320,41 @@ TEST_F(SSHConnectionTest, DisconnectEndsForwardedConnectionsAndFreesThePort) {
   next.Connect();
   EXPECT_EQ(next.LocalPort, tunnel.LocalPort);
   EXPECT_EQ(RoundTrip(next.LocalPort, "pong"), "pong");
+}
+
+TEST_F(SSHConnectionTest, LostTunnelHoldsItsLocalPortUntilClosed) {
+  // A client of a lost tunnel that connects again (a window reconnecting) must be refused, not
+  // reach another tunnel, to another server, that took the port the lost one let go.
+  EchoServer echo;
+  const std::set<pid_t> before = testing::SshdSessionProcesses();
+  TSSHConnection lost;
+  Configure(lost, echo.Port());
+  TrustServerKey(lost);
+  lost.Connect();
+  ASSERT_EQ(RoundTrip(lost.LocalPort, "ping"), "ping");
+  for (const pid_t pid : testing::SshdSessionProcesses()) {
+    if (!before.count(pid)) kill(pid, SIGKILL);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (lost.Active() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(lost.Active());
+  const int port = lost.LocalPort;
+  EXPECT_FALSE(testing::Reachable("127.0.0.1", port));
+  // Another tunnel starting its search there, as another program's does, moves on; so does any
+  // other listener.
+  TSSHConnection next;
+  Configure(next, echo.Port());
+  next.LocalPort = port;
+  next.Connect();
+  EXPECT_NE(next.LocalPort, port);
+  EXPECT_EQ(Listener(port).Port(), 0);
+  EXPECT_FALSE(testing::Reachable("127.0.0.1", port));
+
+  lost.Disconnect();
+  const Listener freed(port);
+  EXPECT_EQ(freed.Port(), port);
 }
 
 TEST_F(SSHConnectionTest, RefusedDestinationEndsOnlyThatConnection) {

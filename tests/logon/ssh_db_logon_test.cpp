@@ -2,9 +2,13 @@
 // server behind it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +237,31 @@ TEST_F(DBLogonSSHTest, WindowLogonThroughTheTunnelIsSavedUnderItsSSHName) {
   EXPECT_EQ(saved.SSHOptions.SSHHost, ssh_.Host);
   EXPECT_EQ(saved.SSHOptions.SSHPort, ssh_.Port);
   EXPECT_EQ(saved.SSHOptions.SSHPassword, ssh_.Password);
+}
+
+TEST_F(DBLogonSSHTest, ReconnectAfterALostTunnelOpensANewTunnel) {
+  TDBLogon logon("Mysql");
+  TrustServerKey(logon);
+  const std::set<pid_t> before = testing::SshdSessionProcesses();
+  ASSERT_TRUE(logon.LogonFromIni(SessionFile(ssh_.Password), "SourceDB"));
+  for (const pid_t pid : testing::SshdSessionProcesses()) {
+    if (!before.count(pid)) kill(pid, SIGKILL);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (logon.GetSSHConnection().Active() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(logon.GetSSHConnection().Active());
+
+  // The lost tunnel still holds its port (no other tunnel can take it) but takes no client
+  // there: reconnecting needs a tunnel of its own again.
+  std::string failure;
+  const bool connected = logon.EnsureConnected(&failure);
+
+  EXPECT_TRUE(connected) << failure;
+  EXPECT_TRUE(logon.GetSSHConnection().Active());
+  EXPECT_EQ(logon.GetConnectionParams().Port, logon.GetSSHConnection().LocalPort);
+  EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT DATABASE()"), schema_);
 }
 
 }  // namespace
