@@ -70,7 +70,7 @@ void TValuesArrayExecutor::Start() {
   const std::vector<TConnection*> connections = WriteConnections();
   // Chunks held at once: the one being built, one per connection in flight and the queued ones.
   // With many connections the chunks get smaller, so memory stays flat whatever the count.
-  const size_t held = 1 + connections.size() * (1 + TWritePipeline::kQueuedChunksPerConnection);
+  const size_t held = 1 + connections.size() + TWritePipeline::kQueuedChunks;
   chunkBytes_ = std::min(chunkBytes_, std::max(kMinChunkBytes, kHeldChunkBytes / held));
   pipeline_ = std::make_unique<TWritePipeline>(
       connections,

@@ -44,7 +44,7 @@ TWritePipeline::~TWritePipeline() { Abandon(); }
 
 void TWritePipeline::Submit(std::unique_ptr<TWriteChunk> chunk) {
   std::unique_lock<std::mutex> lock(mutex_);
-  const size_t limit = kQueuedChunksPerConnection * slots_.size();
+  const size_t limit = kQueuedChunks;
   for (;;) {
     HandleRefusals(lock);
     if (stopping_) Join(lock);

@@ -102,8 +102,10 @@ class TWritePipeline {
   using TRefusalHandler =
       std::function<TChunkOutcome(TConnection&, TWriteChunk&, const std::string& error)>;
 
-  /// Chunks waiting per connection: enough to keep each busy while the next is built.
-  static constexpr size_t kQueuedChunksPerConnection = 2;
+  /// Chunks waiting for a free connection, whatever the number of connections: enough to keep
+  /// one connection busy while the next chunk is built. More connections need no more waiting
+  /// chunks (each one in flight already lets the builder run ahead), only more memory.
+  static constexpr size_t kQueuedChunks = 2;
   /// Bytes of statements the open transactions of all connections hold together before they
   /// commit (each connection's share is at least kMinTransactionBytes).
   static constexpr size_t kTransactionBytes = 6u << 20;
