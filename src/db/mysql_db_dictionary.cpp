@@ -5,6 +5,7 @@
 
 #include "dac/connection.h"
 #include "dac/query.h"
+#include "db/db_helper.h"
 #include "db/sql_object_text.h"
 #include "log/log.h"
 

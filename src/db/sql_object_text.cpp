@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/text.h"
+#include "db/db_helper.h"
 
 namespace ferrox {
 namespace {
@@ -134,15 +135,6 @@ std::string IdentifierOf(std::string_view sql, const TSqlToken& token) {
     if (body[i] == quote && i + 1 < body.size() && body[i + 1] == quote) ++i;
   }
   return name;
-}
-
-std::string QuoteSqlName(std::string_view name) {
-  std::string quoted = "`";
-  for (const char c : name) {
-    quoted += c;
-    if (c == '`') quoted += '`';
-  }
-  return quoted + "`";
 }
 
 TSchemaRewrite RewriteSchemaQualifier(std::string_view sql, const std::string& from,

@@ -33,9 +33,6 @@ std::vector<TSqlToken> TokenizeSql(std::string_view sql, TSqlLexMode mode);
 /// The name a word or quoted-name token stands for (quotes removed, doubled quotes undone).
 std::string IdentifierOf(std::string_view sql, const TSqlToken& token);
 
-/// The name between backquotes, inner backquotes doubled.
-std::string QuoteSqlName(std::string_view name);
-
 /// A statement with its schema qualifiers moved to another schema.
 struct TSchemaRewrite {
   std::string Sql;

@@ -5,6 +5,7 @@
 #include "base/global_store.h"
 #include "base/text.h"
 #include "dac/connection.h"
+#include "db/db_helper.h"
 #include "db/scoped_sql_mode.h"
 #include "db/sql_object_text.h"
 #include "engine/convert_session.h"
@@ -61,8 +62,8 @@ TSchemaObjectCopier::TSchemaObjectCopier(const TSchemaObjectOptions& options,
     : options_(options), sides_(std::move(sides)), say_(std::move(say)) {}
 
 std::string TSchemaObjectCopier::Label(const TSchemaObject& object) const {
-  std::string label = LowerCase(object.Kind) + " " + QuoteSqlName(sides_.TargetSchema) + "." +
-                      QuoteSqlName(object.Name);
+  std::string label =
+      LowerCase(object.Kind) + " " + QualifiedSqlName(sides_.TargetSchema, object.Name);
   if (!object.Table.empty()) label += " on " + QuoteSqlName(object.Table);
   return label;
 }
