@@ -6,14 +6,17 @@
 # so the source's rows are missing there). After each sync compare=1 must find the tables equal.
 #
 #   bench/sync_copy.sh [ROWS]        (default 1000000)
-#   FERROX_BENCH_ROUNDS=n            rounds of each sync, the median counts (1)
+#   FERROX_BENCH_ROUNDS=n            rounds, the medians count (3)
+#   FERROX_TEST_DB_DURABLE=0         a server without the durable settings (default 1: flushes
+#                                    the log at every commit, doublewrite on, 2 GB buffer pool)
 #
 # Targets: the sync after 0.1% changed at least 5x faster than the full copy; the sync of equal
 # tables under 25% of the full copy; peak memory under 64 MB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-1000000}
-rounds=${FERROX_BENCH_ROUNDS:-1}
+rounds=${FERROX_BENCH_ROUNDS:-3}
+export FERROX_TEST_DB_DURABLE=${FERROX_TEST_DB_DURABLE:-1}
 
 # shellcheck source=lib/setup.sh
 . bench/lib/setup.sh sync
@@ -37,14 +40,15 @@ check_equal() {
 echo "generating $rows wide rows ..."
 generate_wide_table "$rows"
 run_ours "$session"
-run_ours "$session"
-full=$ours_seconds
-full_kb=$ours_peak_kb
-printf 'full Replace copy into the full target: %.2f s, peak %d KB\n' "$full" "$full_kb"
 
-equal=() changed=()
+full=() equal=() changed=()
 every=3000
 for round in $(seq 1 "$rounds"); do
+  run_ours "$session"
+  full+=("$ours_seconds")
+  full_kb=$ours_peak_kb
+  printf 'round %d: full Replace copy into the full target %.2f s, peak %d KB\n' "$round" \
+    "$ours_seconds" "$ours_peak_kb"
   run_ours "$session" diff=1
   note_peak
   equal+=("$ours_seconds")
@@ -63,9 +67,11 @@ for round in $(seq 1 "$rounds"); do
     "$ours_peak_kb" "$(end_line)"
   check_equal
 done
+full=$(printf '%s\n' "${full[@]}" | median)
 equal_median=$(printf '%s\n' "${equal[@]}" | median)
 changed_median=$(printf '%s\n' "${changed[@]}" | median)
-printf '%d rows, median of %d rounds:\n' "$rows" "$rounds"
+printf '%d rows, median of %d rounds, server %s:\n' "$rows" "$rounds" \
+  "$([ "$FERROX_TEST_DB_DURABLE" = 1 ] && echo durable || echo 'flush_log_at_trx_commit=2')"
 printf '  full Replace copy        %8.2f s\n' "$full"
 printf '  sync, 0.1%% changed       %8.2f s   %.1fx faster (target >= 5x)\n' "$changed_median" \
   "$(calc "$full / $changed_median")"

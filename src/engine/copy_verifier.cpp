@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 
+#include "base/text.h"
 #include "dac/connection.h"
 #include "dac/field_type.h"
 #include "dac/query.h"
@@ -13,7 +14,6 @@
 #include "engine/range_compare.h"
 #include "options/convert_rows_select_options.h"
 #include "options/dest_options.h"
-#include "base/text.h"
 #include "options/source_options.h"
 #include "platform/error.h"
 
@@ -24,112 +24,6 @@ std::string JoinNames(const std::vector<std::string>& names) {
   std::string text;
   for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
-}
-
-/// A table's column definitions in order, one text each: name, type, character set,
-/// collation and nullability, which decide how CHECKSUM TABLE reads a row.
-std::vector<std::string> ColumnDefinitions(const TSide& side) {
-  TConnection& connection = *side.Connection;
-  TQuery query(connection);
-  query.Open(
-      "SELECT COLUMN_NAME, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), IFNULL(COLLATION_NAME, "
-      "''), IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
-          connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) +
-          "' AND TABLE_NAME = '" + connection.EscapeString(side.Table) +
-          "' ORDER BY ORDINAL_POSITION",
-      TQueryProtocol::Text);
-  std::vector<std::string> definitions;
-  while (query.Next()) {
-    std::string text;
-    for (int column = 0; column < query.FieldCount(); ++column) {
-      text += std::string(query.Value(column)) + '\x1F';
-    }
-    definitions.push_back(text);
-  }
-  query.Close();
-  return definitions;
-}
-
-/// Whether the side's columns are the whole table's, in its order.
-bool AreAllColumns(const TSide& side, const std::vector<std::string>& definitions) {
-  if (side.Columns.size() != definitions.size()) return false;
-  for (std::size_t i = 0; i < definitions.size(); ++i) {
-    if (!SameText(definitions[i].substr(0, definitions[i].find('\x1F')), side.Columns[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-/// Why CHECKSUM TABLE cannot stand for the comparison of the two whole tables; empty when it
-/// can: both are tables, every column copied into the one of the same name and checksummed,
-/// and the two tables defined alike. Its value depends on how the server stores a row, so
-/// tables defined otherwise may hold the same values and still give different sums.
-std::string ChecksumTableObstacle(const TSide& source, const TSide& target,
-                                  const std::vector<TColumnCompare>& plan) {
-  if (source.Table.empty()) return "the source is a query";
-  for (const auto& column : plan) {
-    if (!column.Compared()) return "not every column is checksummed";
-  }
-  const auto sourceDefinitions = ColumnDefinitions(source);
-  if (!AreAllColumns(source, sourceDefinitions)) return "not every source column is copied";
-  if (!AreAllColumns(target, ColumnDefinitions(target))) return "not every target column is copied";
-  if (sourceDefinitions != ColumnDefinitions(target)) return "the column definitions differ";
-  return {};
-}
-
-/// The row count and CHECKSUM TABLE's value of a side's table; Sum is empty when the server
-/// gives no checksum for it.
-TTally TableTally(const TSide& side) {
-  TTally tally;
-  const std::string table = QualifiedSqlName(side.Schema, side.Table);
-  tally.Count = StrToInt(side.Connection->QueryScalar("SELECT COUNT(*) FROM " + table));
-  TQuery query(*side.Connection);
-  query.Open("CHECKSUM TABLE " + table, TQueryProtocol::Text);
-  if (query.Next() && query.FieldCount() > 1 && !query.IsNull(1)) {
-    tally.Sum = std::string(query.Value(1));
-  }
-  query.Close();
-  return tally;
-}
-
-/// Both tables' counts and CHECKSUM TABLE values, on two connections at once.
-TComparison CompareTables(const TSide& source, const TSide& target) {
-  TComparison result;
-  if (source.Connection == target.Connection) {
-    return {TableTally(source), TableTally(target)};
-  }
-  auto sourceTally = std::async(std::launch::async, [&] { return TableTally(source); });
-  try {
-    result.Target = TableTally(target);
-  } catch (...) {
-    sourceTally.wait();
-    throw;
-  }
-  result.Source = sourceTally.get();
-  return result;
-}
-
-/// The whole tables compared by CHECKSUM TABLE where that can stand for the comparison. An
-/// equal count and checksum are the answer; anything else (a different value, no value, an
-/// error) leaves the answer to the row-by-row comparison, and note says why.
-bool ChecksumTablesMatch(const TSide& source, const TSide& target,
-                         const std::vector<TColumnCompare>& plan, TComparison& found,
-                         std::string& note) {
-  try {
-    note = ChecksumTableObstacle(source, target, plan);
-    if (!note.empty()) return false;
-    found = CompareTables(source, target);
-  } catch (const std::exception& e) {
-    note = std::string("it failed: ") + e.what();
-    return false;
-  }
-  if (found.Source.Sum.empty() || found.Target.Sum.empty()) {
-    note = "the server gave no checksum";
-  } else if (found.Differs()) {
-    note = "its counts or checksums differ";
-  }
-  return note.empty();
 }
 
 }  // namespace

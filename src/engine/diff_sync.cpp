@@ -140,15 +140,22 @@ int CompareIntegerText(std::string_view a, std::string_view b) {
   return negativeA ? -magnitude : magnitude;
 }
 
-/// One side's rows of a range in key order as key and MD5 of the row text, streamed.
-class TDigestStream {
+/// One side's rows of a range in key order: the key, then each compared column's value,
+/// streamed. Two streams' rows are compared value by value on the client, which costs the
+/// servers far less than building each row's text and digest.
+class TRowStream {
  public:
-  TDigestStream(const TSide& side, const TRange& range) : query_(*side.Connection) {
+  TRowStream(const TSide& side, const std::vector<TColumnCompare>& plan, bool source,
+             const TRange& range)
+      : query_(*side.Connection) {
+    std::string values;
+    for (const TColumnCompare& column : plan) {
+      if (column.Compared()) values += ", " + (source ? column.SourceValue : column.TargetValue);
+    }
     const std::string condition = RangeCondition(side, range);
-    query_.Open("SELECT " + KeySelect(side.Key) + ", " +
-                    (side.RowText.empty() ? std::string("''") : "MD5(" + side.RowText + ")") +
-                    " FROM " + side.From + (condition.empty() ? "" : " WHERE " + condition) +
-                    " ORDER BY " + KeyOrder(side.Key),
+    query_.Open("SELECT " + KeySelect(side.Key) + values + " FROM " + side.From +
+                    (condition.empty() ? "" : " WHERE " + condition) + " ORDER BY " +
+                    KeyOrder(side.Key),
                 TQueryProtocol::Text);
     keys_ = side.Key.Names.size();
     Next();
@@ -156,7 +163,15 @@ class TDigestStream {
   void Next() { more_ = query_.Next(); }
   bool More() const { return more_; }
   std::string_view KeyValue(std::size_t k) const { return query_.Value(static_cast<int>(k)); }
-  std::string_view Digest() const { return query_.Value(static_cast<int>(keys_)); }
+  /// Whether the two rows' compared values are the same, NULLs included.
+  bool SameValues(const TRowStream& other) const {
+    for (int i = static_cast<int>(keys_); i < query_.FieldCount(); ++i) {
+      const bool null = query_.IsNull(i);
+      if (null != other.query_.IsNull(i)) return false;
+      if (!null && query_.Value(i) != other.query_.Value(i)) return false;
+    }
+    return true;
+  }
   std::vector<std::string> Literals(TConnection& connection) const {
     std::vector<std::string> literals;
     for (std::size_t k = 0; k < keys_; ++k) {
@@ -172,7 +187,7 @@ class TDigestStream {
 };
 
 /// The order of two streams' current keys, column by column as the key's ORDER BY has it.
-int CompareKeys(const std::vector<int>& order, const TDigestStream& a, const TDigestStream& b) {
+int CompareKeys(const std::vector<int>& order, const TRowStream& a, const TRowStream& b) {
   for (std::size_t k = 0; k < order.size(); ++k) {
     const int result = order[k] == kByNumber ? CompareIntegerText(a.KeyValue(k), b.KeyValue(k))
                                              : a.KeyValue(k).compare(b.KeyValue(k));
@@ -230,6 +245,8 @@ std::string TDiffSync::Describe(bool compareOnly) {
   from_.Connection = table->Connection;
   readerSql_ = reader->SQL();
   from_.From = "(" + readerSql_ + ") a";
+  from_.Schema = Trim(table->Schema);
+  from_.Table = Trim(table->Table);
   to_.Connection = target->Connection;
   to_.Schema = Trim(target->Schema);
   to_.Table = Trim(target->Table);
@@ -325,6 +342,16 @@ void TDiffSync::Compare() {
         std::find(mergeOrder_.begin(), mergeOrder_.end(), kNoOrder) != mergeOrder_.end()) {
       mergeOrder_.clear();
     }
+  }
+  // Tables defined alike are first compared whole by CHECKSUM TABLE, which reads the stored
+  // rows several times faster than any row text is built: tables left unchanged since the last
+  // run are the common case, and then no range needs reading.
+  TComparison whole;
+  std::string checksumNote;
+  wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
+  if (wholeTablesEqual_) {
+    compareMs_ = MsSince(started);
+    return;
   }
   TRange range;
   const auto compareTop = [this](const TRange& top) {
@@ -447,8 +474,8 @@ bool TDiffSync::MergeRows(const TRange& range) {
   ++rowByRowRanges_;
   // Both servers stream at once; only the keys of differing rows stay, and past
   // kKeysPerRange of them only their count, as the range is then written whole.
-  TDigestStream source(from_, range);
-  TDigestStream target(to_, range);
+  TRowStream source(from_, plan_, true, range);
+  TRowStream target(to_, plan_, false, range);
   std::vector<std::vector<std::string>> toWrite;
   long long inserted = 0, updated = 0, targetOnly = 0;
   const auto noteWrite = [&](TKeyFinds& finds) {
@@ -473,7 +500,7 @@ bool TDiffSync::MergeRows(const TRange& range) {
       targetOnly_.Keys.push_back(std::move(key));
       target.Next();
     } else {
-      if (source.Digest() != target.Digest()) {
+      if (!source.SameValues(target)) {
         ++updated;
         noteWrite(updates_);
       }
@@ -543,6 +570,7 @@ std::string TDiffSync::FoundText(bool compareOnly, bool deletes) const {
   std::string text = (compareOnly ? "Compare " : "Sync ") + source_.GetSourceDescription() +
                      " with " + to_.From + ": " + std::to_string(rangesCompared_) +
                      " key ranges compared, " + std::to_string(rangesDiffered_) + " differ (" +
+                     (wholeTablesEqual_ ? "whole tables compared by CHECKSUM TABLE, " : "") +
                      std::to_string(rowByRowRanges_) + " small ranges compared row by row, " +
                      Seconds(compareMs_) + "). ";
   if (!Differs()) return text + "The tables are equal.";

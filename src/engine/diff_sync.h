@@ -87,6 +87,8 @@ class TDiffSync {
   std::vector<TColumnCompare> plan_;
   std::string readerSql_;
   bool snapshotOpen_ = false;
+  /// CHECKSUM TABLE found the whole tables equal, so no range was read.
+  bool wholeTablesEqual_ = false;
   long long rangesCompared_ = 0;
   long long rangesDiffered_ = 0;
   long long rowByRowRanges_ = 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <future>
 
+#include "base/text.h"
 #include "dac/connection.h"
 #include "dac/field_type.h"
 #include "dac/query.h"
 #include "db/db_helper.h"
 #include "options/dest_options.h"
-#include "base/text.h"
 
 namespace ferrox {
 namespace {
@@ -18,11 +18,22 @@ constexpr int kMaxSplits = 64;
 /// DECIMAL's largest scale: the common scale two number columns are compared at.
 constexpr unsigned kMaxDecimalScale = 30;
 
-std::string Nullable(const std::string& expression) { return "COALESCE(" + expression + ",'n')"; }
+/// A number or time: its text cannot hold the ',' between parts nor the 'n' of NULL.
+TColumnCompare ByText(const std::string& source, const std::string& target) {
+  const auto part = [](const std::string& value) { return "COALESCE(" + value + ",'n')"; };
+  return {part(source), part(target), source, target, "", ""};
+}
 
-/// A value as its length and bytes: its bytes may hold anything, the ',' between parts too.
-std::string AsBytes(const std::string& expression) {
-  return "COALESCE(CONCAT(LENGTH(" + expression + "),':',CAST(" + expression + " AS BINARY)),'n')";
+/// Values as their bytes, not converted on their way to the client; in a row's text each is
+/// its length and bytes, as its bytes may hold anything, the ',' between parts too.
+TColumnCompare ByBytes(const std::string& source, const std::string& target) {
+  const auto value = [](const std::string& expression) {
+    return "CAST(" + expression + " AS BINARY)";
+  };
+  const auto part = [&](const std::string& expression) {
+    return "COALESCE(CONCAT(LENGTH(" + expression + "),':'," + value(expression) + "),'n')";
+  };
+  return {part(source), part(target), value(source), value(target), "", ""};
 }
 
 bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
@@ -40,11 +51,17 @@ TValueClass ClassOf(const TFieldDef& field) {
 /// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
 /// Text goes as its UTF-8 bytes: a result column's description names the connection's
 /// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
-std::string SameTypePart(const std::string& name, const TFieldDef& field) {
-  if (IsFloatColumn(field.MysqlType)) return Nullable("CAST(" + name + " AS DOUBLE)");
-  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return Nullable(name);
-  if (ClassOf(field) == TValueClass::Text) return AsBytes("CONVERT(" + name + " USING utf8mb4)");
-  return AsBytes(name);
+TColumnCompare SameType(const std::string& source, const std::string& target,
+                        const TFieldDef& field) {
+  if (IsFloatColumn(field.MysqlType)) {
+    return ByText("CAST(" + source + " AS DOUBLE)", "CAST(" + target + " AS DOUBLE)");
+  }
+  if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return ByText(source, target);
+  if (ClassOf(field) == TValueClass::Text) {
+    return ByBytes("CONVERT(" + source + " USING utf8mb4)",
+                   "CONVERT(" + target + " USING utf8mb4)");
+  }
+  return ByBytes(source, target);
 }
 
 const char* ClassName(TValueClass value) {
@@ -93,8 +110,7 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
   const TValueClass a = ClassOf(from);
   const TValueClass b = ClassOf(to);
   const auto both = [&](const std::string& before, const std::string& after) {
-    return TColumnCompare{Nullable(before + source + after), Nullable(before + target + after), "",
-                          ""};
+    return ByText(before + source + after, before + target + after);
   };
   if (a == TValueClass::Integer && b == TValueClass::Integer) return both("", "");
   if (IsExactNumber(a) && IsExactNumber(b)) {
@@ -110,21 +126,25 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
   if (a == TValueClass::Time && b == TValueClass::Time) return both("CAST(", " AS TIME(6))");
   if (a == TValueClass::Bit && b == TValueClass::Bit) return both("CAST(", " AS UNSIGNED)");
   if (a == TValueClass::Text && b == TValueClass::Text) {
-    return {AsBytes("CONVERT(" + source + " USING utf8mb4)"),
-            AsBytes("CONVERT(" + target + " USING utf8mb4)"), "", ""};
+    return ByBytes("CONVERT(" + source + " USING utf8mb4)",
+                   "CONVERT(" + target + " USING utf8mb4)");
   }
   // Bytes stay bytes between binary and text columns.
   if ((a == TValueClass::Bytes || a == TValueClass::Text) &&
       (b == TValueClass::Bytes || b == TValueClass::Text)) {
-    return {AsBytes(source), AsBytes(target), "", ""};
+    return ByBytes(source, target);
   }
   // A number or time written into a text column is its text.
   if (b == TValueClass::Text && a != TValueClass::Floating && a != TValueClass::Bytes &&
       a != TValueClass::Bit && a != TValueClass::Other) {
-    return {AsBytes("CONVERT(CAST(" + source + " AS CHAR) USING utf8mb4)"),
-            AsBytes("CONVERT(" + target + " USING utf8mb4)"), "", ""};
+    return ByBytes("CONVERT(CAST(" + source + " AS CHAR) USING utf8mb4)",
+                   "CONVERT(" + target + " USING utf8mb4)");
   }
-  return {"", "", "types differ",
+  return {"",
+          "",
+          "",
+          "",
+          "types differ",
           std::string("a ") + ClassName(a) + " value in a " + ClassName(b) + " column"};
 }
 
@@ -179,6 +199,90 @@ std::string KeyMatch(const TSide& side, const std::vector<TColumnCompare>& plan,
   return "CONCAT(" + parts + ")";
 }
 
+/// A table's column definitions in order, one text each: name, type, character set,
+/// collation and nullability, which decide how CHECKSUM TABLE reads a row.
+std::vector<std::string> ColumnDefinitions(const TSide& side) {
+  TConnection& connection = *side.Connection;
+  TQuery query(connection);
+  query.Open(
+      "SELECT COLUMN_NAME, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), IFNULL(COLLATION_NAME, "
+      "''), IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
+          connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) +
+          "' AND TABLE_NAME = '" + connection.EscapeString(side.Table) +
+          "' ORDER BY ORDINAL_POSITION",
+      TQueryProtocol::Text);
+  std::vector<std::string> definitions;
+  while (query.Next()) {
+    std::string text;
+    for (int column = 0; column < query.FieldCount(); ++column) {
+      text += std::string(query.Value(column)) + '\x1F';
+    }
+    definitions.push_back(text);
+  }
+  query.Close();
+  return definitions;
+}
+
+/// Whether the side's columns are the whole table's, in its order.
+bool AreAllColumns(const TSide& side, const std::vector<std::string>& definitions) {
+  if (side.Columns.size() != definitions.size()) return false;
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    if (!SameText(definitions[i].substr(0, definitions[i].find('\x1F')), side.Columns[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Why CHECKSUM TABLE cannot stand for the comparison of the two whole tables; empty when it
+/// can: both are tables, every column copied into the one of the same name and checksummed,
+/// and the two tables defined alike. Its value depends on how the server stores a row, so
+/// tables defined otherwise may hold the same values and still give different sums.
+std::string ChecksumTableObstacle(const TSide& source, const TSide& target,
+                                  const std::vector<TColumnCompare>& plan) {
+  if (source.Table.empty()) return "the source is a query";
+  for (const auto& column : plan) {
+    if (!column.Compared()) return "not every column is checksummed";
+  }
+  const auto sourceDefinitions = ColumnDefinitions(source);
+  if (!AreAllColumns(source, sourceDefinitions)) return "not every source column is copied";
+  if (!AreAllColumns(target, ColumnDefinitions(target))) return "not every target column is copied";
+  if (sourceDefinitions != ColumnDefinitions(target)) return "the column definitions differ";
+  return {};
+}
+
+/// The row count and CHECKSUM TABLE's value of a side's table; Sum is empty when the server
+/// gives no checksum for it.
+TTally TableTally(const TSide& side) {
+  TTally tally;
+  const std::string table = QualifiedSqlName(side.Schema, side.Table);
+  tally.Count = StrToInt(side.Connection->QueryScalar("SELECT COUNT(*) FROM " + table));
+  TQuery query(*side.Connection);
+  query.Open("CHECKSUM TABLE " + table, TQueryProtocol::Text);
+  if (query.Next() && query.FieldCount() > 1 && !query.IsNull(1)) {
+    tally.Sum = std::string(query.Value(1));
+  }
+  query.Close();
+  return tally;
+}
+
+/// Both tables' counts and CHECKSUM TABLE values, on two connections at once.
+TComparison CompareTables(const TSide& source, const TSide& target) {
+  TComparison result;
+  if (source.Connection == target.Connection) {
+    return {TableTally(source), TableTally(target)};
+  }
+  auto sourceTally = std::async(std::launch::async, [&] { return TableTally(source); });
+  try {
+    result.Target = TableTally(target);
+  } catch (...) {
+    sourceTally.wait();
+    throw;
+  }
+  result.Source = sourceTally.get();
+  return result;
+}
+
 }  // namespace
 
 TCompareSession::TCompareSession(TConnection& connection)
@@ -208,14 +312,14 @@ std::vector<TColumnCompare> PlanColumns(const TSide& source, const TSide& target
     const std::string format = Trim(dest.GetFieldFormat(static_cast<int>(i)));
     const std::string nullIf = dest.GetFieldNullIf(static_cast<int>(i));
     if (!format.empty()) {
-      plan.push_back({"", "", "converted", "by its format '" + format + "'"});
+      plan.push_back({"", "", "", "", "converted", "by its format '" + format + "'"});
     } else if (!nullIf.empty()) {
-      plan.push_back({"", "", "converted", "by its null-if text '" + nullIf + "'"});
+      plan.push_back({"", "", "", "", "converted", "by its null-if text '" + nullIf + "'"});
     } else if (i >= sourceFields.size() || i >= targetFields.size()) {
-      plan.push_back({"", "", "types differ", "not described by the server"});
+      plan.push_back({"", "", "", "", "types differ", "not described by the server"});
     } else if (SameDefinition(sourceFields[i], targetFields[i])) {
-      plan.push_back({SameTypePart(QuoteSqlName(source.Columns[i]), sourceFields[i]),
-                      SameTypePart(QuoteSqlName(target.Columns[i]), targetFields[i]), "", ""});
+      plan.push_back(SameType(QuoteSqlName(source.Columns[i]), QuoteSqlName(target.Columns[i]),
+                              sourceFields[i]));
     } else {
       plan.push_back(ByValue(QuoteSqlName(source.Columns[i]), sourceFields[i],
                              QuoteSqlName(target.Columns[i]), targetFields[i]));
@@ -343,6 +447,25 @@ std::pair<TRange, TRange> SplitRange(const TRange& range, const std::vector<std:
   high.Low = key;
   high.LowInclusive = true;
   return {low, high};
+}
+
+bool ChecksumTablesMatch(const TSide& source, const TSide& target,
+                         const std::vector<TColumnCompare>& plan, TComparison& found,
+                         std::string& note) {
+  try {
+    note = ChecksumTableObstacle(source, target, plan);
+    if (!note.empty()) return false;
+    found = CompareTables(source, target);
+  } catch (const std::exception& e) {
+    note = std::string("it failed: ") + e.what();
+    return false;
+  }
+  if (found.Source.Sum.empty() || found.Target.Sum.empty()) {
+    note = "the server gave no checksum";
+  } else if (found.Differs()) {
+    note = "its counts or checksums differ";
+  }
+  return note.empty();
 }
 
 }  // namespace ferrox

@@ -34,6 +34,10 @@ class TCompareSession {
 struct TColumnCompare {
   std::string SourcePart;
   std::string TargetPart;
+  /// The values themselves, NULL where the column is: equal bytes (and both NULL) exactly when
+  /// the parts are equal. For comparing a row's columns one by one on the client.
+  std::string SourceValue;
+  std::string TargetValue;
   /// "converted" or "types differ"; empty when the values are compared.
   std::string CountOnlyKind;
   /// What converts it: "by its format 'yyyy-mm-dd'", "a DECIMAL value in a FLOAT column".
@@ -92,6 +96,14 @@ std::string RangeCondition(const TSide& side, const TRange& range);
 std::string RangeText(const TKeySql& key, const TRange& range);
 /// Counts and checksums of both sides over a range, on two connections at once.
 TComparison CompareRange(const TSide& source, const TSide& target, const TRange& range);
+/// Whether CHECKSUM TABLE finds the two whole tables equal, where it can stand for comparing
+/// them (both are tables defined alike, every column copied into its namesake and compared):
+/// found gets both counts and checksums; otherwise note says why it was not asked or did not
+/// answer "equal". Only an equal answer is taken: anything else leaves the answer to the
+/// comparison of rows.
+bool ChecksumTablesMatch(const TSide& source, const TSide& target,
+                         const std::vector<TColumnCompare>& plan, TComparison& found,
+                         std::string& note);
 /// The key of the side's row at that position of the range in key order, as literals.
 std::vector<std::string> KeyAt(const TSide& side, const TRange& range, long long offset,
                                bool descending = false);

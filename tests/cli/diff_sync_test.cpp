@@ -44,6 +44,11 @@ class DiffSync : public CliTest {
     TConnection& target = target_.Connection();
     target.ExecSQL("CREATE TABLE " + TargetName(table) + " LIKE " + SourceName(table));
     target.ExecSQL("INSERT INTO " + TargetName(table) + " SELECT * FROM " + SourceName(table));
+    CountWrites(table);
+  }
+  /// Triggers on the target's table that count each row inserted, updated or deleted.
+  void CountWrites(const std::string& table) {
+    TConnection& target = target_.Connection();
     target.ExecSQL("CREATE TABLE IF NOT EXISTS writes (n INT NOT NULL)");
     if (target.QueryScalar("SELECT COUNT(*) FROM writes") == "0") {
       target.ExecSQL("INSERT INTO writes VALUES (0)");
@@ -206,6 +211,47 @@ TEST_F(DiffSync, CompareOnlyListsTheDifferencesChangesNothingAndExits1) {
   log = LogText();
   EXPECT_EQ(run.ExitStatus, 0) << log;
   EXPECT_TRUE(Has(log, "The tables are equal.")) << log;
+  EXPECT_TRUE(Has(log, "whole tables compared by CHECKSUM TABLE")) << log;
+}
+
+// A target whose columns are defined otherwise (wider types, another character set) cannot be
+// compared by CHECKSUM TABLE: equal tables are told by their ranges' checksums, and where most
+// ranges differ the rows are compared value by value across the two definitions.
+TEST_F(DiffSync, ATargetDefinedOtherwiseIsComparedByValue) {
+  source_.Connection().ExecSQL(
+      "CREATE TABLE k (id INT NOT NULL PRIMARY KEY, name VARCHAR(20), amount DECIMAL(10,2), "
+      "at DATETIME, note TEXT)");
+  source_.Connection().ExecSQL(
+      "INSERT INTO k SELECT seq, CONCAT('n', seq, IF(seq % 3, 'é', '')), seq / 7, "
+      "'2020-01-01' + INTERVAL seq MINUTE, IF(seq % 5, REPEAT('x', seq % 40), NULL) "
+      "FROM seq_1_to_45000");
+  target_.Connection().ExecSQL(
+      "CREATE TABLE k (id BIGINT NOT NULL PRIMARY KEY, name VARCHAR(40) CHARACTER SET latin1, "
+      "amount DECIMAL(12,3), at DATETIME(3), note MEDIUMTEXT)");
+  target_.Connection().ExecSQL("INSERT INTO k SELECT * FROM " + SourceName("k"));
+  CountWrites("k");
+  const std::string session = WriteSession("o.uld", TableKeys("k", "Replace"));
+
+  ASSERT_EQ(RunWith(session, {"diff=1"}).ExitStatus, 0) << LogText();
+  std::string log = LogText();
+  EXPECT_TRUE(Has(log, "5 key ranges compared, 0 differed; 0 rows inserted, 0 updated, 0 deleted"))
+      << log;
+  EXPECT_FALSE(Has(log, "CHECKSUM TABLE")) << log;
+  EXPECT_EQ(Writes(), 0);
+
+  // Changes in every range: a letter of another accent (other bytes in latin1 too), an amount
+  // whose difference shows only at the target's wider scale, NULL against '', a row gone.
+  ExecEach(source_,
+           "UPDATE k SET name = REPLACE(name, 'é', 'è') WHERE id % 2000 = 1; "
+           "UPDATE k SET note = '' WHERE id % 2000 = 5; "
+           "DELETE FROM k WHERE id % 3000 = 7");
+  ExecEach(target_,
+           "UPDATE k SET amount = amount + 0.001 WHERE id % 2500 = 3; UPDATE writes SET n = 0");
+  ASSERT_EQ(RunWith(session, {"diff=1"}).ExitStatus, 0) << LogText();
+  log = LogText();
+  EXPECT_TRUE(Has(log, "0 rows inserted, 56 updated, 15 deleted")) << log;
+  EXPECT_EQ(Writes(), 56 + 15);
+  ASSERT_EQ(RunWith(session, {"compare=1"}).ExitStatus, 0) << LogText();
 }
 
 TEST_F(DiffSync, ReplaceWithoutTheOptionStillEmptiesAndRefills) {
