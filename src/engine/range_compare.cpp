@@ -24,14 +24,18 @@ TColumnCompare ByText(const std::string& source, const std::string& target) {
   return {part(source), part(target), source, target, "", ""};
 }
 
-/// Values as their bytes, not converted on their way to the client; in a row's text each is
-/// its length and bytes, as its bytes may hold anything, the ',' between parts too.
-TColumnCompare ByBytes(const std::string& source, const std::string& target) {
-  const auto value = [](const std::string& expression) {
+/// Values as their bytes, not converted on their way to the client, or for long values (see
+/// IsLong) the MD5 of their bytes, so a row compared on the client stays small; in a row's text
+/// each is its length and bytes, as its bytes may hold anything, the ',' between parts too.
+TColumnCompare ByBytes(const std::string& source, const std::string& target, bool isLong) {
+  const auto bytes = [](const std::string& expression) {
     return "CAST(" + expression + " AS BINARY)";
   };
+  const auto value = [&](const std::string& expression) {
+    return isLong ? "MD5(" + bytes(expression) + ")" : bytes(expression);
+  };
   const auto part = [&](const std::string& expression) {
-    return "COALESCE(CONCAT(LENGTH(" + expression + "),':'," + value(expression) + "),'n')";
+    return "COALESCE(CONCAT(LENGTH(" + expression + "),':'," + bytes(expression) + "),'n')";
   };
   return {part(source), part(target), value(source), value(target), "", ""};
 }
@@ -51,6 +55,14 @@ TValueClass ClassOf(const TFieldDef& field) {
 /// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
 /// Text goes as its UTF-8 bytes: a result column's description names the connection's
 /// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
+/// Whether either column may hold values longer than a row of short columns (a TEXT, a BLOB, a
+/// long VARCHAR): sent whole to the client for every row compared, such values would cost
+/// more to move (over a real network above all) than the MD5 that stands for them.
+bool IsLong(const TFieldDef& a, const TFieldDef& b) {
+  constexpr unsigned long kLongBytes = 1024;
+  return a.Length > kLongBytes || b.Length > kLongBytes;
+}
+
 TColumnCompare SameType(const std::string& source, const std::string& target,
                         const TFieldDef& field) {
   if (IsFloatColumn(field.MysqlType)) {
@@ -58,10 +70,10 @@ TColumnCompare SameType(const std::string& source, const std::string& target,
   }
   if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return ByText(source, target);
   if (ClassOf(field) == TValueClass::Text) {
-    return ByBytes("CONVERT(" + source + " USING utf8mb4)",
-                   "CONVERT(" + target + " USING utf8mb4)");
+    return ByBytes("CONVERT(" + source + " USING utf8mb4)", "CONVERT(" + target + " USING utf8mb4)",
+                   IsLong(field, field));
   }
-  return ByBytes(source, target);
+  return ByBytes(source, target, IsLong(field, field));
 }
 
 const char* ClassName(TValueClass value) {
@@ -126,19 +138,19 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
   if (a == TValueClass::Time && b == TValueClass::Time) return both("CAST(", " AS TIME(6))");
   if (a == TValueClass::Bit && b == TValueClass::Bit) return both("CAST(", " AS UNSIGNED)");
   if (a == TValueClass::Text && b == TValueClass::Text) {
-    return ByBytes("CONVERT(" + source + " USING utf8mb4)",
-                   "CONVERT(" + target + " USING utf8mb4)");
+    return ByBytes("CONVERT(" + source + " USING utf8mb4)", "CONVERT(" + target + " USING utf8mb4)",
+                   IsLong(from, to));
   }
   // Bytes stay bytes between binary and text columns.
   if ((a == TValueClass::Bytes || a == TValueClass::Text) &&
       (b == TValueClass::Bytes || b == TValueClass::Text)) {
-    return ByBytes(source, target);
+    return ByBytes(source, target, IsLong(from, to));
   }
   // A number or time written into a text column is its text.
   if (b == TValueClass::Text && a != TValueClass::Floating && a != TValueClass::Bytes &&
       a != TValueClass::Bit && a != TValueClass::Other) {
     return ByBytes("CONVERT(CAST(" + source + " AS CHAR) USING utf8mb4)",
-                   "CONVERT(" + target + " USING utf8mb4)");
+                   "CONVERT(" + target + " USING utf8mb4)", IsLong(from, to));
   }
   return {"",
           "",
