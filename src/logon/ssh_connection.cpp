@@ -189,11 +189,10 @@ struct TKeepAlive {
 /// So its CPU time follows the bytes it moves, and an idle or stalled tunnel costs nothing.
 class TSSHConnection::TTunnel {
  public:
-  TTunnel(SessionPtr session, Fd listener, int localPort, std::string destHost, int destPort,
-          TKeepAlive keepAlive, std::string name)
+  TTunnel(SessionPtr session, Fd listener, std::string destHost, int destPort, TKeepAlive keepAlive,
+          std::string name)
       : session_(std::move(session)),
         listener_(std::move(listener)),
-        localPort_(localPort),
         wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
         destHost_(std::move(destHost)),
         destPort_(destPort),
@@ -232,7 +231,6 @@ class TSSHConnection::TTunnel {
   TTunnel& operator=(const TTunnel&) = delete;
 
   bool Alive() const { return alive_; }
-  int LocalPort() const { return localPort_; }
 
   std::string LostReason() const {
     std::lock_guard<std::mutex> lock(reasonMutex_);
@@ -516,7 +514,6 @@ class TSSHConnection::TTunnel {
 
   SessionPtr session_;
   Fd listener_;
-  int localPort_ = 0;
   Fd wake_;
   std::string destHost_;
   int destPort_;
@@ -541,55 +538,8 @@ TSSHConnection::TSSHConnection()
 
 TSSHConnection::~TSSHConnection() { Disconnect(); }
 
-/// The tunnels open in this program by their settings; an entry whose tunnel is gone is
-/// dropped at the next look-up.
-struct TSSHConnection::TOpenTunnels {
-  std::mutex Mutex;
-  std::vector<std::pair<std::string, std::weak_ptr<TTunnel>>> Tunnels;
-
-  static TOpenTunnels& Get() {
-    static TOpenTunnels open;
-    return open;
-  }
-
-  std::shared_ptr<TTunnel> Find(const std::string& settings) {
-    std::lock_guard<std::mutex> lock(Mutex);
-    std::erase_if(Tunnels, [](const auto& entry) { return entry.second.expired(); });
-    for (const auto& [key, weak] : Tunnels) {
-      std::shared_ptr<TTunnel> tunnel = weak.lock();
-      if (key == settings && tunnel && tunnel->Alive()) return tunnel;
-    }
-    return nullptr;
-  }
-
-  void Add(const std::string& settings, const std::shared_ptr<TTunnel>& tunnel) {
-    std::lock_guard<std::mutex> lock(Mutex);
-    Tunnels.emplace_back(settings, tunnel);
-  }
-};
-
-std::string TSSHConnection::Settings() const {
-  // Unit separators between the fields: no field can run into the next.
-  std::string text;
-  for (const std::string& field :
-       {Host, std::to_string(Port), User, AuthenticationKind, Password, std::to_string(DestPort),
-        std::to_string(KeepAliveSeconds), std::to_string(KeepAliveCountMax)}) {
-    text += field + '\x1F';
-  }
-  return text;
-}
-
 void TSSHConnection::Connect() {
   Disconnect();
-  const std::string settings = Settings();
-  if (std::shared_ptr<TTunnel> open = TOpenTunnels::Get().Find(settings)) {
-    tunnel_ = std::move(open);
-    LocalPort = tunnel_->LocalPort();
-    GetLogger("Global").Debug("SSH tunnel" + SideText(Side) + " to " + ServerName(Host, Port) +
-                              ": shares the open tunnel with the same settings (local port " +
-                              std::to_string(LocalPort) + ")");
-    return;
-  }
   SessionPtr session(ssh_new());
   if (!session) throw Error("Cannot create an SSH session");
   ssh_session s = session.get();
@@ -654,9 +604,8 @@ void TSSHConnection::Connect() {
   TKeepAlive keepAlive;
   keepAlive.IntervalSeconds = std::max(1, KeepAliveSeconds);
   keepAlive.CountMax = std::max(1, KeepAliveCountMax);
-  tunnel_ = std::make_shared<TTunnel>(std::move(session), std::move(listener), localPort, Host,
-                                      DestPort, keepAlive, SideText(Side) + " to " + where);
-  TOpenTunnels::Get().Add(settings, tunnel_);
+  tunnel_ = std::make_unique<TTunnel>(std::move(session), std::move(listener), Host, DestPort,
+                                      keepAlive, SideText(Side) + " to " + where);
 }
 
 void TSSHConnection::Disconnect() { tunnel_.reset(); }

@@ -76,11 +76,7 @@ class TSSHConnection {
 
   /// Closes what is open, opens the session (server key check, login), finds a free local port
   /// from LocalPort on (at most kLocalPortTries; "Can not use SSH tunneling: bing listen port
-  /// error." when none is free) and starts forwarding. Where a tunnel of this program with the
-  /// very same settings (SSH server, user, credentials, database port, keep-alive) still
-  /// forwards, it is shared instead, and LocalPort becomes its port: the two sides of a copy
-  /// through one SSH server to one database server pay one SSH handshake. Any setting that
-  /// differs gets a tunnel of its own.
+  /// error." when none is free) and starts forwarding.
   virtual void Connect();
   /// Stops forwarding, closes every forwarded connection, then the session; safe when closed.
   virtual void Disconnect();
@@ -92,15 +88,10 @@ class TSSHConnection {
 
  private:
   class TTunnel;
-  struct TOpenTunnels;
-
-  /// Everything that decides where a tunnel leads and who it signs on as.
-  std::string Settings() const;
 
   TServerKeyPrompt prompt_;
   std::unique_ptr<TKnownHosts> keyStorage_;
-  /// Shared with the other connections of this program opened with the same settings.
-  std::shared_ptr<TTunnel> tunnel_;
+  std::unique_ptr<TTunnel> tunnel_;
 };
 
 }  // namespace ferrox

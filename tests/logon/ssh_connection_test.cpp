@@ -369,39 +369,6 @@ TEST_F(SSHConnectionTest, RefusedDestinationEndsOnlyThatConnection) {
   EXPECT_TRUE(tunnel.Active());
 }
 
-// Two logons through the same SSH server to the same database port share one session; any
-// setting that decides where the tunnel leads or who signs on (the destination, the password)
-// gets its own, so no logon reaches another's server or rides on another's login.
-TEST_F(SSHConnectionTest, TunnelsWithTheSameSettingsShareOneSessionAndNoOther) {
-  EchoServer echo;
-  Listener closedPort(0);
-  const int unused = closedPort.Port();
-  closedPort.Close();
-  TSSHConnection first, second, elsewhere, otherLogin;
-  for (TSSHConnection* tunnel : {&first, &second, &otherLogin}) Configure(*tunnel, echo.Port());
-  Configure(elsewhere, unused);
-  TrustServerKey(first);
-  first.Connect();
-  second.Connect();
-  EXPECT_EQ(second.LocalPort, first.LocalPort);
-  EXPECT_TRUE(second.Active());
-
-  elsewhere.Connect();
-  EXPECT_NE(elsewhere.LocalPort, first.LocalPort);
-  EXPECT_EQ(RoundTrip(elsewhere.LocalPort, "nobody listens"), "");
-  EXPECT_EQ(RoundTrip(first.LocalPort, "echo"), "echo");
-
-  otherLogin.Password = "not the password";
-  EXPECT_NE(ErrorOf([&] { otherLogin.Connect(); }).find("refused the password"), std::string::npos);
-  EXPECT_FALSE(otherLogin.Active());
-
-  // The tunnel lives on for the logon still using it.
-  first.Disconnect();
-  EXPECT_FALSE(first.Active());
-  EXPECT_TRUE(second.Active());
-  EXPECT_EQ(RoundTrip(second.LocalPort, "still"), "still");
-}
-
 TEST_F(SSHConnectionTest, BusyLocalPortMovesTheTunnelToTheNext) {
   // Two neighbouring free ports in the range, so other programs' ports do not disturb the test.
   int first = 0;

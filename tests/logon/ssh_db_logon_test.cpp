@@ -174,7 +174,7 @@ TEST_F(DBLogonSSHTest, SeveralSessionsMoveLargeValuesThroughOneTunnel) {
   EXPECT_EQ(logon.GetConnection().QueryScalar("SELECT 1"), "1");
 }
 
-TEST_F(DBLogonSSHTest, BothSidesOfASessionThroughOneServerShareItsTunnel) {
+TEST_F(DBLogonSSHTest, BothSidesOfASessionGetTunnelsOfTheirOwn) {
   const std::string file = SessionFile(ssh_.Password);
   TMysqlDBLogonOption target;
   target.LoadFromIni(file, "SourceDB");
@@ -183,14 +183,12 @@ TEST_F(DBLogonSSHTest, BothSidesOfASessionThroughOneServerShareItsTunnel) {
   TrustServerKey(source);
   ASSERT_TRUE(source.LogonFromIni(file, "SourceDB"));
   ASSERT_TRUE(dest.LogonFromIni(file, "TargetDB"));
-  // Same SSH server, login and database server: one tunnel serves both sides.
-  EXPECT_EQ(source.GetSSHConnection().LocalPort, dest.GetSSHConnection().LocalPort);
+  // The second tunnel finds the first one's port taken and moves on.
+  EXPECT_NE(source.GetSSHConnection().LocalPort, dest.GetSSHConnection().LocalPort);
   source.GetConnection().ExecSQL("CREATE TABLE t (v INT)");
   source.GetConnection().ExecSQL("INSERT INTO t VALUES (42)");
   EXPECT_EQ(dest.GetConnection().QueryScalar("SELECT v FROM t"), "42");
-  // The side that logs off leaves the tunnel to the other.
   source.Disconnect();
-  EXPECT_TRUE(dest.GetSSHConnection().Active());
   EXPECT_EQ(dest.GetConnection().QueryScalar("SELECT COUNT(*) FROM t"), "1");
 }
 
