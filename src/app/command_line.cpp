@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <functional>
+#include <future>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,8 +28,6 @@
 #include "options/n_item_set_options.h"
 #include "options/schema_contain_options.h"
 #include "options/schema_object_options.h"
-#include "base/my_ini_file.h"
-#include "base/text.h"
 #include "platform/stop_signal.h"
 #include "platform/text_file.h"
 
@@ -37,14 +38,45 @@ namespace {
 /// name=value, and any word without "=", is refused before anything runs. The short logon
 /// names are the ones TMysqlDBLogonOption::LoadFromParams falls back on.
 constexpr std::string_view kParameterNames[] = {
-    "session",        "workspace",     "source_sql",       "dest_sql",       "sql",
-    "logfile",        "mysql_server",  "mysql_port",       "mysql_database", "mysql_username",
-    "mysql_password", "mysql_unicode", "server",           "port",           "database",
-    "username",       "password",      "unicode",          "threads",        "bulk",
-    "verify",         "resume",        "accept_rounding",  "mysql_ssl_mode", "mysql_ssl_ca",
-    "mysql_ssl_cert", "mysql_ssl_key", "mysql_ssl_cipher", "ssl_mode",       "ssl_ca",
-    "ssl_cert",       "ssl_key",       "ssl_cipher",       "report",         "fail_on_empty",
-    "objects",        "definer",       "diff",             "compare",
+    "session",
+    "workspace",
+    "source_sql",
+    "dest_sql",
+    "sql",
+    "logfile",
+    "mysql_server",
+    "mysql_port",
+    "mysql_database",
+    "mysql_username",
+    "mysql_password",
+    "mysql_unicode",
+    "server",
+    "port",
+    "database",
+    "username",
+    "password",
+    "unicode",
+    "threads",
+    "bulk",
+    "verify",
+    "resume",
+    "accept_rounding",
+    "mysql_ssl_mode",
+    "mysql_ssl_ca",
+    "mysql_ssl_cert",
+    "mysql_ssl_key",
+    "mysql_ssl_cipher",
+    "ssl_mode",
+    "ssl_ca",
+    "ssl_cert",
+    "ssl_key",
+    "ssl_cipher",
+    "report",
+    "fail_on_empty",
+    "objects",
+    "definer",
+    "diff",
+    "compare",
 };
 
 /// The first argument the command line does not know: its name, or the whole word when it has
@@ -319,48 +351,67 @@ bool TDBConvertCmdLineProcessor::HasSection(const std::string& name) const {
   return false;
 }
 
+bool TDBConvertCmdLineProcessor::LogonSource(bool fromParams, bool shared) {
+  if (fromParams) return sourceFactory_->GetLogon().LogonFromParams(Params());
+  if (HasSection("SourceDB")) {
+    return sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB", &Params());
+  }
+  if (shared && HasSection("TargetDB")) {
+    return sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
+  }
+  Log().Error("Can not logon Source DB, no cmd params, no ini values.");
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::LogonTarget(bool fromParams) {
+  if (fromParams) return destFactory_->GetLogon().LogonFromParams(Params());
+  if (HasSection("TargetDB")) {
+    return destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
+  }
+  Log().Error("Can not logon Target DB, no cmd params, no ini values.");
+  return false;
+}
+
 bool TDBConvertCmdLineProcessor::LogonSides() {
   if (!sourceFactory_ && !destFactory_) return true;
   const bool fromParams = HasLogonParams();
   const bool shared = sourceFactory_ == destFactory_;
-  // Both sides may name the same database: the log says which one failed.
-  std::string side = "source";
-  try {
-    if (sourceFactory_) {
-      bool connected = false;
-      if (fromParams) {
-        connected = sourceFactory_->GetLogon().LogonFromParams(Params());
-      } else if (HasSection("SourceDB")) {
-        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "SourceDB", &Params());
-      } else if (shared && HasSection("TargetDB")) {
-        connected = sourceFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
-      } else {
-        Log().Error("Can not logon Source DB, no cmd params, no ini values.");
-        return false;
-      }
-      if (!connected) return false;
-      NoteServer("Source", *sourceFactory_, shared);
+  // Runs one side's logon; a failure is logged naming the side (both may name the same
+  // database), so the caller only needs the outcome.
+  const auto logon = [this](const std::string& side, const std::function<bool()>& connect) {
+    try {
+      return connect();
+    } catch (const std::exception& error) {
+      Log().Error(error.what());
+      Log().Error("The logon of the " + side + " side failed.");
+      return false;
     }
-    if (destFactory_ && !shared) {
-      side = "target";
-      bool connected = false;
-      if (fromParams) {
-        connected = destFactory_->GetLogon().LogonFromParams(Params());
-      } else if (HasSection("TargetDB")) {
-        connected = destFactory_->GetLogon().LogonFromIni(sessionFile_, "TargetDB", &Params());
-      } else {
-        Log().Error("Can not logon Target DB, no cmd params, no ini values.");
-        return false;
-      }
-      if (connected) NoteServer("Target", *destFactory_, false);
-      return connected;
-    }
-    return true;
-  } catch (const std::exception& error) {
-    Log().Error(error.what());
-    Log().Error("The logon of the " + side + " side failed.");
-    return false;
+  };
+  const bool bothSides = sourceFactory_ && destFactory_ && !shared;
+  // The two sides log on at the same time: over a slow link each logon (TCP, TLS, an SSH
+  // tunnel's key exchange and login) costs several round trips, and the second need not wait
+  // for the first. The log names the servers in a fixed order once both are on.
+  std::future<bool> sourceOn;
+  if (bothSides) {
+    sourceOn = std::async(std::launch::async, [&] {
+      return logon("source", [&] { return LogonSource(fromParams, shared); });
+    });
   }
+  bool targetOn = true;
+  if (bothSides) targetOn = logon("target", [&] { return LogonTarget(fromParams); });
+  bool sourceConnected = true;
+  if (bothSides) {
+    sourceConnected = sourceOn.get();
+  } else if (sourceFactory_) {
+    sourceConnected = logon("source", [&] { return LogonSource(fromParams, shared); });
+  } else {
+    targetOn = logon("target", [&] { return LogonTarget(fromParams); });
+  }
+  if (sourceFactory_ && sourceConnected) NoteServer("Source", *sourceFactory_, shared);
+  if (destFactory_ && !shared && targetOn && sourceConnected) {
+    NoteServer("Target", *destFactory_, false);
+  }
+  return sourceConnected && targetOn;
 }
 
 void TDBConvertCmdLineProcessor::NoteServer(const std::string& side, TDBObjectFactory& factory,

@@ -120,6 +120,10 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
  private:
   bool LogonSides();
+  /// One side's logon from the command line's parameters or the session's section; false (and
+  /// logged) when there is none to log on with or the logon fails without an error.
+  bool LogonSource(bool fromParams, bool shared);
+  bool LogonTarget(bool fromParams);
   /// Logs the server the side reached as it reports itself and keeps it for the report.
   void NoteServer(const std::string& side, TDBObjectFactory& factory, bool alsoTarget);
   bool HasLogonParams() const;

@@ -196,8 +196,10 @@ TEST_F(SshSessionRun, WrongSshPasswordFailsTheLogonAndCopiesNothing) {
   const ProgramRun run = Run({"session=" + session, "logfile=" + LogFile()});
   EXPECT_EQ(run.ExitStatus, 1) << run.Output << LogText();
   EXPECT_NE(LogText().find("At SSH connect: "), std::string::npos) << LogText();
-  // Both sides may name the same database: the log says which side failed.
+  // Both sides may name the same database: the log says which side failed. The sides log on
+  // at the same time, so each failure is named.
   EXPECT_TRUE(HasLogLine(LogText(), "error", "The logon of the source side failed.")) << LogText();
+  EXPECT_TRUE(HasLogLine(LogText(), "error", "The logon of the target side failed.")) << LogText();
   EXPECT_EQ(CountRows(target_, "t"), 0);
 }
 
