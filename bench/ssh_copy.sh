@@ -9,10 +9,13 @@
 #                                     ms away (each way) behind bench/lib/latency_relay.py
 #
 # Starts its own throwaway MariaDB server and sshd (both on 127.0.0.1), generates a seeded table
-# of ROWS mixed-type rows and copies it with a "TableToTable" session three ways:
-#   direct   both logon sections name the database server;
-#   tunnel   both logon sections go through the program's SSH tunnel (UseSSH=1);
-#   ssh -L   both logon sections name the local end of one `ssh -N -L` forwarding.
+# of ROWS mixed-type rows and copies it with a "TableToTable" session four ways:
+#   direct        both logon sections name the database server;
+#   tunnel        both logon sections go through the program's SSH tunnel (UseSSH=1);
+#   ssh-l         both logon sections name the local end of one `ssh -N -L` forwarding, started
+#                 once before the rounds (its handshake is not timed);
+#   ssh-l+start   the same through a forwarding started for each copy, as a batch file would,
+#                 timed from its start (the program's tunnel pays its handshake the same way).
 # Each copy is checked (row count) and timed; it prints wall and CPU seconds (user + system of
 # the program, from /usr/bin/time) of each and the ratios tunnel / direct, and the key exchange,
 # cipher and MAC the program's libssh and OpenSSH's ssh negotiated with the sshd.
@@ -39,10 +42,12 @@ else
 fi
 
 work=$(mktemp -d /tmp/ferrox-bench-ssh-XXXXXX)
-forward_pid=""
+forward_pid="" fresh_pid=""
 relay_pids=()
 cleanup() {
-  if [[ -n "$forward_pid" ]]; then kill "$forward_pid" 2>/dev/null || true; fi
+  for pid in "$forward_pid" "$fresh_pid"; do
+    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+  done
   for pid in "${relay_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   ./scripts/test-sshd.sh stop "$work/sshd" >/dev/null 2>&1 || true
   ./scripts/test-mariadb.sh stop "$work/mariadb" >/dev/null 2>&1 || true
@@ -116,25 +121,39 @@ write_session() {
 }
 
 # OpenSSH's forwarding of a local port to the database, logged on with the same password.
-forward_port=$((FERROX_TEST_DB_PORT + 1000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$forward_port") 2>/dev/null; do forward_port=$((forward_port + 1)); done
 printf '#!/bin/sh\necho "%s"\n' "$FERROX_TEST_SSH_PASSWORD" >"$work/askpass"
 chmod 700 "$work/askpass"
-SSH_ASKPASS="$work/askpass" SSH_ASKPASS_REQUIRE=force DISPLAY=none setsid ssh -N -v \
-  -E "$work/ssh-l.log" \
-  -o UserKnownHostsFile="$work/home/.ssh/known_hosts" -o StrictHostKeyChecking=yes \
-  -o ExitOnForwardFailure=yes -o PubkeyAuthentication=no -p "$ssh_port" \
-  -L "127.0.0.1:$forward_port:127.0.0.1:$FERROX_TEST_DB_PORT" \
-  "$FERROX_TEST_SSH_USER@$FERROX_TEST_SSH_HOST" </dev/null &
-forward_pid=$!
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$forward_port") 2>/dev/null && break
-  sleep 0.1
-done
+# free_port FROM: the first port from FROM on that nothing listens on.
+free_port() {
+  local port=$1
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+  echo "$port"
+}
+# start_forward PORT LOG: starts `ssh -N -L PORT:database` and waits until PORT takes
+# connections; sets started_pid.
+start_forward() {
+  SSH_ASKPASS="$work/askpass" SSH_ASKPASS_REQUIRE=force DISPLAY=none setsid ssh -N -v \
+    -E "$2" \
+    -o UserKnownHostsFile="$work/home/.ssh/known_hosts" -o StrictHostKeyChecking=yes \
+    -o ExitOnForwardFailure=yes -o PubkeyAuthentication=no -p "$ssh_port" \
+    -L "127.0.0.1:$1:127.0.0.1:$FERROX_TEST_DB_PORT" \
+    "$FERROX_TEST_SSH_USER@$FERROX_TEST_SSH_HOST" </dev/null &
+  started_pid=$!
+  for _ in $(seq 1 200); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return
+    sleep 0.01
+  done
+}
+forward_port=$(free_port $((FERROX_TEST_DB_PORT + 1000)))
+start_forward "$forward_port" "$work/ssh-l.log"
+forward_pid=$started_pid
+# A second port for the forwarding started anew for each copy ("ssh-L+start").
+fresh_port=$(free_port $((forward_port + 1)))
 
 write_session "$work/direct.uld" "$db_port" 0
 write_session "$work/tunnel.uld" "$FERROX_TEST_DB_PORT" 1
 write_session "$work/ssh-l.uld" "$forward_port" 0
+write_session "$work/ssh-l+start.uld" "$fresh_port" 0
 
 # Runs one copy into an empty table; sets seconds and cpu (user + system of the program).
 run_copy() {
@@ -157,8 +176,21 @@ run_copy() {
 declare -A times cpus
 for round in $(seq 1 "$rounds"); do
   line="round $round:"
-  for way in direct tunnel ssh-l; do
-    run_copy "$work/$way.uld"
+  for way in direct tunnel ssh-l ssh-l+start; do
+    if [[ "$way" == ssh-l+start ]]; then
+      # As a batch file would: the forwarding started for this copy, its start timed too.
+      started=$(now)
+      start_forward "$fresh_port" "$work/ssh-l-fresh.log"
+      fresh_pid=$started_pid
+      startup=$(calc "$(now) - $started")
+      run_copy "$work/$way.uld"
+      seconds=$(calc "$seconds + $startup")
+      kill "$fresh_pid" 2>/dev/null || true
+      wait "$fresh_pid" 2>/dev/null || true
+      fresh_pid=""
+    else
+      run_copy "$work/$way.uld"
+    fi
     times[$way]+="$seconds "
     cpus[$way]+="$cpu "
     line+=$(printf ' %s %.2f s (cpu %.2f s),' "$way" "$seconds" "$cpu")
@@ -168,18 +200,19 @@ done
 
 printf 'median of %d rounds, %d rows, %s:\n' "$rounds" "$rows" \
   "$([[ "$delay_ms" == 0 ]] && echo loopback || echo "$delay_ms ms each way")"
-for way in direct tunnel ssh-l; do
+for way in direct tunnel ssh-l ssh-l+start; do
   # shellcheck disable=SC2086
   t=$(median ${times[$way]})
   # shellcheck disable=SC2086
   c=$(median ${cpus[$way]})
-  printf '  %-7s %6.2f s = %7.0f rows/s   program cpu %5.2f s\n' "$way" "$t" "$(calc "$rows / $t")" "$c"
-  declare "t_${way//-/_}=$t" "c_${way//-/_}=$c"
+  printf '  %-11s %6.2f s = %7.0f rows/s   program cpu %5.2f s\n' "$way" "$t" "$(calc "$rows / $t")" "$c"
+  name=${way//-/_}
+  declare "t_${name//+/_}=$t" "c_${name//+/_}=$c"
 done
 printf 'tunnel / direct: time %.2f (target <= 1.5), cpu %.2f (target <= 3.0)\n' \
   "$(calc "$t_tunnel / $t_direct")" "$(calc "$c_tunnel / $c_direct")"
-printf 'ssh -L / direct: time %.2f;  tunnel / ssh -L: time %.2f\n' \
-  "$(calc "$t_ssh_l / $t_direct")" "$(calc "$t_tunnel / $t_ssh_l")"
+printf 'ssh -L / direct: time %.2f;  tunnel / ssh -L: time %.2f;  tunnel / ssh -L with its start: time %.2f\n' \
+  "$(calc "$t_ssh_l / $t_direct")" "$(calc "$t_tunnel / $t_ssh_l")" "$(calc "$t_tunnel / $t_ssh_l_start")"
 # The sshd's log of the first connection from libssh (the program's tunnel).
 libssh_kex=$(awk '/remote software version libssh/ { on = 1 }
   on && /kex: (algorithm|client->server cipher)/ { sub(/.*kex: /, ""); sub(/ \[preauth\]/, ""); printf "%s  ", $0; n++ }

@@ -145,12 +145,15 @@ int CompareIntegerText(std::string_view a, std::string_view b) {
 /// servers far less than building each row's text and digest.
 class TRowStream {
  public:
+  /// digest: what stands for a long value (see TColumnCompare::LongValues), given its bytes.
   TRowStream(const TSide& side, const std::vector<TColumnCompare>& plan, bool source,
-             const TRange& range)
+             const TRange& range, std::string (*digest)(const std::string& bytes))
       : query_(*side.Connection) {
     std::string values;
     for (const TColumnCompare& column : plan) {
-      if (column.Compared()) values += ", " + (source ? column.SourceValue : column.TargetValue);
+      if (!column.Compared()) continue;
+      const std::string& value = source ? column.SourceValue : column.TargetValue;
+      values += ", " + (column.LongValues ? digest(value) : value);
     }
     const std::string condition = RangeCondition(side, range);
     query_.Open("SELECT " + KeySelect(side.Key) + values + " FROM " + side.From +
@@ -185,6 +188,22 @@ class TRowStream {
   std::size_t keys_ = 0;
   bool more_ = false;
 };
+
+/// Two CRCs of different polynomials: 64 bits that tell values apart, computed by the server
+/// several times faster than an MD5 (MariaDB 10.8 on has CRC32C).
+std::string CrcPairOf(const std::string& bytes) {
+  return "CONCAT(CRC32(" + bytes + "),':',CRC32C(" + bytes + "))";
+}
+
+std::string Md5Of(const std::string& bytes) { return "MD5(" + bytes + ")"; }
+
+bool HasCrc32c(TConnection& connection) {
+  try {
+    return connection.QueryScalar("SELECT CRC32C('a')") == "3251651376";
+  } catch (const std::exception&) {
+    return false;  // MySQL and MariaDB before 10.8 have no CRC32C
+  }
+}
 
 /// The order of two streams' current keys, column by column as the key's ORDER BY has it.
 int CompareKeys(const std::vector<int>& order, const TRowStream& a, const TRowStream& b) {
@@ -297,6 +316,7 @@ std::string TDiffSync::Describe(bool compareOnly) {
     }
   }
   SetRowTexts(from_, to_, plan_);
+  longDigest_ = HasCrc32c(*from_.Connection) && HasCrc32c(*to_.Connection) ? CrcPairOf : Md5Of;
   return {};
 }
 
@@ -474,8 +494,8 @@ bool TDiffSync::MergeRows(const TRange& range) {
   ++rowByRowRanges_;
   // Both servers stream at once; only the keys of differing rows stay, and past
   // kKeysPerRange of them only their count, as the range is then written whole.
-  TRowStream source(from_, plan_, true, range);
-  TRowStream target(to_, plan_, false, range);
+  TRowStream source(from_, plan_, true, range, longDigest_);
+  TRowStream target(to_, plan_, false, range, longDigest_);
   std::vector<std::vector<std::string>> toWrite;
   long long inserted = 0, updated = 0, targetOnly = 0;
   const auto noteWrite = [&](TKeyFinds& finds) {

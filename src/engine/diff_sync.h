@@ -87,6 +87,8 @@ class TDiffSync {
   std::vector<TColumnCompare> plan_;
   std::string readerSql_;
   bool snapshotOpen_ = false;
+  /// What stands for a long value in the rows compared one by one: the same on both servers.
+  std::string (*longDigest_)(const std::string& bytes) = nullptr;
   /// CHECKSUM TABLE found the whole tables equal, so no range was read.
   bool wholeTablesEqual_ = false;
   long long rangesCompared_ = 0;

@@ -24,20 +24,16 @@ TColumnCompare ByText(const std::string& source, const std::string& target) {
   return {part(source), part(target), source, target, "", ""};
 }
 
-/// Values as their bytes, not converted on their way to the client, or for long values (see
-/// IsLong) the MD5 of their bytes, so a row compared on the client stays small; in a row's text
-/// each is its length and bytes, as its bytes may hold anything, the ',' between parts too.
-TColumnCompare ByBytes(const std::string& source, const std::string& target, bool isLong) {
-  const auto bytes = [](const std::string& expression) {
+/// Values as their bytes, not converted on their way to the client; in a row's text each is
+/// its length and bytes, as its bytes may hold anything, the ',' between parts too.
+TColumnCompare ByBytes(const std::string& source, const std::string& target, bool longValues) {
+  const auto value = [](const std::string& expression) {
     return "CAST(" + expression + " AS BINARY)";
   };
-  const auto value = [&](const std::string& expression) {
-    return isLong ? "MD5(" + bytes(expression) + ")" : bytes(expression);
-  };
   const auto part = [&](const std::string& expression) {
-    return "COALESCE(CONCAT(LENGTH(" + expression + "),':'," + bytes(expression) + "),'n')";
+    return "COALESCE(CONCAT(LENGTH(" + expression + "),':'," + value(expression) + "),'n')";
   };
-  return {part(source), part(target), value(source), value(target), "", ""};
+  return {part(source), part(target), value(source), value(target), "", "", longValues};
 }
 
 bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
@@ -55,9 +51,7 @@ TValueClass ClassOf(const TFieldDef& field) {
 /// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
 /// Text goes as its UTF-8 bytes: a result column's description names the connection's
 /// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
-/// Whether either column may hold values longer than a row of short columns (a TEXT, a BLOB, a
-/// long VARCHAR): sent whole to the client for every row compared, such values would cost
-/// more to move (over a real network above all) than the MD5 that stands for them.
+/// Whether either column may hold values long enough to be compared by a digest.
 bool IsLong(const TFieldDef& a, const TFieldDef& b) {
   constexpr unsigned long kLongBytes = 1024;
   return a.Length > kLongBytes || b.Length > kLongBytes;

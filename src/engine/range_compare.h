@@ -42,6 +42,10 @@ struct TColumnCompare {
   std::string CountOnlyKind;
   /// What converts it: "by its format 'yyyy-mm-dd'", "a DECIMAL value in a FLOAT column".
   std::string CountOnlyWhy;
+  /// Values of either column may be long (a TEXT, a BLOB, a VARCHAR over 1,024 bytes): sent
+  /// whole for every row compared on the client they would cost more to move, over a real
+  /// network above all, than a digest of their bytes that stands for them.
+  bool LongValues = false;
   bool Compared() const { return CountOnlyKind.empty(); }
 };
 

@@ -240,17 +240,19 @@ TEST_F(DiffSync, ATargetDefinedOtherwiseIsComparedByValue) {
   EXPECT_EQ(Writes(), 0);
 
   // Changes in every range: a letter of another accent (other bytes in latin1 too), an amount
-  // whose difference shows only at the target's wider scale, NULL against '', a row gone.
+  // whose difference shows only at the target's wider scale, NULL against '' and a longer text
+  // in a TEXT column (compared by a digest), a row gone.
   ExecEach(source_,
            "UPDATE k SET name = REPLACE(name, 'é', 'è') WHERE id % 2000 = 1; "
            "UPDATE k SET note = '' WHERE id % 2000 = 5; "
+           "UPDATE k SET note = CONCAT(note, 'y') WHERE id % 2000 = 9; "
            "DELETE FROM k WHERE id % 3000 = 7");
   ExecEach(target_,
            "UPDATE k SET amount = amount + 0.001 WHERE id % 2500 = 3; UPDATE writes SET n = 0");
   ASSERT_EQ(RunWith(session, {"diff=1"}).ExitStatus, 0) << LogText();
   log = LogText();
-  EXPECT_TRUE(Has(log, "0 rows inserted, 56 updated, 15 deleted")) << log;
-  EXPECT_EQ(Writes(), 56 + 15);
+  EXPECT_TRUE(Has(log, "0 rows inserted, 79 updated, 15 deleted")) << log;
+  EXPECT_EQ(Writes(), 79 + 15);
   ASSERT_EQ(RunWith(session, {"compare=1"}).ExitStatus, 0) << LogText();
 }
 
