@@ -24,7 +24,8 @@
 # the sshd (which reaches the database on loopback, as a server next to its database does). The
 # relay delays every chunk in each direction and does not limit bandwidth; it stands in for
 # `tc netem`, which kernels without sch_netem lack.
-# Targets: tunnel wall time <= 1.5 x direct; tunnel CPU <= 3 x direct CPU.
+# Targets: on loopback the tunnel's time <= 1.3 x direct; over the slow link <= 1.2 x direct and
+# no slower than ssh -L; the program's CPU through the tunnel <= 2 x direct.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-100000}
@@ -209,8 +210,9 @@ for way in direct tunnel ssh-l ssh-l+start; do
   name=${way//-/_}
   declare "t_${name//+/_}=$t" "c_${name//+/_}=$c"
 done
-printf 'tunnel / direct: time %.2f (target <= 1.5), cpu %.2f (target <= 3.0)\n' \
-  "$(calc "$t_tunnel / $t_direct")" "$(calc "$c_tunnel / $c_direct")"
+printf 'tunnel / direct: time %.2f (target <= %s), cpu %.2f (target <= 2.0)\n' \
+  "$(calc "$t_tunnel / $t_direct")" "$([[ "$delay_ms" == 0 ]] && echo 1.3 || echo 1.2)" \
+  "$(calc "$c_tunnel / $c_direct")"
 printf 'ssh -L / direct: time %.2f;  tunnel / ssh -L: time %.2f;  tunnel / ssh -L with its start: time %.2f\n' \
   "$(calc "$t_ssh_l / $t_direct")" "$(calc "$t_tunnel / $t_ssh_l")" "$(calc "$t_tunnel / $t_ssh_l_start")"
 # The sshd's log of the first connection from libssh (the program's tunnel).
