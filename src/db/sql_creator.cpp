@@ -1,5 +1,9 @@
 #include "db/sql_creator.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,11 +11,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/text.h"
 #include "db/db_helper.h"
 #include "db/db_utils.h"
 #include "db/source_null.h"
 #include "log/log.h"
-#include "base/text.h"
 #include "parsing/date_format_parser.h"
 #include "platform/error.h"
 
@@ -60,6 +64,71 @@ void AppendEscaped(std::string& out, std::string_view text, TEscape escape) {
     out.append(text.data() + start, i - start);
     out += replacement;
     start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
+/// Where the first byte at or after from is that LOAD DATA must read escaped (NUL, tab, line
+/// feed, carriage return, backslash); text.size() when none is. Most values hold none, so
+/// sixteen bytes are looked at a time where the processor allows.
+size_t NextLoadSpecial(std::string_view text, size_t from) {
+#ifdef __SSE2__
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; from + 16 <= text.size(); from += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, tab)),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)),
+            _mm_cmpeq_epi8(block, backslash)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+      return from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; from < text.size(); ++from) {
+    switch (text[from]) {
+      case '\0':
+      case '\t':
+      case '\n':
+      case '\r':
+      case '\\':
+        return from;
+      default:
+        break;
+    }
+  }
+  return text.size();
+}
+
+/// Appends text as LOAD DATA reads it with its default FIELDS ESCAPED BY '\\': tab and line feed
+/// would end the field or the row, the others would be read as something else.
+void AppendLoadEscaped(std::string& out, std::string_view text) {
+  size_t start = 0;
+  for (size_t at = NextLoadSpecial(text, 0); at < text.size(); at = NextLoadSpecial(text, start)) {
+    out.append(text.data() + start, at - start);
+    switch (text[at]) {
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\\\";
+        break;
+    }
+    start = at + 1;
   }
   out.append(text.data() + start, text.size() - start);
 }
@@ -463,8 +532,10 @@ TSqlCreator::TLiteral TSqlCreator::LiteralOf(int position, std::string_view valu
   value = InputText(position, value);
   switch (column.Class) {
     case TColumnClass::DateTime: {
-      const std::string lower = LowerTrimmed(value);
-      if (IsNullDate(position, lower)) return {WholeNull, {}};
+      // With exact nulls a plain date column takes no null date, so every value of it would
+      // otherwise be copied and lowercased here for nothing.
+      const bool nullDates = !(exactNulls_ && column.PlainDate);
+      if (nullDates && IsNullDate(position, LowerTrimmed(value))) return {WholeNull, {}};
       if (column.PlainDate) return {Quoted, value};
       scratchLiteral_ = FormatDateValue(position, value);
       return {Quoted, scratchLiteral_};
@@ -549,23 +620,7 @@ void TSqlCreator::AppendLoadField(std::string& out, int position, std::string_vi
     }
     return;
   }
-  // LOAD DATA reads backslash escapes; tab and line feed would end the field or the row.
-  AppendEscaped(out, literal.Text, [](char c) -> const char* {
-    switch (c) {
-      case '\0':
-        return "\\0";
-      case '\t':
-        return "\\t";
-      case '\n':
-        return "\\n";
-      case '\r':
-        return "\\r";
-      case '\\':
-        return "\\\\";
-      default:
-        return nullptr;
-    }
-  });
+  AppendLoadEscaped(out, literal.Text);
 }
 
 bool TSqlCreator::LoadColumnTarget(int position, const std::string& variable, std::string& target,

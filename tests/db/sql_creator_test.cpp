@@ -177,6 +177,54 @@ TEST_F(SqlCreatorTest, NumberTextsThatAreNoNumbersFail) {
   EXPECT_THROW(creator.RenderValue(":p_n_0", 0, "1; drop table x"), Error);
 }
 
+// LOAD DATA's escapes wherever the byte stands: alone, first, last, on either side of every
+// 16-byte block and several in a row, in texts of every length up to three blocks.
+TEST_F(SqlCreatorTest, LoadFieldsEscapeEverySpecialByteWhereverItStands) {
+  StructBuilder builder;
+  builder.Column("t", TFieldType::ftWideString);
+  TSqlCreator& creator = Creator(builder.Struct);
+  const auto expected = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      switch (c) {
+        case '\0':
+          out += "\\0";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out;
+  };
+  for (const char special : {'\0', '\t', '\n', '\r', '\\'}) {
+    for (size_t length = 1; length <= 48; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'a');
+        text[at] = special;
+        if (at + 2 < length) text[at + 2] = special;
+        std::string out = "head|";
+        creator.AppendLoadField(out, 0, text);
+        ASSERT_EQ(out, "head|" + expected(text)) << int(special) << " " << length << " " << at;
+      }
+    }
+  }
+  std::string out;
+  creator.AppendLoadField(out, 0, "Ωμέγα 😀 no escapes in these UTF-8 bytes at all, over 16");
+  EXPECT_EQ(out, "Ωμέγα 😀 no escapes in these UTF-8 bytes at all, over 16");
+}
+
 TEST_F(SqlCreatorTest, NullDateTexts) {
   for (const char* text :
        {"", "null", "N/A", "n/a", "1899-12-31", "1899-12-31 00:00:00", "1900-01-01",
