@@ -363,16 +363,6 @@ void TDiffSync::Compare() {
       mergeOrder_.clear();
     }
   }
-  // Tables defined alike are first compared whole by CHECKSUM TABLE, which reads the stored
-  // rows several times faster than any row text is built: tables left unchanged since the last
-  // run are the common case, and then no range needs reading.
-  TComparison whole;
-  std::string checksumNote;
-  wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
-  if (wholeTablesEqual_) {
-    compareMs_ = MsSince(started);
-    return;
-  }
   TRange range;
   const auto compareTop = [this](const TRange& top) {
     ++rangesCompared_;
@@ -385,16 +375,32 @@ void TDiffSync::Compare() {
     if (found.Differs()) ++rangesDiffered_;
     Examine(top, found);
   };
-  for (const auto& bound : Boundaries()) {
-    range.High = bound;
+  const std::vector<std::vector<std::string>> bounds = Boundaries();
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    range.High = bounds[i];
     range.HighInclusive = false;
     compareTop(range);
-    range.Low = bound;
+    range.Low = bounds[i];
     range.LowInclusive = true;
+    if (i == 0 && rangesDiffered_ == 0 && WholeTablesEqual()) {
+      compareMs_ = MsSince(started);
+      return;
+    }
   }
   range.High.clear();
   compareTop(range);
   compareMs_ = MsSince(started);
+}
+
+bool TDiffSync::WholeTablesEqual() {
+  // Tables left unchanged since the last run are the common case. Where the first range is
+  // equal, tables defined alike are compared whole by CHECKSUM TABLE, which reads the stored
+  // rows several times faster than any row text is built; where it differs already (changes
+  // spread over the table), that read would be spent in vain.
+  TComparison whole;
+  std::string checksumNote;
+  wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
+  return wholeTablesEqual_;
 }
 
 bool TDiffSync::DenseDifferences() const {

@@ -70,6 +70,8 @@ class TDiffSync {
                     long long inserted, long long updated);
   /// Whether most ranges compared so far differed, so checksums would mostly be wasted.
   bool DenseDifferences() const;
+  /// Whether CHECKSUM TABLE finds the whole tables equal, where it can stand for them.
+  bool WholeTablesEqual();
   std::vector<std::vector<std::string>> Boundaries() const;
   std::string KeysText(const TKeyFinds& finds, const TKeySql& key) const;
   /// Notes a whole range of one side's rows, and its first keys while few are shown.

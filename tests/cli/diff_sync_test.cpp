@@ -211,7 +211,30 @@ TEST_F(DiffSync, CompareOnlyListsTheDifferencesChangesNothingAndExits1) {
   log = LogText();
   EXPECT_EQ(run.ExitStatus, 0) << log;
   EXPECT_TRUE(Has(log, "The tables are equal.")) << log;
-  EXPECT_TRUE(Has(log, "whole tables compared by CHECKSUM TABLE")) << log;
+}
+
+// Tables defined alike whose first key range is equal are compared whole by CHECKSUM TABLE: an
+// equal answer ends the comparison, a different one leaves it to the ranges.
+TEST_F(DiffSync, TablesDefinedAlikeAreComparedWholeOnceTheFirstRangeIsEqual) {
+  CreateSourceTable("t", 25000);
+  CopyToTargetAndCountWrites("t");
+  const std::string session = WriteSession("w.uld", TableKeys("t", "Replace"));
+  ASSERT_EQ(RunWith(session, {"diff=1"}).ExitStatus, 0) << LogText();
+  std::string log = LogText();
+  EXPECT_TRUE(Has(log, "1 key ranges compared, 0 differ (whole tables compared by CHECKSUM TABLE"))
+      << log;
+  EXPECT_TRUE(Has(log, "0 rows inserted, 0 updated, 0 deleted")) << log;
+  EXPECT_EQ(Writes(), 0);
+
+  for (const char* id : {"24000", "5"}) {  // a change in the last range, then in the first
+    source_.Connection().ExecSQL(std::string("UPDATE t SET name = 'new' WHERE id = ") + id);
+    const std::size_t before = LogText().size();  // the log file gathers every run's lines
+    ASSERT_EQ(RunWith(session, {"diff=1"}).ExitStatus, 0) << LogText();
+    log = LogText().substr(before);
+    EXPECT_TRUE(Has(log, "3 key ranges compared, 1 differed; 0 rows inserted, 1 updated")) << log;
+    EXPECT_FALSE(Has(log, "CHECKSUM TABLE")) << log;
+  }
+  EXPECT_EQ(Writes(), 2);
 }
 
 // A target whose columns are defined otherwise (wider types, another character set) cannot be
