@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string_view>
 
@@ -123,6 +124,10 @@ EConnectStopped::EConnectStopped() : EDatabaseError("Connecting was stopped.", C
 
 std::unique_ptr<st_mysql, TMysqlCloser> TConnection::NewHandle(const TConnectionParams& params,
                                                                TLocalStream& stream) {
+  // The client library's own set-up is not safe to race (mysql_init makes it on first use), and
+  // connections are opened on several threads at once: both sides' logons, the window's workers.
+  static std::once_flag libraryReady;
+  std::call_once(libraryReady, [] { mysql_library_init(0, nullptr, nullptr); });
   std::unique_ptr<st_mysql, TMysqlCloser> mysql(mysql_init(nullptr));
   if (!mysql) throw EDatabaseError("Out of memory", CR_OUT_OF_MEMORY);
   MYSQL* m = mysql.get();
