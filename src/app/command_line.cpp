@@ -387,31 +387,25 @@ bool TDBConvertCmdLineProcessor::LogonSides() {
       return false;
     }
   };
+  const auto sourceSide = [&] {
+    return !sourceFactory_ || logon("source", [&] { return LogonSource(fromParams, shared); });
+  };
+  const auto targetSide = [&] {
+    return !destFactory_ || shared || logon("target", [&] { return LogonTarget(fromParams); });
+  };
+  // With two sides to log on, they do so at the same time: over a slow link each logon (TCP,
+  // TLS, an SSH tunnel's key exchange and login) costs several round trips, and the second
+  // need not wait for the first. The log names the servers in a fixed order once both are on.
   const bool bothSides = sourceFactory_ && destFactory_ && !shared;
-  // The two sides log on at the same time: over a slow link each logon (TCP, TLS, an SSH
-  // tunnel's key exchange and login) costs several round trips, and the second need not wait
-  // for the first. The log names the servers in a fixed order once both are on.
-  std::future<bool> sourceOn;
-  if (bothSides) {
-    sourceOn = std::async(std::launch::async, [&] {
-      return logon("source", [&] { return LogonSource(fromParams, shared); });
-    });
-  }
-  bool targetOn = true;
-  if (bothSides) targetOn = logon("target", [&] { return LogonTarget(fromParams); });
-  bool sourceConnected = true;
-  if (bothSides) {
-    sourceConnected = sourceOn.get();
-  } else if (sourceFactory_) {
-    sourceConnected = logon("source", [&] { return LogonSource(fromParams, shared); });
-  } else {
-    targetOn = logon("target", [&] { return LogonTarget(fromParams); });
-  }
-  if (sourceFactory_ && sourceConnected) NoteServer("Source", *sourceFactory_, shared);
-  if (destFactory_ && !shared && targetOn && sourceConnected) {
+  std::future<bool> sourceLogon =
+      std::async(bothSides ? std::launch::async : std::launch::deferred, sourceSide);
+  const bool targetOn = targetSide();
+  const bool sourceOn = sourceLogon.get();
+  if (sourceFactory_ && sourceOn) NoteServer("Source", *sourceFactory_, shared);
+  if (destFactory_ && !shared && targetOn && sourceOn) {
     NoteServer("Target", *destFactory_, false);
   }
-  return sourceConnected && targetOn;
+  return sourceOn && targetOn;
 }
 
 void TDBConvertCmdLineProcessor::NoteServer(const std::string& side, TDBObjectFactory& factory,

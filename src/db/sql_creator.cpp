@@ -432,9 +432,12 @@ bool TSqlCreator::IsNullMarker(int position, std::string_view value) const {
   return !exactNulls_ && (value == "null" || value == "(null)");
 }
 
+bool TSqlCreator::TakesNullDates(int position) const {
+  return !(exactNulls_ && Column(position).PlainDate);
+}
+
 bool TSqlCreator::IsNullDate(int position, std::string_view value) const {
-  if (exactNulls_ && Column(position).PlainDate) return false;
-  return IsNullDateValue(value);
+  return TakesNullDates(position) && IsNullDateValue(value);
 }
 
 bool TSqlCreator::IsNullDateValue(std::string_view value) {
@@ -532,10 +535,8 @@ TSqlCreator::TLiteral TSqlCreator::LiteralOf(int position, std::string_view valu
   value = InputText(position, value);
   switch (column.Class) {
     case TColumnClass::DateTime: {
-      // With exact nulls a plain date column takes no null date, so every value of it would
-      // otherwise be copied and lowercased here for nothing.
-      const bool nullDates = !(exactNulls_ && column.PlainDate);
-      if (nullDates && IsNullDate(position, LowerTrimmed(value))) return {WholeNull, {}};
+      // Lowercased only where a null date is taken at all: not every value of every date.
+      if (TakesNullDates(position) && IsNullDateValue(LowerTrimmed(value))) return {WholeNull, {}};
       if (column.PlainDate) return {Quoted, value};
       scratchLiteral_ = FormatDateValue(position, value);
       return {Quoted, scratchLiteral_};

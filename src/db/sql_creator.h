@@ -142,6 +142,9 @@ class TSqlCreator : public TObject {
   bool IsNullMarker(int position, std::string_view value) const;
   /// Whether a date value stands for NULL (the null-date texts, unless they are data).
   bool IsNullDate(int position, std::string_view value) const;
+  /// Whether the null-date texts stand for NULL in that column: not where an exact copy of a
+  /// plain date column takes them as data.
+  bool TakesNullDates(int position) const;
 
  private:
   void BuildParamNames();

@@ -382,25 +382,22 @@ void TDiffSync::Compare() {
     compareTop(range);
     range.Low = bounds[i];
     range.LowInclusive = true;
-    if (i == 0 && rangesDiffered_ == 0 && WholeTablesEqual()) {
-      compareMs_ = MsSince(started);
-      return;
+    if (i == 0 && rangesDiffered_ == 0) {
+      // Tables left unchanged since the last run are the common case. Once the first range is
+      // equal, tables defined alike are compared whole by CHECKSUM TABLE, which reads the
+      // stored rows several times faster than any row text is built; where the first range
+      // differs already (changes spread over the table), that read would be spent in vain.
+      TComparison whole;
+      std::string checksumNote;
+      wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
+      if (wholeTablesEqual_) break;
     }
   }
-  range.High.clear();
-  compareTop(range);
+  if (!wholeTablesEqual_) {
+    range.High.clear();
+    compareTop(range);
+  }
   compareMs_ = MsSince(started);
-}
-
-bool TDiffSync::WholeTablesEqual() {
-  // Tables left unchanged since the last run are the common case. Where the first range is
-  // equal, tables defined alike are compared whole by CHECKSUM TABLE, which reads the stored
-  // rows several times faster than any row text is built; where it differs already (changes
-  // spread over the table), that read would be spent in vain.
-  TComparison whole;
-  std::string checksumNote;
-  wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
-  return wholeTablesEqual_;
 }
 
 bool TDiffSync::DenseDifferences() const {

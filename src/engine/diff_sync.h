@@ -70,8 +70,6 @@ class TDiffSync {
                     long long inserted, long long updated);
   /// Whether most ranges compared so far differed, so checksums would mostly be wasted.
   bool DenseDifferences() const;
-  /// Whether CHECKSUM TABLE finds the whole tables equal, where it can stand for them.
-  bool WholeTablesEqual();
   std::vector<std::vector<std::string>> Boundaries() const;
   std::string KeysText(const TKeyFinds& finds, const TKeySql& key) const;
   /// Notes a whole range of one side's rows, and its first keys while few are shown.
@@ -91,7 +89,7 @@ class TDiffSync {
   bool snapshotOpen_ = false;
   /// What stands for a long value in the rows compared one by one: the same on both servers.
   std::string (*longDigest_)(const std::string& bytes) = nullptr;
-  /// CHECKSUM TABLE found the whole tables equal, so no range was read.
+  /// CHECKSUM TABLE found the whole tables equal, so no range after the first was read.
   bool wholeTablesEqual_ = false;
   long long rangesCompared_ = 0;
   long long rangesDiffered_ = 0;

@@ -18,6 +18,14 @@ constexpr int kMaxSplits = 64;
 /// DECIMAL's largest scale: the common scale two number columns are compared at.
 constexpr unsigned kMaxDecimalScale = 30;
 
+/// A column compared by count only, and why.
+TColumnCompare CountOnly(const std::string& kind, const std::string& why) {
+  TColumnCompare column;
+  column.CountOnlyKind = kind;
+  column.CountOnlyWhy = why;
+  return column;
+}
+
 /// A number or time: its text cannot hold the ',' between parts nor the 'n' of NULL.
 TColumnCompare ByText(const std::string& source, const std::string& target) {
   const auto part = [](const std::string& value) { return "COALESCE(" + value + ",'n')"; };
@@ -46,17 +54,17 @@ TValueClass ClassOf(const TFieldDef& field) {
   return ValueClassOf(field.MysqlType, field.Flags, field.CharsetNr);
 }
 
-/// A column of the same definition on both sides, converted to text once (a DOUBLE's text is
-/// what costs). A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it
-/// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
-/// Text goes as its UTF-8 bytes: a result column's description names the connection's
-/// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
 /// Whether either column may hold values long enough to be compared by a digest.
 bool IsLong(const TFieldDef& a, const TFieldDef& b) {
   constexpr unsigned long kLongBytes = 1024;
   return a.Length > kLongBytes || b.Length > kLongBytes;
 }
 
+/// A column of the same definition on both sides, converted to text once (a DOUBLE's text is
+/// what costs). A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it
+/// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
+/// Text goes as its UTF-8 bytes: a result column's description names the connection's
+/// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
 TColumnCompare SameType(const std::string& source, const std::string& target,
                         const TFieldDef& field) {
   if (IsFloatColumn(field.MysqlType)) {
@@ -146,12 +154,8 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
     return ByBytes("CONVERT(CAST(" + source + " AS CHAR) USING utf8mb4)",
                    "CONVERT(" + target + " USING utf8mb4)", IsLong(from, to));
   }
-  return {"",
-          "",
-          "",
-          "",
-          "types differ",
-          std::string("a ") + ClassName(a) + " value in a " + ClassName(b) + " column"};
+  return CountOnly("types differ",
+                   std::string("a ") + ClassName(a) + " value in a " + ClassName(b) + " column");
 }
 
 std::string SelectList(const std::vector<std::string>& names) {
@@ -272,15 +276,19 @@ TTally TableTally(const TSide& side) {
   return tally;
 }
 
-/// Both tables' counts and CHECKSUM TABLE values, on two connections at once.
-TComparison CompareTables(const TSide& source, const TSide& target) {
+/// Both sides' tallies, on their two connections at once (one after the other where both
+/// sides share a connection).
+template <class TTallyOf>
+TComparison TallyBoth(const TSide& source, const TSide& target, TTallyOf tally) {
   TComparison result;
   if (source.Connection == target.Connection) {
-    return {TableTally(source), TableTally(target)};
+    result.Source = tally(source);
+    result.Target = tally(target);
+    return result;
   }
-  auto sourceTally = std::async(std::launch::async, [&] { return TableTally(source); });
+  auto sourceTally = std::async(std::launch::async, [&] { return tally(source); });
   try {
-    result.Target = TableTally(target);
+    result.Target = tally(target);
   } catch (...) {
     sourceTally.wait();
     throw;
@@ -318,11 +326,11 @@ std::vector<TColumnCompare> PlanColumns(const TSide& source, const TSide& target
     const std::string format = Trim(dest.GetFieldFormat(static_cast<int>(i)));
     const std::string nullIf = dest.GetFieldNullIf(static_cast<int>(i));
     if (!format.empty()) {
-      plan.push_back({"", "", "", "", "converted", "by its format '" + format + "'"});
+      plan.push_back(CountOnly("converted", "by its format '" + format + "'"));
     } else if (!nullIf.empty()) {
-      plan.push_back({"", "", "", "", "converted", "by its null-if text '" + nullIf + "'"});
+      plan.push_back(CountOnly("converted", "by its null-if text '" + nullIf + "'"));
     } else if (i >= sourceFields.size() || i >= targetFields.size()) {
-      plan.push_back({"", "", "", "", "types differ", "not described by the server"});
+      plan.push_back(CountOnly("types differ", "not described by the server"));
     } else if (SameDefinition(sourceFields[i], targetFields[i])) {
       plan.push_back(SameType(QuoteSqlName(source.Columns[i]), QuoteSqlName(target.Columns[i]),
                               sourceFields[i]));
@@ -366,21 +374,7 @@ std::string RangeText(const TKeySql& key, const TRange& range) {
 }
 
 TComparison CompareRange(const TSide& source, const TSide& target, const TRange& range) {
-  TComparison result;
-  if (source.Connection == target.Connection) {
-    result.Source = Tally(source, range);
-    result.Target = Tally(target, range);
-    return result;
-  }
-  auto sourceTally = std::async(std::launch::async, [&] { return Tally(source, range); });
-  try {
-    result.Target = Tally(target, range);
-  } catch (...) {
-    sourceTally.wait();
-    throw;
-  }
-  result.Source = sourceTally.get();
-  return result;
+  return TallyBoth(source, target, [&range](const TSide& side) { return Tally(side, range); });
 }
 
 std::vector<std::string> KeyAt(const TSide& side, const TRange& range, long long offset,
@@ -461,7 +455,7 @@ bool ChecksumTablesMatch(const TSide& source, const TSide& target,
   try {
     note = ChecksumTableObstacle(source, target, plan);
     if (!note.empty()) return false;
-    found = CompareTables(source, target);
+    found = TallyBoth(source, target, TableTally);
   } catch (const std::exception& e) {
     note = std::string("it failed: ") + e.what();
     return false;

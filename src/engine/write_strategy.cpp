@@ -138,39 +138,34 @@ std::string TDBWriteExecutor::SkipExistingKeysTail() const {
   return " on duplicate key update " + first + "=" + first;
 }
 
-bool TDBWriteExecutor::TargetIsTransactional() const {
+std::string TDBWriteExecutor::TargetTableIs(const std::string& alias) const {
   TConnection& connection = Connection();
   const TTableStruct& structure = *SqlCreator().TableStruct();
-  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
-  return connection.QueryScalar(
+  return alias + "TABLE_SCHEMA = '" +
+         connection.EscapeString(connection.SchemaOrCurrent(structure.Schema)) + "' AND " + alias +
+         "TABLE_NAME = '" + connection.EscapeString(Trim(structure.TableName)) + "'";
+}
+
+bool TDBWriteExecutor::TargetIsTransactional() const {
+  return Connection().QueryScalar(
              "SELECT e.TRANSACTIONS FROM INFORMATION_SCHEMA.TABLES t JOIN "
-             "INFORMATION_SCHEMA.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = '" +
-             connection.EscapeString(schema) + "' AND t.TABLE_NAME = '" +
-             connection.EscapeString(Trim(structure.TableName)) + "'") == "YES";
+             "INFORMATION_SCHEMA.ENGINES e ON e.ENGINE = t.ENGINE WHERE " +
+             TargetTableIs("t.")) == "YES";
 }
 
 int TDBWriteExecutor::UniqueKeyCount() const {
-  TConnection& connection = Connection();
-  const TTableStruct& structure = *SqlCreator().TableStruct();
-  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
-  return static_cast<int>(
-      StrToIntDef(connection.QueryScalar(
-                      "SELECT COUNT(DISTINCT INDEX_NAME) FROM INFORMATION_SCHEMA.STATISTICS WHERE "
-                      "NON_UNIQUE = 0 AND TABLE_SCHEMA = '" +
-                      connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
-                      connection.EscapeString(Trim(structure.TableName)) + "'"),
-                  0));
+  return static_cast<int>(StrToIntDef(
+      Connection().QueryScalar("SELECT COUNT(DISTINCT INDEX_NAME) FROM "
+                               "INFORMATION_SCHEMA.STATISTICS WHERE NON_UNIQUE = 0 AND " +
+                               TargetTableIs()),
+      0));
 }
 
 bool TDBWriteExecutor::TargetTextIsUtf8mb4() const {
-  TConnection& connection = Connection();
-  const TTableStruct& structure = *SqlCreator().TableStruct();
-  const std::string schema = connection.SchemaOrCurrent(structure.Schema);
-  return connection.QueryScalar(
+  return Connection().QueryScalar(
              "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE CHARACTER_SET_NAME IS NOT "
-             "NULL AND CHARACTER_SET_NAME <> 'utf8mb4' AND TABLE_SCHEMA = '" +
-             connection.EscapeString(schema) + "' AND TABLE_NAME = '" +
-             connection.EscapeString(Trim(structure.TableName)) + "'") == "0";
+             "NULL AND CHARACTER_SET_NAME <> 'utf8mb4' AND " +
+             TargetTableIs()) == "0";
 }
 
 size_t TDBWriteExecutor::StatementBudget() const {

@@ -89,6 +89,9 @@ class TDBWriteExecutor : public TObject {
   std::string SkipExistingKeysTail() const;
   /// Whether the target table's engine can roll back (InnoDB) or not (MyISAM, Aria, MEMORY).
   bool TargetIsTransactional() const;
+  /// "TABLE_SCHEMA = '...' AND TABLE_NAME = '...'" naming the target table in the server's
+  /// INFORMATION_SCHEMA, its columns qualified by alias ("t.") where given.
+  std::string TargetTableIs(const std::string& alias = "") const;
   /// The unique keys (the primary key included) of the target table.
   int UniqueKeyCount() const;
   /// Whether every character column of the target table stores utf8mb4, the text the program

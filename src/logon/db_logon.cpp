@@ -52,8 +52,7 @@ void TDBLogon::ApplyConfig() {
   params_.TlsHostName.clear();
   const std::string keyWarning = KeyFilePermissionWarning(params_.Tls.KeyFile);
   if (!keyWarning.empty()) {
-    GetLogger("Global").Log(TLogLevel::Warn,
-                            (params_.Side.empty() ? "" : params_.Side + ": ") + keyWarning);
+    WarnForSide(keyWarning);
   }
 }
 
@@ -67,14 +66,18 @@ void TDBLogon::ConnectTunnel() {
   params_.Port = tunnel_->LocalPort;
 }
 
+void TDBLogon::WarnForSide(const std::string& text) const {
+  GetLogger("Global").Log(TLogLevel::Warn,
+                          (params_.Side.empty() ? "" : params_.Side + ": ") + text);
+}
+
 void TDBLogon::NoteServerIdentity() {
   identity_.reset();
   if (!connection_->Connected()) return;
   try {
     identity_ = ReadServerIdentity(*this);
   } catch (const std::exception& error) {
-    GetLogger("Global").Log(TLogLevel::Warn, (params_.Side.empty() ? "" : params_.Side + ": ") +
-                                                 "cannot read who the server is: " + error.what());
+    WarnForSide(std::string("cannot read who the server is: ") + error.what());
   }
 }
 

@@ -81,6 +81,8 @@ class TDBLogon {
   bool FinishLogon();
   /// Asks the newly opened connection who it is; a server that will not say leaves none.
   void NoteServerIdentity();
+  /// Logs a warning, naming the side ("source: ...") where the logon has one.
+  void WarnForSide(const std::string& text) const;
 
   std::string dbType_;
   std::unique_ptr<TSSHConnection> tunnel_;
