@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -52,19 +53,95 @@ bool IsAsciiCaseEqual(std::string_view a, std::string_view b) {
 
 void TResultCloser::operator()(st_mysql_res* result) const { mysql_free_result(result); }
 
-/// One column of a binary-protocol result: FLOAT arrives as a float and is written here as the
-/// shortest text that reads back as the same float; every other value arrives as the text the
-/// client library writes for it, which for each type is what the text protocol would give.
+/// How a binary-protocol column's values arrive. By default FLOAT arrives as a float and is
+/// written as the shortest text that reads back as the same float; every other value arrives
+/// as the text the client library writes for it, which for each type is what the text protocol
+/// would give. For comparing (TQueryProtocol::Compare), FLOAT and DOUBLE stay their bytes, and
+/// integers and times arrive as numbers and are written here: the client library's own writing
+/// of them costs more than the server's.
+enum class TBinding { Text, Float, RawFloat, RawDouble, Integer, Time };
+
+/// The binding of a result column.
+TBinding BindingOf(const TFieldDef& field, bool comparing) {
+  switch (field.MysqlType) {
+    case MYSQL_TYPE_FLOAT:
+      return comparing ? TBinding::RawFloat : TBinding::Float;
+    case MYSQL_TYPE_DOUBLE:
+      return comparing ? TBinding::RawDouble : TBinding::Text;
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+      // ZEROFILL's padding is the text protocol's to write.
+      return comparing && (field.Flags & ZEROFILL_FLAG) == 0 ? TBinding::Integer : TBinding::Text;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIME:
+      return comparing && field.Decimals <= 6 ? TBinding::Time : TBinding::Text;
+    default:
+      return TBinding::Text;
+  }
+}
+
+/// Writes the value with at least that many digits, zeros in front; returns the end.
+char* PutNumber(char* at, unsigned long value, int digits) {
+  int width = 1;
+  for (unsigned long rest = value; rest >= 10; rest /= 10) ++width;
+  width = std::max(width, digits);
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return at + width;
+}
+
+/// A time value as the text protocol writes it: DATE "2024-02-29", DATETIME and TIMESTAMP
+/// "2024-02-29 12:00:00.123" (as many fraction digits as the column has), TIME "-838:59:59".
+size_t WriteTime(const MYSQL_TIME& time, unsigned type, unsigned decimals, char* text) {
+  char* at = text;
+  if (type == MYSQL_TYPE_TIME) {
+    if (time.neg) *at++ = '-';
+    at = PutNumber(at, time.day * 24UL + time.hour, 2);
+  } else {
+    at = PutNumber(at, time.year, 4);
+    *at++ = '-';
+    at = PutNumber(at, time.month, 2);
+    *at++ = '-';
+    at = PutNumber(at, time.day, 2);
+    if (type == MYSQL_TYPE_DATE) return static_cast<size_t>(at - text);
+    *at++ = ' ';
+    at = PutNumber(at, time.hour, 2);
+  }
+  *at++ = ':';
+  at = PutNumber(at, time.minute, 2);
+  *at++ = ':';
+  at = PutNumber(at, time.second, 2);
+  if (decimals > 0) {
+    char fraction[8];
+    PutNumber(fraction, time.second_part, 6);
+    *at++ = '.';
+    for (unsigned i = 0; i < decimals; ++i) *at++ = fraction[i];
+  }
+  return static_cast<size_t>(at - text);
+}
+
 struct TQuery::TBinaryResult {
   struct TColumn {
+    TBinding Binding = TBinding::Text;
     std::vector<char> Buffer;
     unsigned long Length = 0;
     my_bool IsNull = 0;
     my_bool Truncated = 0;
-    bool IsFloat = false;
     float FloatValue = 0;
-    char FloatText[32] = {};
-    size_t FloatTextLength = 0;
+    double DoubleValue = 0;
+    long long IntegerValue = 0;
+    MYSQL_TIME TimeValue = {};
+    /// What Float, Integer and Time values are written as, once asked for.
+    char Text[32] = {};
+    size_t TextLength = 0;
+    bool Written = false;
   };
 
   std::unique_ptr<MYSQL_STMT, TStmtCloser> Statement;
@@ -72,22 +149,67 @@ struct TQuery::TBinaryResult {
   std::vector<MYSQL_BIND> Binds;
   bool HasRow = false;
 
-  void BindColumn(size_t i) {
+  void BindColumn(size_t i, const TFieldDef& field) {
     TColumn& column = Columns[i];
     MYSQL_BIND& bind = Binds[i];
     std::memset(&bind, 0, sizeof(bind));
-    if (column.IsFloat) {
-      bind.buffer_type = MYSQL_TYPE_FLOAT;
-      bind.buffer = &column.FloatValue;
-      bind.buffer_length = sizeof(float);
-    } else {
-      bind.buffer_type = MYSQL_TYPE_STRING;
-      bind.buffer = column.Buffer.data();
-      bind.buffer_length = column.Buffer.size();
+    switch (column.Binding) {
+      case TBinding::Float:
+      case TBinding::RawFloat:
+        bind.buffer_type = MYSQL_TYPE_FLOAT;
+        bind.buffer = &column.FloatValue;
+        bind.buffer_length = sizeof(float);
+        break;
+      case TBinding::RawDouble:
+        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+        bind.buffer = &column.DoubleValue;
+        bind.buffer_length = sizeof(double);
+        break;
+      case TBinding::Integer:
+        bind.buffer_type = MYSQL_TYPE_LONGLONG;
+        bind.buffer = &column.IntegerValue;
+        bind.buffer_length = sizeof(long long);
+        bind.is_unsigned = field.Unsigned;
+        break;
+      case TBinding::Time:
+        bind.buffer_type = static_cast<enum_field_types>(field.MysqlType);
+        bind.buffer = &column.TimeValue;
+        bind.buffer_length = sizeof(MYSQL_TIME);
+        break;
+      case TBinding::Text:
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = column.Buffer.data();
+        bind.buffer_length = column.Buffer.size();
+        break;
     }
     bind.length = &column.Length;
     bind.is_null = &column.IsNull;
     bind.error = &column.Truncated;
+  }
+
+  /// Writes the current row's Float, Integer and Time values as text.
+  void WriteValue(TColumn& column, const TFieldDef& field) {
+    char* end = column.Text + sizeof(column.Text);
+    switch (column.Binding) {
+      case TBinding::Float:
+        column.TextLength = static_cast<size_t>(
+            std::to_chars(column.Text, end, column.FloatValue).ptr - column.Text);
+        break;
+      case TBinding::Integer:
+        column.TextLength = static_cast<size_t>(
+            (field.Unsigned ? std::to_chars(column.Text, end,
+                                            static_cast<unsigned long long>(column.IntegerValue))
+                            : std::to_chars(column.Text, end, column.IntegerValue))
+                .ptr -
+            column.Text);
+        break;
+      case TBinding::Time:
+        column.TextLength =
+            WriteTime(column.TimeValue, field.MysqlType, field.Decimals, column.Text);
+        break;
+      default:
+        break;
+    }
   }
 };
 
@@ -101,8 +223,8 @@ void TQuery::Open(std::string_view sql, TQueryProtocol protocol) {
   if (protocol != TQueryProtocol::Text && PrepareBinary(sql)) {
     bool hasFloat = false;
     for (const TFieldDef& field : fields_) hasFloat |= field.MysqlType == MYSQL_TYPE_FLOAT;
-    if (protocol == TQueryProtocol::Binary || hasFloat) {
-      ExecuteBinary();
+    if (protocol == TQueryProtocol::Binary || protocol == TQueryProtocol::Compare || hasFloat) {
+      ExecuteBinary(protocol == TQueryProtocol::Compare);
       return;
     }
     binary_.reset();
@@ -162,7 +284,7 @@ bool TQuery::PrepareBinary(std::string_view sql) {
   return true;
 }
 
-void TQuery::ExecuteBinary() {
+void TQuery::ExecuteBinary(bool comparing) {
   MYSQL_STMT* statement = binary_->Statement.get();
   if (mysql_stmt_execute(statement) != 0) {
     EDatabaseError error = StatementError(statement);
@@ -183,12 +305,12 @@ void TQuery::ExecuteBinary() {
   binary_->Binds.resize(fields_.size());
   for (size_t i = 0; i < fields_.size(); ++i) {
     auto& column = binary_->Columns[i];
-    column.IsFloat = fields_[i].MysqlType == MYSQL_TYPE_FLOAT;
-    if (!column.IsFloat) {
+    column.Binding = BindingOf(fields_[i], comparing);
+    if (column.Binding == TBinding::Text) {
       column.Buffer.resize(fields_[i].MysqlType == MYSQL_TYPE_DOUBLE ? kDoubleBufferSize
                                                                      : kInitialBufferSize);
     }
-    binary_->BindColumn(i);
+    binary_->BindColumn(i, fields_[i]);
   }
   if (mysql_stmt_bind_result(statement, binary_->Binds.data()) != 0) {
     EDatabaseError error = StatementError(statement);
@@ -269,15 +391,12 @@ bool TQuery::NextBinary() {
   bool rebind = false;
   for (size_t i = 0; i < binary_->Columns.size(); ++i) {
     auto& column = binary_->Columns[i];
+    column.Written = false;
     if (column.IsNull) continue;
-    if (column.IsFloat) {
-      const auto written = std::to_chars(
-          column.FloatText, column.FloatText + sizeof(column.FloatText), column.FloatValue);
-      column.FloatTextLength = static_cast<size_t>(written.ptr - column.FloatText);
-    } else if (column.Length > column.Buffer.size()) {
+    if (column.Binding == TBinding::Text && column.Length > column.Buffer.size()) {
       // The value did not fit: grow the buffer (for this and later rows) and fetch it again.
       column.Buffer.resize(column.Length + 1);
-      binary_->BindColumn(i);
+      binary_->BindColumn(i, fields_[i]);
       if (mysql_stmt_fetch_column(statement, &binary_->Binds[i], static_cast<unsigned>(i), 0) !=
           0) {
         throw StatementError(statement);
@@ -311,13 +430,57 @@ bool TQuery::IsNull(int column) const {
 std::string_view TQuery::Value(int column) const {
   CheckColumn(column);
   if (protocol_ == TQueryProtocol::Binary) {
-    const auto& value = binary_->Columns[column];
+    auto& value = binary_->Columns[column];
+    switch (value.IsNull ? TBinding::Text : value.Binding) {
+      case TBinding::RawDouble:
+        return {reinterpret_cast<const char*>(&value.DoubleValue), sizeof(value.DoubleValue)};
+      case TBinding::RawFloat:
+        return {reinterpret_cast<const char*>(&value.FloatValue), sizeof(value.FloatValue)};
+      case TBinding::Float:
+      case TBinding::Integer:
+      case TBinding::Time:
+        if (!value.Written) {
+          binary_->WriteValue(value, fields_[column]);
+          value.Written = true;
+        }
+        return {value.Text, value.TextLength};
+      case TBinding::Text:
+        break;
+    }
     if (value.IsNull) return {};
-    if (value.IsFloat) return {value.FloatText, value.FloatTextLength};
     return {value.Buffer.data(), value.Length};
   }
   if (!row_[column]) return {};
   return {row_[column], lengths_[column]};
+}
+
+bool TQuery::SameValue(int column, const TQuery& other, int otherColumn) const {
+  CheckColumn(column);
+  other.CheckColumn(otherColumn);
+  if (IsNull(column) || other.IsNull(otherColumn)) {
+    return IsNull(column) && other.IsNull(otherColumn);
+  }
+  if (protocol_ == TQueryProtocol::Binary && other.protocol_ == TQueryProtocol::Binary) {
+    const auto& a = binary_->Columns[column];
+    const auto& b = other.binary_->Columns[otherColumn];
+    const TFieldDef& fieldA = fields_[column];
+    const TFieldDef& fieldB = other.fields_[otherColumn];
+    if (a.Binding == TBinding::Integer && b.Binding == TBinding::Integer) {
+      // The same bits are the same number unless one side reads them as negative.
+      const bool negative =
+          (!fieldA.Unsigned && a.IntegerValue < 0) || (!fieldB.Unsigned && b.IntegerValue < 0);
+      return a.IntegerValue == b.IntegerValue && (!negative || fieldA.Unsigned == fieldB.Unsigned);
+    }
+    if (a.Binding == TBinding::Time && b.Binding == TBinding::Time &&
+        fieldA.MysqlType == fieldB.MysqlType && fieldA.Decimals == fieldB.Decimals) {
+      const MYSQL_TIME& x = a.TimeValue;
+      const MYSQL_TIME& y = b.TimeValue;
+      return x.year == y.year && x.month == y.month && x.day == y.day && x.hour == y.hour &&
+             x.minute == y.minute && x.second == y.second && x.second_part == y.second_part &&
+             x.neg == y.neg;
+    }
+  }
+  return Value(column) == other.Value(otherColumn);
 }
 
 void TQuery::ReadFields(st_mysql_res* metadata) {

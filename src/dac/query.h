@@ -38,7 +38,11 @@ struct TFieldDef {
 /// exactly as the text protocol would. A FLOAT is then written as the shortest text that reads
 /// back as the same float ("16777216", "3.4028235e+38"), without the fixed decimals or
 /// zero padding a FLOAT(M,D) or ZEROFILL column shows in the text protocol.
-enum class TQueryProtocol { Auto, Text, Binary };
+/// Compare goes by the binary protocol and gives each FLOAT and DOUBLE value as its IEEE bytes
+/// (4 or 8, the machine's order) instead of text: equal values give equal bytes and neither end
+/// spends time writing their digits; every other value reads as in Binary. For comparing
+/// values, not for showing or writing them.
+enum class TQueryProtocol { Auto, Text, Binary, Compare };
 
 /// Frees a result set handle (reading and dropping the rows not fetched yet).
 struct TResultCloser {
@@ -81,8 +85,13 @@ class TQuery {
   /// (a lost connection, a statement killed mid-way).
   bool Next();
   bool IsNull(int column) const;
-  /// The value's text as the server writes it (raw bytes for binary columns); empty for NULL.
+  /// The value's text as the server writes it (raw bytes for binary columns, and for FLOAT and
+  /// DOUBLE values under TQueryProtocol::Compare); empty for NULL.
   std::string_view Value(int column) const;
+  /// Whether the current values of this column and another query's column are the same (both
+  /// NULL included): their texts are equal. Numbers and times that came by the binary protocol
+  /// are compared as they arrived, without writing their texts.
+  bool SameValue(int column, const TQuery& other, int otherColumn) const;
   uint64_t RowsFetched() const { return rowsFetched_; }
   /// The rows a statement without a result set changed (the server's affected rows).
   uint64_t AffectedRows() const { return affectedRows_; }
@@ -93,7 +102,8 @@ class TQuery {
   void OpenText(std::string_view sql);
   /// Prepares the statement; false when the server cannot prepare it (then nothing has run).
   bool PrepareBinary(std::string_view sql);
-  void ExecuteBinary();
+  /// comparing: bound for comparing values (TQueryProtocol::Compare).
+  void ExecuteBinary(bool comparing);
   bool NextText();
   bool NextBinary();
   void CheckColumn(int column) const;

@@ -23,8 +23,6 @@ constexpr long long kRangeRows = 10000;
 /// Where differences look sparse, a differing range is halved until neither side holds more
 /// rows than this; then its rows are compared one by one.
 constexpr long long kRowsByRow = 1000;
-/// Ranges compared before their share of differing ones decides whether checksums are skipped.
-constexpr long long kDenseAfter = 4;
 /// How the client orders a key column's values, as the server's ORDER BY of the key does.
 enum TKeyOrderKind : int { kNoOrder = 0, kByNumber = 1, kByBytes = 2 };
 /// Rows to write in one small range above which the whole range is read again rather than
@@ -142,12 +140,16 @@ int CompareIntegerText(std::string_view a, std::string_view b) {
 
 /// One side's rows of a range in key order: the key, then each compared column's value,
 /// streamed. Two streams' rows are compared value by value on the client, which costs the
-/// servers far less than building each row's text and digest.
+/// servers far less than building each row's text and digest. They travel by the binary
+/// protocol with floating-point values as their bytes: writing a DOUBLE's digits took a fifth
+/// of the server's time.
 class TRowStream {
  public:
-  /// digest: what stands for a long value (see TColumnCompare::LongValues), given its bytes.
+  /// digest: what stands for a long value (see TColumnCompare::LongValues), given its bytes:
+  /// one result column or more.
   TRowStream(const TSide& side, const std::vector<TColumnCompare>& plan, bool source,
-             const TRange& range, std::string (*digest)(const std::string& bytes))
+             const TRange& range, std::string (*digest)(const std::string& bytes),
+             TQueryProtocol protocol)
       : query_(*side.Connection) {
     std::string values;
     for (const TColumnCompare& column : plan) {
@@ -159,19 +161,19 @@ class TRowStream {
     query_.Open("SELECT " + KeySelect(side.Key) + values + " FROM " + side.From +
                     (condition.empty() ? "" : " WHERE " + condition) + " ORDER BY " +
                     KeyOrder(side.Key),
-                TQueryProtocol::Text);
+                protocol);
     keys_ = side.Key.Names.size();
     Next();
   }
+  /// The protocol the rows came by: a server that cannot prepare the statement sends text.
+  TQueryProtocol Protocol() const { return query_.Protocol(); }
   void Next() { more_ = query_.Next(); }
   bool More() const { return more_; }
   std::string_view KeyValue(std::size_t k) const { return query_.Value(static_cast<int>(k)); }
   /// Whether the two rows' compared values are the same, NULLs included.
   bool SameValues(const TRowStream& other) const {
     for (int i = static_cast<int>(keys_); i < query_.FieldCount(); ++i) {
-      const bool null = query_.IsNull(i);
-      if (null != other.query_.IsNull(i)) return false;
-      if (!null && query_.Value(i) != other.query_.Value(i)) return false;
+      if (!query_.SameValue(i, other.query_, i)) return false;
     }
     return true;
   }
@@ -190,9 +192,10 @@ class TRowStream {
 };
 
 /// Two CRCs of different polynomials: 64 bits that tell values apart, computed by the server
-/// several times faster than an MD5 (MariaDB 10.8 on has CRC32C).
+/// several times faster than an MD5 (MariaDB 10.8 on has CRC32C). Two result columns, as two
+/// numbers cost the server nothing to send and joining their texts would.
 std::string CrcPairOf(const std::string& bytes) {
-  return "CONCAT(CRC32(" + bytes + "),':',CRC32C(" + bytes + "))";
+  return "CRC32(" + bytes + "), CRC32C(" + bytes + ")";
 }
 
 std::string Md5Of(const std::string& bytes) { return "MD5(" + bytes + ")"; }
@@ -320,26 +323,6 @@ std::string TDiffSync::Describe(bool compareOnly) {
   return {};
 }
 
-std::vector<std::vector<std::string>> TDiffSync::Boundaries() const {
-  // The keys alone, streamed in key order (the key's index serves it); every kRangeRows-th
-  // key starts a range, so no row text is built and nothing is numbered on the server.
-  TQuery query(*from_.Connection);
-  query.Open(
-      "SELECT " + KeySelect(from_.Key) + " FROM " + from_.From + " ORDER BY " + KeyOrder(from_.Key),
-      TQueryProtocol::Text);
-  std::vector<std::vector<std::string>> bounds;
-  for (long long row = 0; query.Next(); ++row) {
-    if (row == 0 || row % kRangeRows != 0) continue;
-    std::vector<std::string> literals;
-    for (int k = 0; k < query.FieldCount(); ++k) {
-      literals.push_back(SqlLiteral(*from_.Connection, query.Fields()[k], query.Value(k)));
-    }
-    bounds.push_back(std::move(literals));
-  }
-  query.Close();
-  return bounds;
-}
-
 void TDiffSync::Compare() {
   const auto started = std::chrono::steady_clock::now();
   // The rows compared are the rows later read for writing: one snapshot, until the item ends.
@@ -363,47 +346,50 @@ void TDiffSync::Compare() {
       mergeOrder_.clear();
     }
   }
+  // Each range ends before the source's kRangeRows-th key from its start, looked up as the
+  // comparison gets there: where differences turn out dense, the rest of the table is merged
+  // row by row in one pass and no further key is looked up.
   TRange range;
-  const auto compareTop = [this](const TRange& top) {
-    ++rangesCompared_;
-    if (!mergeOrder_.empty() && DenseDifferences()) {
-      // Most ranges differ: their checksums would only say so once more.
-      if (MergeRows(top)) ++rangesDiffered_;
-      return;
-    }
-    const TComparison found = CompareRange(from_, to_, top);
-    if (found.Differs()) ++rangesDiffered_;
-    Examine(top, found);
-  };
-  const std::vector<std::vector<std::string>> bounds = Boundaries();
-  for (std::size_t i = 0; i < bounds.size(); ++i) {
-    range.High = bounds[i];
-    range.HighInclusive = false;
-    compareTop(range);
-    range.Low = bounds[i];
-    range.LowInclusive = true;
-    if (i == 0 && rangesDiffered_ == 0) {
-      // Tables left unchanged since the last run are the common case. Once the first range is
-      // equal, tables defined alike are compared whole by CHECKSUM TABLE, which reads the
-      // stored rows several times faster than any row text is built; where the first range
-      // differs already (changes spread over the table), that read would be spent in vain.
-      TComparison whole;
-      std::string checksumNote;
-      wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
-      if (wholeTablesEqual_) break;
-    }
+  range.High = KeyAt(from_, range, kRangeRows);
+  range.HighInclusive = false;
+  CompareTop(range);
+  if (!range.High.empty() && rangesDiffered_ == 0) {
+    // Tables left unchanged since the last run are the common case. Once the first range is
+    // equal, tables defined alike are compared whole by CHECKSUM TABLE, which reads the
+    // stored rows several times faster than any row text is built; where the first range
+    // differs already (changes spread over the table), that read would be spent in vain.
+    TComparison whole;
+    std::string checksumNote;
+    wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
   }
-  if (!wholeTablesEqual_) {
-    range.High.clear();
-    compareTop(range);
+  while (!range.High.empty() && !wholeTablesEqual_) {
+    TRange rest;
+    rest.Low = range.High;
+    if (!mergeOrder_.empty() && DenseDifferences()) {
+      // Most rows so far lay in ranges that differed: checksums would only say so again.
+      const TMergeCount merged = MergeRows(rest, kRangeRows);
+      rangesCompared_ += merged.Ranges;
+      rangesDiffered_ += merged.Differing;
+      break;
+    }
+    range = rest;
+    range.High = KeyAt(from_, rest, kRangeRows);
+    range.HighInclusive = false;
+    CompareTop(range);
   }
   compareMs_ = MsSince(started);
 }
 
+void TDiffSync::CompareTop(const TRange& range) {
+  ++rangesCompared_;
+  const TComparison found = CompareRange(from_, to_, range);
+  if (found.Differs()) ++rangesDiffered_;
+  Examine(range, found);
+  rowsCompared_ += found.Source.Count;
+}
+
 bool TDiffSync::DenseDifferences() const {
-  // The range under way is counted as compared already, its outcome maybe not yet.
-  const long long decided = rangesCompared_ - 1;
-  return decided >= kDenseAfter && 2 * rangesDiffered_ > decided;
+  return rowsCompared_ >= kRangeRows && 2 * rowsInDifferingRanges_ > rowsCompared_;
 }
 
 void TDiffSync::Examine(const TRange& range, const TComparison& found) {
@@ -418,7 +404,7 @@ void TDiffSync::Examine(const TRange& range, const TComparison& found) {
   }
   if (std::max(found.Source.Count, found.Target.Count) <= kRowsByRow ||
       (!mergeOrder_.empty() && DenseDifferences())) {
-    CompareRows(range);
+    if (CompareRows(range)) rowsInDifferingRanges_ += found.Source.Count;
     return;
   }
   // Halved at the middle key of the side with more rows, so both sides' ranges shrink.
@@ -459,7 +445,7 @@ void TDiffSync::AddRange(TKeyFinds& finds, const TSide& side, const TRange& rang
 }
 
 bool TDiffSync::CompareRows(const TRange& range) {
-  if (!mergeOrder_.empty()) return MergeRows(range);
+  if (!mergeOrder_.empty()) return MergeRows(range, 0).Differing > 0;
   // One connection for both sides, or a key the client cannot order: look the keys up.
   ++rowByRowRanges_;
   std::vector<TRowDigest> targetRows = RowDigests(to_, plan_, false, range);
@@ -493,47 +479,87 @@ bool TDiffSync::CompareRows(const TRange& range) {
   return inserted + updated + targetOnly_.Rows - targetOnlyBefore > 0;
 }
 
-bool TDiffSync::MergeRows(const TRange& range) {
-  ++rowByRowRanges_;
+TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsPerRange) {
   // Both servers stream at once; only the keys of differing rows stay, and past
-  // kKeysPerRange of them only their count, as the range is then written whole.
-  TRowStream source(from_, plan_, true, range, longDigest_);
-  TRowStream target(to_, plan_, false, range, longDigest_);
+  // kKeysPerRange of them in a range only their count, as the range is then written whole.
+  auto source =
+      std::make_unique<TRowStream>(from_, plan_, true, range, longDigest_, TQueryProtocol::Compare);
+  auto target =
+      std::make_unique<TRowStream>(to_, plan_, false, range, longDigest_, TQueryProtocol::Compare);
+  if (source->Protocol() != target->Protocol()) {
+    // Values by two protocols are not alike: both sides then send text.
+    source.reset();
+    target.reset();
+    source =
+        std::make_unique<TRowStream>(from_, plan_, true, range, longDigest_, TQueryProtocol::Text);
+    target =
+        std::make_unique<TRowStream>(to_, plan_, false, range, longDigest_, TQueryProtocol::Text);
+  }
+  TRowStream& sourceRows = *source;
+  TRowStream& targetRows = *target;
+  TMergeCount count;
+  TRange part = range;  // the range under way: from part.Low to the next cut or range's end
+  long long sourceInPart = 0;
   std::vector<std::vector<std::string>> toWrite;
   long long inserted = 0, updated = 0, targetOnly = 0;
+  const auto endPart = [&](std::vector<std::string> cut) {
+    if (!cut.empty()) {
+      part.High = cut;
+      part.HighInclusive = false;
+    }
+    ++rowByRowRanges_;
+    ++count.Ranges;
+    if (inserted + updated + targetOnly > 0) ++count.Differing;
+    targetOnly_.Rows += targetOnly;
+    NoteRowFinds(part, toWrite, inserted, updated);
+    toWrite.clear();
+    inserted = updated = targetOnly = sourceInPart = 0;
+    part.Low = std::move(cut);
+    part.LowInclusive = true;
+    part.High = range.High;
+    part.HighInclusive = range.HighInclusive;
+  };
   const auto noteWrite = [&](TKeyFinds& finds) {
     if (toWrite.size() <= kKeysPerRange || finds.Shown.size() < kKeysShown) {
-      std::vector<std::string> key = source.Literals(*from_.Connection);
+      std::vector<std::string> key = sourceRows.Literals(*from_.Connection);
       if (finds.Shown.size() < kKeysShown) finds.Shown.push_back(key);
       if (toWrite.size() <= kKeysPerRange) toWrite.push_back(std::move(key));
     }
   };
-  while (source.More() || target.More()) {
-    const int order = !target.More()   ? -1
-                      : !source.More() ? 1
-                                       : CompareKeys(mergeOrder_, source, target);
+  while (sourceRows.More() || targetRows.More()) {
+    const int order = !targetRows.More()   ? -1
+                      : !sourceRows.More() ? 1
+                                           : CompareKeys(mergeOrder_, sourceRows, targetRows);
+    // A new range starts at the source row that follows rowsPerRange of them, or kKeysPerRange
+    // rows to write, once every target row before it is in the range that ends: so no range
+    // here is written whole, rewriting its equal rows too.
+    if (order <= 0 && rowsPerRange > 0 &&
+        (sourceInPart == rowsPerRange || toWrite.size() == kKeysPerRange)) {
+      endPart(sourceRows.Literals(*from_.Connection));
+    }
     if (order < 0) {
       ++inserted;
       noteWrite(inserts_);
-      source.Next();
+      ++sourceInPart;
+      sourceRows.Next();
     } else if (order > 0) {
       ++targetOnly;
-      std::vector<std::string> key = target.Literals(*to_.Connection);
+      std::vector<std::string> key = targetRows.Literals(*to_.Connection);
       if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(key);
       targetOnly_.Keys.push_back(std::move(key));
-      target.Next();
+      targetRows.Next();
     } else {
-      if (!source.SameValues(target)) {
+      if (!sourceRows.SameValues(targetRows)) {
         ++updated;
         noteWrite(updates_);
       }
-      source.Next();
-      target.Next();
+      ++sourceInPart;
+      sourceRows.Next();
+      targetRows.Next();
     }
   }
-  targetOnly_.Rows += targetOnly;
-  NoteRowFinds(range, toWrite, inserted, updated);
-  return inserted + updated + targetOnly > 0;
+  endPart({});
+  return count;
 }
 
 void TDiffSync::NoteRowFinds(const TRange& range, std::vector<std::vector<std::string>>& toWrite,

@@ -23,14 +23,14 @@ struct TKeyFinds {
 
 /// Compares a table source with its target table by key ranges, on both servers with the same
 /// SQL as verify (counts and sums of a CRC32 per row), and makes the item write only what
-/// differs. The range bounds are every 10,000th source key, read from one scan of the keys
-/// alone. A range whose count or checksum differs is compared row by row: both servers stream
-/// key and MD5 per row in key order at the same time and the client merges the two streams.
-/// Where differences look sparse a large differing range is halved first, down to about 1,000
-/// rows; where most ranges so far differed, the ranges are merged row by row straight away,
-/// without their checksums. Source rows missing from the target or different there are then
-/// read once more, by their keys, and written; target rows the source lacks are deleted when
-/// the item replaces.
+/// differs. Each range ends before the source's 10,000th key from its start, looked up as the
+/// comparison gets there. A range whose count or checksum differs is compared row by row: both
+/// servers stream key and compared values in key order at the same time and the client merges
+/// the two streams. Where differences look sparse a large differing range is halved first,
+/// down to about 1,000 rows; once most rows so far lay in differing ranges, the rest of the
+/// table is merged row by row in one pass, without checksums. Source rows missing from the
+/// target or different there are then read once more, by their keys, and written; target rows
+/// the source lacks are deleted when the item replaces.
 ///
 /// The source is read in one snapshot (a consistent-snapshot transaction on its connection from
 /// the first comparison until the object goes), so the rows written are the rows compared.
@@ -60,17 +60,28 @@ class TDiffSync {
   std::string EndText(bool compareOnly, bool deletes, long long deleted) const;
 
  private:
+  /// Ranges compared row by row by one merge, and how many of them differed.
+  struct TMergeCount {
+    long long Ranges = 0;
+    long long Differing = 0;
+  };
+
+  /// Compares a range of about kRangeRows source rows by its counts and checksums, then looks
+  /// into it where they differ.
+  void CompareTop(const TRange& range);
   void Examine(const TRange& range, const TComparison& found);
   /// Compares a range row by row; whether any row differs.
   bool CompareRows(const TRange& range);
-  /// Compares a range row by row by merging both servers' streams in key order.
-  bool MergeRows(const TRange& range);
+  /// Compares a range row by row by merging both servers' streams in key order; with
+  /// rowsPerRange, the rows found are noted in ranges of that many source rows each (written
+  /// whole where many of their rows differ), else as one range.
+  TMergeCount MergeRows(const TRange& range, long long rowsPerRange);
   /// Notes the rows found in a range compared row by row.
   void NoteRowFinds(const TRange& range, std::vector<std::vector<std::string>>& toWrite,
                     long long inserted, long long updated);
-  /// Whether most ranges compared so far differed, so checksums would mostly be wasted.
+  /// Whether most source rows compared so far lay in ranges that differed down to the rows
+  /// (after at least one whole range), so checksums would mostly be wasted.
   bool DenseDifferences() const;
-  std::vector<std::vector<std::string>> Boundaries() const;
   std::string KeysText(const TKeyFinds& finds, const TKeySql& key) const;
   /// Notes a whole range of one side's rows, and its first keys while few are shown.
   void AddRange(TKeyFinds& finds, const TSide& side, const TRange& range, long long rows) const;
@@ -94,6 +105,8 @@ class TDiffSync {
   long long rangesCompared_ = 0;
   long long rangesDiffered_ = 0;
   long long rowByRowRanges_ = 0;
+  long long rowsCompared_ = 0;
+  long long rowsInDifferingRanges_ = 0;
   long long compareMs_ = 0;
   TKeyFinds inserts_;
   TKeyFinds updates_;

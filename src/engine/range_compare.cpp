@@ -33,7 +33,9 @@ TColumnCompare ByText(const std::string& source, const std::string& target) {
 }
 
 /// Values as their bytes, not converted on their way to the client; in a row's text each is
-/// its length and bytes, as its bytes may hold anything, the ',' between parts too.
+/// its length and bytes, as its bytes may hold anything, the ',' between parts too. A long
+/// value stays the expression itself: the digest that stands for it reads its bytes as they
+/// are, and a cast would only copy them once more for each digest.
 TColumnCompare ByBytes(const std::string& source, const std::string& target, bool longValues) {
   const auto value = [](const std::string& expression) {
     return "CAST(" + expression + " AS BINARY)";
@@ -41,7 +43,18 @@ TColumnCompare ByBytes(const std::string& source, const std::string& target, boo
   const auto part = [&](const std::string& expression) {
     return "COALESCE(CONCAT(LENGTH(" + expression + "),':'," + value(expression) + "),'n')";
   };
-  return {part(source), part(target), value(source), value(target), "", "", longValues};
+  if (longValues) return {part(source), part(target), source, target, "", "", true};
+  return {part(source), part(target), value(source), value(target), "", ""};
+}
+
+/// Text of two columns as bytes that are equal exactly when the values are: as stored where
+/// both store it in the same character set (nothing to convert, which costs the server more
+/// than reading the row), else as UTF-8.
+TColumnCompare TextBytes(const std::string& source, const std::string& target, bool sameCharset,
+                         bool longValues) {
+  if (sameCharset) return ByBytes(source, target, longValues);
+  return ByBytes("CONVERT(" + source + " USING utf8mb4)", "CONVERT(" + target + " USING utf8mb4)",
+                 longValues);
 }
 
 bool SameDefinition(const TFieldDef& a, const TFieldDef& b) {
@@ -63,17 +76,17 @@ bool IsLong(const TFieldDef& a, const TFieldDef& b) {
 /// A column of the same definition on both sides, converted to text once (a DOUBLE's text is
 /// what costs). A number or time cannot hold the ',' between parts nor the 'n' of NULL, so it
 /// goes as it reads; a FLOAT through DOUBLE, whose text is exact where a FLOAT's keeps 6 digits.
-/// Text goes as its UTF-8 bytes: a result column's description names the connection's
-/// character set, not the column's, so a latin1 and a utf8mb4 column look alike.
+/// Text goes as its UTF-8 bytes unless both columns store the same character set: a result
+/// column's description names the connection's character set, not the column's, so a latin1
+/// and a utf8mb4 column look alike there.
 TColumnCompare SameType(const std::string& source, const std::string& target,
-                        const TFieldDef& field) {
+                        const TFieldDef& field, bool sameCharset) {
   if (IsFloatColumn(field.MysqlType)) {
     return ByText("CAST(" + source + " AS DOUBLE)", "CAST(" + target + " AS DOUBLE)");
   }
   if (IsNumberOrTimeColumn(field.MysqlType, field.Flags)) return ByText(source, target);
   if (ClassOf(field) == TValueClass::Text) {
-    return ByBytes("CONVERT(" + source + " USING utf8mb4)", "CONVERT(" + target + " USING utf8mb4)",
-                   IsLong(field, field));
+    return TextBytes(source, target, sameCharset, IsLong(field, field));
   }
   return ByBytes(source, target, IsLong(field, field));
 }
@@ -120,7 +133,7 @@ unsigned ScaleOf(const TFieldDef& field) {
 /// One expression for both sides, or none where the source's values are converted on the way
 /// into the target's type.
 TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const std::string& target,
-                       const TFieldDef& to) {
+                       const TFieldDef& to, bool sameCharset) {
   const TValueClass a = ClassOf(from);
   const TValueClass b = ClassOf(to);
   const auto both = [&](const std::string& before, const std::string& after) {
@@ -140,8 +153,7 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
   if (a == TValueClass::Time && b == TValueClass::Time) return both("CAST(", " AS TIME(6))");
   if (a == TValueClass::Bit && b == TValueClass::Bit) return both("CAST(", " AS UNSIGNED)");
   if (a == TValueClass::Text && b == TValueClass::Text) {
-    return ByBytes("CONVERT(" + source + " USING utf8mb4)", "CONVERT(" + target + " USING utf8mb4)",
-                   IsLong(from, to));
+    return TextBytes(source, target, sameCharset, IsLong(from, to));
   }
   // Bytes stay bytes between binary and text columns.
   if ((a == TValueClass::Bytes || a == TValueClass::Text) &&
@@ -156,6 +168,29 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
   }
   return CountOnly("types differ",
                    std::string("a ") + ClassName(a) + " value in a " + ClassName(b) + " column");
+}
+
+/// The character set each of the side's columns stores its text in, in the side's column
+/// order; empty for a query's columns and columns without text.
+std::vector<std::string> StoredCharsets(const TSide& side) {
+  std::vector<std::string> charsets(side.Columns.size());
+  if (side.Table.empty()) return charsets;
+  TConnection& connection = *side.Connection;
+  TQuery query(connection);
+  query.Open(
+      "SELECT COLUMN_NAME, IFNULL(CHARACTER_SET_NAME, '') FROM "
+      "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
+          connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) +
+          "' AND TABLE_NAME = '" + connection.EscapeString(side.Table) + "'",
+      TQueryProtocol::Text);
+  while (query.Next()) {
+    for (std::size_t i = 0; i < side.Columns.size(); ++i) {
+      if (SameText(side.Columns[i], std::string(query.Value(0))))
+        charsets[i] = std::string(query.Value(1));
+    }
+  }
+  query.Close();
+  return charsets;
 }
 
 std::string SelectList(const std::vector<std::string>& names) {
@@ -321,8 +356,12 @@ std::vector<TColumnCompare> PlanColumns(const TSide& source, const TSide& target
       *source.Connection, "SELECT " + SelectList(source.Columns) + " FROM " + source.From);
   const auto targetFields = DescribeColumns(
       *target.Connection, "SELECT " + SelectList(target.Columns) + " FROM " + target.From);
+  const std::vector<std::string> sourceCharsets = StoredCharsets(source);
+  const std::vector<std::string> targetCharsets = StoredCharsets(target);
   std::vector<TColumnCompare> plan;
   for (std::size_t i = 0; i < source.Columns.size(); ++i) {
+    const bool sameCharset = i < targetCharsets.size() && !sourceCharsets[i].empty() &&
+                             SameText(sourceCharsets[i], targetCharsets[i]);
     const std::string format = Trim(dest.GetFieldFormat(static_cast<int>(i)));
     const std::string nullIf = dest.GetFieldNullIf(static_cast<int>(i));
     if (!format.empty()) {
@@ -333,10 +372,10 @@ std::vector<TColumnCompare> PlanColumns(const TSide& source, const TSide& target
       plan.push_back(CountOnly("types differ", "not described by the server"));
     } else if (SameDefinition(sourceFields[i], targetFields[i])) {
       plan.push_back(SameType(QuoteSqlName(source.Columns[i]), QuoteSqlName(target.Columns[i]),
-                              sourceFields[i]));
+                              sourceFields[i], sameCharset));
     } else {
       plan.push_back(ByValue(QuoteSqlName(source.Columns[i]), sourceFields[i],
-                             QuoteSqlName(target.Columns[i]), targetFields[i]));
+                             QuoteSqlName(target.Columns[i]), targetFields[i], sameCharset));
     }
   }
   return plan;

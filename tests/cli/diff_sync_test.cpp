@@ -181,6 +181,12 @@ const SyncCase kSyncCases[] = {
     {"ChangesInEveryRangeOfManyRanges", kManyRangesTable, kManyRangesRows, "Replace",
      "UPDATE k SET amount = amount + 1 WHERE id % 400 = 0; DELETE FROM k WHERE id % 1000 = 7",
      "DELETE FROM k WHERE id % 1000 = 501", 65, 162, 65},
+    // In the part merged in one pass, hundreds of rows in a row differ: still only they are
+    // written, none of the equal rows around them.
+    {"ManyRowsInARowDifferInTheMergedRest", kManyRangesTable, kManyRangesRows, "Replace",
+     "UPDATE k SET amount = amount + 1 WHERE id % 400 = 0; "
+     "UPDATE k SET name = 'bulk' WHERE id BETWEEN 40001 AND 40600",
+     "DELETE FROM k WHERE id % 1000 = 501", 65, 760, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyncCases, ::testing::ValuesIn(kSyncCases),

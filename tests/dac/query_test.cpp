@@ -261,6 +261,81 @@ TEST(Query, FloatValuesReadExactlyThroughTheBinaryProtocol) {
   EXPECT_EQ(query.Value(0), "16777200");
 }
 
+/// The bytes of a floating-point value, as the Compare protocol gives them.
+template <class TFloat>
+std::string BytesOf(const std::string& text) {
+  TFloat value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+TEST(Query, ForComparingFloatingPointValuesAreTheirBytesAndEveryOtherValueItsText) {
+  TestDatabase db("dac_compare");
+  CreateTypedTable(db.Connection());
+  TQuery query(db.Connection());
+  query.Open("SELECT * FROM t ORDER BY id", TQueryProtocol::Text);
+  const TRows text = ReadAll(query);
+  query.Open("SELECT * FROM t ORDER BY id", TQueryProtocol::Binary);
+  const TRows binary = ReadAll(query);
+  query.Open("SELECT * FROM t ORDER BY id", TQueryProtocol::Compare);
+  ASSERT_EQ(query.Protocol(), TQueryProtocol::Binary);
+  const TRows compare = ReadAll(query);
+  ASSERT_EQ(compare.size(), 5u);
+  for (size_t row = 0; row < compare.size(); ++row) {
+    for (int col = 0; col < query.FieldCount(); ++col) {
+      const TFieldDef& field = query.Fields()[col];
+      TCell expected = text[row][col];
+      if (expected && IsFloatColumn(field.MysqlType)) {
+        expected = BytesOf<float>(*binary[row][col]);  // the text protocol rounds a FLOAT
+      } else if (expected && IsFloatingColumn(field.MysqlType)) {
+        expected = BytesOf<double>(*expected);
+      }
+      EXPECT_EQ(compare[row][col], expected) << field.Name << " in row " << row + 1;
+    }
+  }
+}
+
+TEST(Query, SameValueAnswersAsComparingTheTextsWould) {
+  TestDatabase db("dac_same");
+  struct TCase {
+    const char* First;
+    const char* Second;
+    bool Same;
+  };
+  const TCase cases[] = {
+      {"CAST(-1 AS SIGNED)", "CAST(18446744073709551615 AS UNSIGNED)", false},  // the same bits
+      {"CAST(-1 AS SIGNED)", "-1", true},
+      {"5", "CAST(5 AS UNSIGNED)", true},
+      {"CAST(7 AS UNSIGNED)", "CAST(8 AS UNSIGNED)", false},
+      {"CAST('2024-02-29 12:00:00.5' AS DATETIME(3))",
+       "CAST('2024-02-29 12:00:00.5' AS DATETIME(3))", true},
+      {"CAST('2024-02-29 12:00:00.5' AS DATETIME(3))",
+       "CAST('2024-02-29 12:00:00.6' AS DATETIME(3))", false},
+      {"CAST('2024-02-29' AS DATE)", "CAST('2024-02-29 00:00:00' AS DATETIME)", false},
+      {"CAST('-00:00:01' AS TIME)", "CAST('00:00:01' AS TIME)", false},
+      {"CAST('838:59:59' AS TIME)", "CAST('838:59:59' AS TIME)", true},
+      {"1e0/3", "1e0/3", true},
+      {"0.1e0", "0.30000000000000004e0 - 0.2e0", false},
+      {"CAST(0.1 AS FLOAT)", "CAST(0.1 AS FLOAT)", true},
+      {"NULL", "NULL", true},
+      {"NULL", "0", false},
+      {"''", "NULL", false},
+      {"'a'", "'A'", false},
+      {"12.50", "12.5", false},
+  };
+  TQuery query(db.Connection());
+  for (const TCase& c : cases) {
+    for (const TQueryProtocol protocol : {TQueryProtocol::Compare, TQueryProtocol::Text}) {
+      query.Open(std::string("SELECT ") + c.First + ", " + c.Second, protocol);
+      ASSERT_TRUE(query.Next());
+      EXPECT_EQ(query.SameValue(0, query, 1), c.Same)
+          << c.First << " against " << c.Second
+          << (protocol == TQueryProtocol::Text ? " (text)" : "");
+      EXPECT_EQ(query.SameValue(1, query, 0), c.Same) << c.Second << " against " << c.First;
+    }
+  }
+}
+
 TEST(Query, AutoTakesTheTextProtocolUnlessTheResultHoldsAFloat) {
   TestDatabase db("dac_auto");
   TQuery query(db.Connection());
