@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 #include "base/text.h"
@@ -218,10 +219,30 @@ int CompareKeys(const std::vector<int>& order, const TRowStream& a, const TRowSt
   return 0;
 }
 
+/// How the ranges after the first are compared. By default the second range is merged row by
+/// row and timed against the first one's checksums, and the faster way goes on; the variable
+/// MYSQLFERROX_SYNC_COMPARE fixes the way: "checksums" (counts and checksums of every range,
+/// until most rows lie in differing ranges) or "rows" (every row merged).
+enum class TRangeWay { Timed, Checksums, Rows };
+
+TRangeWay RangeWayFromEnvironment() {
+  const char* value = std::getenv("MYSQLFERROX_SYNC_COMPARE");
+  const std::string way = value ? LowerCase(value) : "";
+  if (way == "checksums") return TRangeWay::Checksums;
+  if (way == "rows") return TRangeWay::Rows;
+  return TRangeWay::Timed;
+}
+
+std::chrono::steady_clock::duration TimeSince(std::chrono::steady_clock::time_point started) {
+  return std::chrono::steady_clock::now() - started;
+}
+
+long long Milliseconds(std::chrono::steady_clock::duration time) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+}
+
 long long MsSince(std::chrono::steady_clock::time_point started) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               started)
-      .count();
+  return Milliseconds(TimeSince(started));
 }
 
 std::string Seconds(long long ms) {
@@ -362,19 +383,40 @@ void TDiffSync::Compare() {
     std::string checksumNote;
     wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
   }
+  const TRangeWay way = RangeWayFromEnvironment();
+  bool timedMerge = way != TRangeWay::Timed;
+  bool mergeCheaper = way == TRangeWay::Rows;
+  std::string mergeTimes;
   while (!range.High.empty() && !wholeTablesEqual_) {
     TRange rest;
     rest.Low = range.High;
-    if (!mergeOrder_.empty() && DenseDifferences()) {
-      // Most rows so far lay in ranges that differed: checksums would only say so again.
-      const TMergeCount merged = MergeRows(rest, kRangeRows);
-      rangesCompared_ += merged.Ranges;
-      rangesDiffered_ += merged.Differing;
+    if (!mergeOrder_.empty() && (DenseDifferences() || mergeCheaper)) {
+      // Most rows so far lay in ranges that differed, so checksums would only say so again;
+      // or streaming the rows costs these servers and this link less than their checksums.
+      restNote_ = DenseDifferences() ? "the rest merged row by row, as most rows so far differed"
+                  : way == TRangeWay::Rows
+                      ? "the rest merged row by row (MYSQLFERROX_SYNC_COMPARE=rows)"
+                      : "the rest merged row by row, as a range's rows took " + mergeTimes +
+                            " for its checksums";
+      AddMerge(MergeRows(rest, kRangeRows));
       break;
     }
     range = rest;
     range.High = KeyAt(from_, rest, kRangeRows);
     range.HighInclusive = false;
+    if (!mergeOrder_.empty() && !timedMerge) {
+      // The second range is merged row by row and timed against the first range's checksums.
+      // Near the servers (loopback, a fast network) the merge costs them less than building
+      // every row's text for its checksum; far away the rows' bytes cost more.
+      timedMerge = true;
+      const auto started = std::chrono::steady_clock::now();
+      AddMerge(MergeRows(range, 0));
+      const auto mergeTime = TimeSince(started);
+      mergeCheaper = mergeTime < checksumTime_;
+      mergeTimes = std::to_string(Milliseconds(mergeTime)) + " ms against " +
+                   std::to_string(Milliseconds(checksumTime_)) + " ms";
+      continue;
+    }
     CompareTop(range);
   }
   compareMs_ = MsSince(started);
@@ -382,10 +424,19 @@ void TDiffSync::Compare() {
 
 void TDiffSync::CompareTop(const TRange& range) {
   ++rangesCompared_;
+  const auto started = std::chrono::steady_clock::now();
   const TComparison found = CompareRange(from_, to_, range);
+  checksumTime_ = TimeSince(started);
   if (found.Differs()) ++rangesDiffered_;
   Examine(range, found);
   rowsCompared_ += found.Source.Count;
+}
+
+void TDiffSync::AddMerge(const TMergeCount& merged) {
+  rangesCompared_ += merged.Ranges;
+  rangesDiffered_ += merged.Differing;
+  rowsCompared_ += merged.SourceRows;
+  rowsInDifferingRanges_ += merged.DifferingSourceRows;
 }
 
 bool TDiffSync::DenseDifferences() const {
@@ -509,7 +560,11 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
     }
     ++rowByRowRanges_;
     ++count.Ranges;
-    if (inserted + updated + targetOnly > 0) ++count.Differing;
+    count.SourceRows += sourceInPart;
+    if (inserted + updated + targetOnly > 0) {
+      ++count.Differing;
+      count.DifferingSourceRows += sourceInPart;
+    }
     targetOnly_.Rows += targetOnly;
     NoteRowFinds(part, toWrite, inserted, updated);
     toWrite.clear();
@@ -621,7 +676,7 @@ std::string TDiffSync::FoundText(bool compareOnly, bool deletes) const {
                      " key ranges compared, " + std::to_string(rangesDiffered_) + " differ (" +
                      (wholeTablesEqual_ ? "whole tables compared by CHECKSUM TABLE, " : "") +
                      std::to_string(rowByRowRanges_) + " small ranges compared row by row, " +
-                     Seconds(compareMs_) + "). ";
+                     (restNote_.empty() ? "" : restNote_ + ", ") + Seconds(compareMs_) + "). ";
   if (!Differs()) return text + "The tables are equal.";
   text += "Rows " + verb + "insert: " + std::to_string(inserts_.Rows) +
           KeysText(inserts_, from_.Key) + "; rows " + verb +

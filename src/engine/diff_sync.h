@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,10 +61,12 @@ class TDiffSync {
   std::string EndText(bool compareOnly, bool deletes, long long deleted) const;
 
  private:
-  /// Ranges compared row by row by one merge, and how many of them differed.
+  /// Ranges compared row by row by one merge, how many of them differed, and their source rows.
   struct TMergeCount {
     long long Ranges = 0;
     long long Differing = 0;
+    long long SourceRows = 0;
+    long long DifferingSourceRows = 0;
   };
 
   /// Compares a range of about kRangeRows source rows by its counts and checksums, then looks
@@ -76,6 +79,8 @@ class TDiffSync {
   /// rowsPerRange, the rows found are noted in ranges of that many source rows each (written
   /// whole where many of their rows differ), else as one range.
   TMergeCount MergeRows(const TRange& range, long long rowsPerRange);
+  /// Counts the ranges of a merge among those compared.
+  void AddMerge(const TMergeCount& merged);
   /// Notes the rows found in a range compared row by row.
   void NoteRowFinds(const TRange& range, std::vector<std::vector<std::string>>& toWrite,
                     long long inserted, long long updated);
@@ -106,6 +111,10 @@ class TDiffSync {
   long long rangesDiffered_ = 0;
   long long rowByRowRanges_ = 0;
   long long rowsCompared_ = 0;
+  /// Why the rest of the table was merged row by row in one pass; empty when it was not.
+  std::string restNote_;
+  /// How long the last range's counts and checksums took.
+  std::chrono::steady_clock::duration checksumTime_{};
   long long rowsInDifferingRanges_ = 0;
   long long compareMs_ = 0;
   TKeyFinds inserts_;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli_fixture.h"
@@ -102,10 +104,25 @@ struct SyncCase {
   bool Equal = true;
 };
 
-class SyncCases : public DiffSync, public ::testing::WithParamInterface<SyncCase> {};
+/// MYSQLFERROX_SYNC_COMPARE set for the life of the object: which way the ranges after the
+/// first are compared, so each case runs both ways whatever the timing would choose.
+class ScopedCompareWay {
+ public:
+  explicit ScopedCompareWay(const char* way) { setenv(kName, way, 1); }
+  ~ScopedCompareWay() { unsetenv(kName); }
+  ScopedCompareWay(const ScopedCompareWay&) = delete;
+  ScopedCompareWay& operator=(const ScopedCompareWay&) = delete;
+
+ private:
+  static constexpr const char* kName = "MYSQLFERROX_SYNC_COMPARE";
+};
+
+class SyncCases : public DiffSync,
+                  public ::testing::WithParamInterface<std::tuple<SyncCase, const char*>> {};
 
 TEST_P(SyncCases, WritesExactlyTheDifferingRowsAndIsVerified) {
-  const SyncCase& c = GetParam();
+  const SyncCase& c = std::get<0>(GetParam());
+  const ScopedCompareWay way(std::get<1>(GetParam()));
   std::string table = "t";
   if (std::string(c.Table) == "t") {
     CreateSourceTable("t", 25000);
@@ -189,8 +206,13 @@ const SyncCase kSyncCases[] = {
      "DELETE FROM k WHERE id % 1000 = 501", 65, 760, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SyncCases, ::testing::ValuesIn(kSyncCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SyncCases,
+                         ::testing::Combine(::testing::ValuesIn(kSyncCases),
+                                            ::testing::Values("checksums", "rows")),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).Name) + "_by_" +
+                                  std::get<1>(info.param);
+                         });
 
 TEST_F(DiffSync, CompareOnlyListsTheDifferencesChangesNothingAndExits1) {
   CreateSourceTable("t", 5000);
