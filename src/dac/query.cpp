@@ -457,14 +457,15 @@ std::string_view TQuery::Value(int column) const {
 bool TQuery::SameValue(int column, const TQuery& other, int otherColumn) const {
   CheckColumn(column);
   other.CheckColumn(otherColumn);
-  if (IsNull(column) || other.IsNull(otherColumn)) {
-    return IsNull(column) && other.IsNull(otherColumn);
-  }
   if (protocol_ == TQueryProtocol::Binary && other.protocol_ == TQueryProtocol::Binary) {
     const auto& a = binary_->Columns[column];
     const auto& b = other.binary_->Columns[otherColumn];
+    if (a.IsNull || b.IsNull) return a.IsNull && b.IsNull;
     const TFieldDef& fieldA = fields_[column];
     const TFieldDef& fieldB = other.fields_[otherColumn];
+    if (a.Binding == TBinding::Text && b.Binding == TBinding::Text) {
+      return a.Length == b.Length && std::memcmp(a.Buffer.data(), b.Buffer.data(), a.Length) == 0;
+    }
     if (a.Binding == TBinding::Integer && b.Binding == TBinding::Integer) {
       // The same bits are the same number unless one side reads them as negative.
       const bool negative =
@@ -479,6 +480,8 @@ bool TQuery::SameValue(int column, const TQuery& other, int otherColumn) const {
              x.minute == y.minute && x.second == y.second && x.second_part == y.second_part &&
              x.neg == y.neg;
     }
+  } else if (IsNull(column) || other.IsNull(otherColumn)) {
+    return IsNull(column) && other.IsNull(otherColumn);
   }
   return Value(column) == other.Value(otherColumn);
 }

@@ -368,12 +368,23 @@ void TDiffSync::Compare() {
     }
   }
   // Each range ends before the source's kRangeRows-th key from its start, looked up as the
-  // comparison gets there: where differences turn out dense, the rest of the table is merged
-  // row by row in one pass and no further key is looked up.
+  // comparison gets there. The first range is merged row by row and the second compared by
+  // its counts and checksums, both timed, and the faster way compares the rest: near the
+  // servers (loopback, a fast network) the merge costs them less than building every row's
+  // text for its checksum; far away the rows' bytes cost more. Where most rows so far lay in
+  // differing stretches, the rest is merged row by row in one pass.
+  const TRangeWay way = mergeOrder_.empty() ? TRangeWay::Checksums : RangeWayFromEnvironment();
+  std::chrono::steady_clock::duration mergeTime{};
   TRange range;
   range.High = KeyAt(from_, range, kRangeRows);
   range.HighInclusive = false;
-  CompareTop(range);
+  if (way == TRangeWay::Checksums) {
+    CompareTop(range);
+  } else {
+    const auto mergeStarted = std::chrono::steady_clock::now();
+    AddMerge(MergeRows(range, 0));
+    mergeTime = TimeSince(mergeStarted);
+  }
   if (!range.High.empty() && rangesDiffered_ == 0) {
     // Tables left unchanged since the last run are the common case. Once the first range is
     // equal, tables defined alike are compared whole by CHECKSUM TABLE, which reads the
@@ -383,41 +394,30 @@ void TDiffSync::Compare() {
     std::string checksumNote;
     wholeTablesEqual_ = ChecksumTablesMatch(from_, to_, plan_, whole, checksumNote);
   }
-  const TRangeWay way = RangeWayFromEnvironment();
-  bool timedMerge = way != TRangeWay::Timed;
-  bool mergeCheaper = way == TRangeWay::Rows;
-  std::string mergeTimes;
+  bool checksumsTimed = way != TRangeWay::Timed;
   while (!range.High.empty() && !wholeTablesEqual_) {
     TRange rest;
     rest.Low = range.High;
+    const bool mergeCheaper =
+        way == TRangeWay::Rows ||
+        (way == TRangeWay::Timed && checksumsTimed && mergeTime < checksumTime_);
     if (!mergeOrder_.empty() && (DenseDifferences() || mergeCheaper)) {
-      // Most rows so far lay in ranges that differed, so checksums would only say so again;
+      // Most rows so far lay in stretches that differed, so checksums would only say so again;
       // or streaming the rows costs these servers and this link less than their checksums.
       restNote_ = DenseDifferences() ? "the rest merged row by row, as most rows so far differed"
                   : way == TRangeWay::Rows
                       ? "the rest merged row by row (MYSQLFERROX_SYNC_COMPARE=rows)"
-                      : "the rest merged row by row, as a range's rows took " + mergeTimes +
-                            " for its checksums";
+                      : "the rest merged row by row, as a range took " +
+                            std::to_string(Milliseconds(mergeTime)) + " ms to merge and " +
+                            std::to_string(Milliseconds(checksumTime_)) + " ms to checksum";
       AddMerge(MergeRows(rest, kRangeRows));
       break;
     }
     range = rest;
     range.High = KeyAt(from_, rest, kRangeRows);
     range.HighInclusive = false;
-    if (!mergeOrder_.empty() && !timedMerge) {
-      // The second range is merged row by row and timed against the first range's checksums.
-      // Near the servers (loopback, a fast network) the merge costs them less than building
-      // every row's text for its checksum; far away the rows' bytes cost more.
-      timedMerge = true;
-      const auto started = std::chrono::steady_clock::now();
-      AddMerge(MergeRows(range, 0));
-      const auto mergeTime = TimeSince(started);
-      mergeCheaper = mergeTime < checksumTime_;
-      mergeTimes = std::to_string(Milliseconds(mergeTime)) + " ms against " +
-                   std::to_string(Milliseconds(checksumTime_)) + " ms";
-      continue;
-    }
     CompareTop(range);
+    checksumsTimed = true;
   }
   compareMs_ = MsSince(started);
 }
@@ -551,6 +551,15 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
   TMergeCount count;
   TRange part = range;  // the range under way: from part.Low to the next cut or range's end
   long long sourceInPart = 0;
+  // Source rows of the block of about kRowsByRow under way, and whether a row of it differs:
+  // how dense the differences are, at the size a halved range ends at.
+  long long blockRows = 0;
+  bool blockDiffers = false;
+  const auto endBlock = [&] {
+    if (blockDiffers) count.DifferingSourceRows += blockRows;
+    blockRows = 0;
+    blockDiffers = false;
+  };
   std::vector<std::vector<std::string>> toWrite;
   long long inserted = 0, updated = 0, targetOnly = 0;
   const auto endPart = [&](std::vector<std::string> cut) {
@@ -561,10 +570,7 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
     ++rowByRowRanges_;
     ++count.Ranges;
     count.SourceRows += sourceInPart;
-    if (inserted + updated + targetOnly > 0) {
-      ++count.Differing;
-      count.DifferingSourceRows += sourceInPart;
-    }
+    if (inserted + updated + targetOnly > 0) ++count.Differing;
     targetOnly_.Rows += targetOnly;
     NoteRowFinds(part, toWrite, inserted, updated);
     toWrite.clear();
@@ -592,13 +598,17 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
         (sourceInPart == rowsPerRange || toWrite.size() == kKeysPerRange)) {
       endPart(sourceRows.Literals(*from_.Connection));
     }
+    if (order <= 0 && blockRows == kRowsByRow) endBlock();
     if (order < 0) {
       ++inserted;
       noteWrite(inserts_);
       ++sourceInPart;
+      ++blockRows;
+      blockDiffers = true;
       sourceRows.Next();
     } else if (order > 0) {
       ++targetOnly;
+      blockDiffers = true;
       std::vector<std::string> key = targetRows.Literals(*to_.Connection);
       if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(key);
       targetOnly_.Keys.push_back(std::move(key));
@@ -607,13 +617,16 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
       if (!sourceRows.SameValues(targetRows)) {
         ++updated;
         noteWrite(updates_);
+        blockDiffers = true;
       }
       ++sourceInPart;
+      ++blockRows;
       sourceRows.Next();
       targetRows.Next();
     }
   }
   endPart({});
+  endBlock();
   return count;
 }
 

@@ -22,16 +22,17 @@ struct TKeyFinds {
   std::vector<TRange> Ranges;
 };
 
-/// Compares a table source with its target table by key ranges, on both servers with the same
-/// SQL as verify (counts and sums of a CRC32 per row), and makes the item write only what
-/// differs. Each range ends before the source's 10,000th key from its start, looked up as the
-/// comparison gets there. A range whose count or checksum differs is compared row by row: both
-/// servers stream key and compared values in key order at the same time and the client merges
-/// the two streams. Where differences look sparse a large differing range is halved first,
-/// down to about 1,000 rows; once most rows so far lay in differing ranges, the rest of the
-/// table is merged row by row in one pass, without checksums. Source rows missing from the
-/// target or different there are then read once more, by their keys, and written; target rows
-/// the source lacks are deleted when the item replaces.
+/// Compares a table source with its target table by key ranges and makes the item write only
+/// what differs. Each range ends before the source's 10,000th key from its start, looked up as
+/// the comparison gets there. A range is compared either row by row (both servers stream key and
+/// compared values in key order at the same time and the client merges the two streams) or by
+/// its counts and checksums on both servers, with the same SQL as verify (counts and sums of a
+/// CRC32 per row); a range whose count or checksum differs is halved down to about 1,000 rows,
+/// which are then compared row by row. The first range is merged, the second checksummed, and
+/// the faster way goes on; once most rows so far lay in differing stretches, the rest of the
+/// table is merged row by row in one pass. Source rows missing from the target or different
+/// there are then read once more, by their keys, and written; target rows the source lacks are
+/// deleted when the item replaces.
 ///
 /// The source is read in one snapshot (a consistent-snapshot transaction on its connection from
 /// the first comparison until the object goes), so the rows written are the rows compared.
@@ -61,7 +62,8 @@ class TDiffSync {
   std::string EndText(bool compareOnly, bool deletes, long long deleted) const;
 
  private:
-  /// Ranges compared row by row by one merge, how many of them differed, and their source rows.
+  /// Ranges compared row by row by one merge, how many of them differed, their source rows and
+  /// the source rows of blocks of about 1,000 (the size halving stops at) in which a row differed.
   struct TMergeCount {
     long long Ranges = 0;
     long long Differing = 0;
