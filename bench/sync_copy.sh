@@ -4,6 +4,8 @@
 # of the equal tables; then a sync after 0.1% of the rows changed, spread over the table (a
 # third updated in the source, a third deleted from the source, a third deleted from the target
 # so the source's rows are missing there). After each sync compare=1 must find the tables equal.
+# Then 20 rows are changed, one every 50,000, and compare=1 times the comparison of these sparse
+# changes twice: the way the program picks, and by checksums (MYSQLFERROX_SYNC_COMPARE).
 #
 #   bench/sync_copy.sh [ROWS]        (default 1000000)
 #   FERROX_BENCH_ROUNDS=n            rounds, the medians count (3)
@@ -41,7 +43,7 @@ echo "generating $rows wide rows ..."
 generate_wide_table "$rows"
 run_ours "$session"
 
-full=() equal=() changed=()
+full=() equal=() changed=() sparse=() sparse_checksums=()
 every=3000
 for round in $(seq 1 "$rounds"); do
   run_ours "$session"
@@ -66,6 +68,18 @@ for round in $(seq 1 "$rounds"); do
   printf 'round %d: sync after 0.1%% changed %.2f s, peak %d KB\n  %s\n' "$round" "$ours_seconds" \
     "$ours_peak_kb" "$(end_line)"
   check_equal
+  # 20 rows, one every 50,000: compared (not written) the program's way and by checksums.
+  sql -e "UPDATE bench_src.w SET amount = amount + 1 WHERE id % 50000 = $offset"
+  ours_differ_ok=1 run_ours "$session" compare=1
+  sparse+=("$ours_seconds")
+  sparse_line=$(grep -E 'key ranges compared' "$work/copy.log" | grep -v Elapsed | tail -1 |
+    grep -oE '\([0-9]+ small ranges[^)]*\)')
+  MYSQLFERROX_SYNC_COMPARE=checksums ours_differ_ok=1 run_ours "$session" compare=1
+  sparse_checksums+=("$ours_seconds")
+  printf 'round %d: compare after 20 rows changed %.2f s, by checksums %.2f s\n  %s\n' "$round" \
+    "${sparse[-1]}" "$ours_seconds" "$sparse_line"
+  run_ours "$session" diff=1
+  check_equal
 done
 full=$(printf '%s\n' "${full[@]}" | median)
 equal_median=$(printf '%s\n' "${equal[@]}" | median)
@@ -77,4 +91,6 @@ printf '  sync, 0.1%% changed       %8.2f s   %.1fx faster (target >= 5x)\n' "$c
   "$(calc "$full / $changed_median")"
 printf '  sync, equal tables       %8.2f s   %.1f%% of the full copy (target < 25%%)\n' \
   "$equal_median" "$(calc "100 * $equal_median / $full")"
+printf '  compare, 20 rows changed %8.2f s   (by checksums %.2f s)\n' \
+  "$(printf '%s\n' "${sparse[@]}" | median)" "$(printf '%s\n' "${sparse_checksums[@]}" | median)"
 printf '  peak memory of the syncs %8d KB  (target < 65536 KB; full copy %d KB)\n' "$peak_kb" "$full_kb"

@@ -40,14 +40,16 @@ table_session() {
 }
 
 # run_ours SESSION [PARAMETER...]: runs the program on the session as a batch file does; sets
-# ours_seconds and ours_peak_kb (maximum resident set size). A failed copy ends the benchmark.
+# ours_seconds and ours_peak_kb (maximum resident set size). A failed copy ends the benchmark;
+# with ours_differ_ok=1 exit status 1 (a comparison that found differences) is not a failure.
 run_ours() {
-  local session=$1 start
+  local session=$1 start status=0
   shift
   rm -f "$work/copy.log"
   start=$(now)
-  if ! HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" /usr/bin/time -v -o "$work/time.txt" \
-    "$program" "session=$session" "logfile=$work/copy.log" "$@"; then
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" /usr/bin/time -v -o "$work/time.txt" \
+    "$program" "session=$session" "logfile=$work/copy.log" "$@" || status=$?
+  if [ "$status" != 0 ] && ! { [ "$status" = 1 ] && [ "${ours_differ_ok:-0}" = 1 ]; }; then
     echo "the copy failed:" >&2
     cat "$work/copy.log" >&2
     exit 1
