@@ -26,11 +26,11 @@ constexpr long long kRangeRows = 10000;
 constexpr long long kRowsByRow = 1000;
 /// How the client orders a key column's values, as the server's ORDER BY of the key does.
 enum TKeyOrderKind : int { kNoOrder = 0, kByNumber = 1, kByBytes = 2 };
-/// Rows to write in one small range above which the whole range is read again rather than
-/// each key, so the keys kept in memory stay few.
-constexpr std::size_t kKeysPerRange = 250;
-/// Keys to write one by one in all; past them small ranges are written whole, so the statement
-/// that reads them stays small.
+/// Rows of one kind in a row (to write, or to delete from the target) above which they go by
+/// the key range they span rather than key by key, so the keys kept in memory stay few.
+constexpr std::size_t kKeysPerRun = 250;
+/// Keys to write one by one in all; past them the ranges compared are written whole, so the
+/// statement that reads them stays small.
 constexpr std::size_t kMaxWriteKeys = 20000;
 /// Keys per DELETE statement.
 constexpr std::size_t kKeysPerDelete = 500;
@@ -218,6 +218,52 @@ int CompareKeys(const std::vector<int>& order, const TRowStream& a, const TRowSt
   }
   return 0;
 }
+
+/// Keys of rows of one kind that follow one another in key order (source rows to write,
+/// target rows to delete): noted one by one until more than kKeysPerRun follow one another;
+/// such a run goes as the key range it spans, and none of its keys stays in memory.
+class TKeyRun {
+ public:
+  TKeyRun(std::vector<std::vector<std::string>>& keys, std::vector<TRange>& ranges)
+      : keys_(keys), ranges_(ranges) {}
+  /// Notes the next row of the run; key gives its key as literals, asked only while needed.
+  template <class TKeyOf>
+  void Add(TKeyOf key) {
+    if (rows_ == 0) {
+      run_.Low = key();
+      pending_.push_back(run_.Low);
+    } else if (rows_ < kKeysPerRun) {
+      pending_.push_back(key());
+    } else if (rows_ == kKeysPerRun) {
+      pending_.clear();
+    }
+    ++rows_;
+  }
+  /// Ends the run before the row whose key high gives (empty: at the end of the range compared,
+  /// whose bound and inclusiveness are given).
+  template <class TKeyOf>
+  void End(TKeyOf high, const TRange& compared) {
+    if (rows_ > kKeysPerRun) {
+      run_.High = high();
+      run_.HighInclusive = false;
+      if (run_.High.empty()) {
+        run_.High = compared.High;
+        run_.HighInclusive = compared.HighInclusive;
+      }
+      ranges_.push_back(run_);
+    }
+    for (auto& key : pending_) keys_.push_back(std::move(key));
+    pending_.clear();
+    rows_ = 0;
+  }
+
+ private:
+  std::vector<std::vector<std::string>>& keys_;
+  std::vector<TRange>& ranges_;
+  TRange run_;
+  std::vector<std::vector<std::string>> pending_;
+  std::size_t rows_ = 0;
+};
 
 /// How the ranges after the first are compared. By default the second range is merged row by
 /// row and timed against the first one's checksums, and the faster way goes on; the variable
@@ -531,8 +577,8 @@ bool TDiffSync::CompareRows(const TRange& range) {
 }
 
 TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsPerRange) {
-  // Both servers stream at once; only the keys of differing rows stay, and past
-  // kKeysPerRange of them in a range only their count, as the range is then written whole.
+  // Both servers stream at once; only the keys of differing rows stay, and of long runs of
+  // them only the range they span.
   auto source =
       std::make_unique<TRowStream>(from_, plan_, true, range, longDigest_, TQueryProtocol::Compare);
   auto target =
@@ -548,9 +594,13 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
   }
   TRowStream& sourceRows = *source;
   TRowStream& targetRows = *target;
+  const auto sourceKey = [&] { return sourceRows.Literals(*from_.Connection); };
+  const auto targetKey = [&] { return targetRows.Literals(*to_.Connection); };
+  const auto noKey = [] { return std::vector<std::string>(); };
   TMergeCount count;
   TRange part = range;  // the range under way: from part.Low to the next cut or range's end
   long long sourceInPart = 0;
+  long long inserted = 0, updated = 0, targetOnly = 0;
   // Source rows of the block of about kRowsByRow under way, and whether a row of it differs:
   // how dense the differences are, at the size a halved range ends at.
   long long blockRows = 0;
@@ -560,13 +610,16 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
     blockRows = 0;
     blockDiffers = false;
   };
+  // Source rows to write (missing or different in the target) and target rows the source
+  // lacks, each run of them ended by the first row that breaks it: an equal source row ends a
+  // run to write, any source row a run to delete.
   std::vector<std::vector<std::string>> toWrite;
-  long long inserted = 0, updated = 0, targetOnly = 0;
+  TKeyRun writeRun(toWrite, writeRanges_);
+  TKeyRun deleteRun(targetOnly_.Keys, targetOnly_.Ranges);
+  // Ends the range under way before that key (empty: at the end of the range compared).
   const auto endPart = [&](std::vector<std::string> cut) {
-    if (!cut.empty()) {
-      part.High = cut;
-      part.HighInclusive = false;
-    }
+    part.High = cut.empty() ? range.High : cut;
+    part.HighInclusive = cut.empty() ? range.HighInclusive : false;
     ++rowByRowRanges_;
     ++count.Ranges;
     count.SourceRows += sourceInPart;
@@ -577,54 +630,48 @@ TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsP
     inserted = updated = targetOnly = sourceInPart = 0;
     part.Low = std::move(cut);
     part.LowInclusive = true;
-    part.High = range.High;
-    part.HighInclusive = range.HighInclusive;
   };
   const auto noteWrite = [&](TKeyFinds& finds) {
-    if (toWrite.size() <= kKeysPerRange || finds.Shown.size() < kKeysShown) {
-      std::vector<std::string> key = sourceRows.Literals(*from_.Connection);
-      if (finds.Shown.size() < kKeysShown) finds.Shown.push_back(key);
-      if (toWrite.size() <= kKeysPerRange) toWrite.push_back(std::move(key));
-    }
+    if (finds.Shown.size() < kKeysShown) finds.Shown.push_back(sourceKey());
+    writeRun.Add(sourceKey);
+    blockDiffers = true;
   };
   while (sourceRows.More() || targetRows.More()) {
     const int order = !targetRows.More()   ? -1
                       : !sourceRows.More() ? 1
                                            : CompareKeys(mergeOrder_, sourceRows, targetRows);
-    // A new range starts at the source row that follows rowsPerRange of them, or kKeysPerRange
-    // rows to write, once every target row before it is in the range that ends: so no range
-    // here is written whole, rewriting its equal rows too.
-    if (order <= 0 && rowsPerRange > 0 &&
-        (sourceInPart == rowsPerRange || toWrite.size() == kKeysPerRange)) {
-      endPart(sourceRows.Literals(*from_.Connection));
+    if (order > 0) {
+      ++targetOnly;
+      blockDiffers = true;
+      if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(targetKey());
+      deleteRun.Add(targetKey);
+      targetRows.Next();
+      continue;
     }
-    if (order <= 0 && blockRows == kRowsByRow) endBlock();
+    // A new range starts at the source row that follows rowsPerRange of them, once every
+    // target row before it is in the range that ends.
+    if (rowsPerRange > 0 && sourceInPart == rowsPerRange) {
+      writeRun.End(sourceKey, range);
+      endPart(sourceKey());
+    }
+    if (blockRows == static_cast<long long>(kRowsByRow)) endBlock();
+    deleteRun.End(sourceKey, range);
+    ++sourceInPart;
+    ++blockRows;
     if (order < 0) {
       ++inserted;
       noteWrite(inserts_);
-      ++sourceInPart;
-      ++blockRows;
-      blockDiffers = true;
-      sourceRows.Next();
-    } else if (order > 0) {
-      ++targetOnly;
-      blockDiffers = true;
-      std::vector<std::string> key = targetRows.Literals(*to_.Connection);
-      if (targetOnly_.Shown.size() < kKeysShown) targetOnly_.Shown.push_back(key);
-      targetOnly_.Keys.push_back(std::move(key));
-      targetRows.Next();
+    } else if (!sourceRows.SameValues(targetRows)) {
+      ++updated;
+      noteWrite(updates_);
     } else {
-      if (!sourceRows.SameValues(targetRows)) {
-        ++updated;
-        noteWrite(updates_);
-        blockDiffers = true;
-      }
-      ++sourceInPart;
-      ++blockRows;
-      sourceRows.Next();
-      targetRows.Next();
+      writeRun.End(sourceKey, range);
     }
+    sourceRows.Next();
+    if (order == 0) targetRows.Next();
   }
+  writeRun.End(noKey, range);
+  deleteRun.End(noKey, range);
   endPart({});
   endBlock();
   return count;
@@ -634,7 +681,7 @@ void TDiffSync::NoteRowFinds(const TRange& range, std::vector<std::vector<std::s
                              long long inserted, long long updated) {
   inserts_.Rows += inserted;
   updates_.Rows += updated;
-  if (toWrite.size() > kKeysPerRange || writeKeys_.size() + toWrite.size() > kMaxWriteKeys) {
+  if (writeKeys_.size() + toWrite.size() > kMaxWriteKeys) {
     writeRanges_.push_back(range);
   } else {
     for (auto& key : toWrite) writeKeys_.push_back(std::move(key));

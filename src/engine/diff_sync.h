@@ -121,7 +121,8 @@ class TDiffSync {
   long long compareMs_ = 0;
   TKeyFinds inserts_;
   TKeyFinds updates_;
-  /// Source rows written by whole ranges: a small range where most rows differ.
+  /// Source rows written by whole ranges: runs of more than 250 differing rows one after
+  /// another, and ranges whose keys would have been too many to hold.
   std::vector<TRange> writeRanges_;
   /// Source rows written one by one: the keys of rows missing or different in the target.
   std::vector<std::vector<std::string>> writeKeys_;

@@ -170,19 +170,22 @@ TColumnCompare ByValue(const std::string& source, const TFieldDef& from, const s
                    std::string("a ") + ClassName(a) + " value in a " + ClassName(b) + " column");
 }
 
+/// " FROM INFORMATION_SCHEMA.COLUMNS WHERE ...": the rows that describe the side's table columns.
+std::string ColumnsOfTable(const TSide& side) {
+  TConnection& connection = *side.Connection;
+  return " FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
+         connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) + "' AND TABLE_NAME = '" +
+         connection.EscapeString(side.Table) + "'";
+}
+
 /// The character set each of the side's columns stores its text in, in the side's column
 /// order; empty for a query's columns and columns without text.
 std::vector<std::string> StoredCharsets(const TSide& side) {
   std::vector<std::string> charsets(side.Columns.size());
   if (side.Table.empty()) return charsets;
-  TConnection& connection = *side.Connection;
-  TQuery query(connection);
-  query.Open(
-      "SELECT COLUMN_NAME, IFNULL(CHARACTER_SET_NAME, '') FROM "
-      "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
-          connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) +
-          "' AND TABLE_NAME = '" + connection.EscapeString(side.Table) + "'",
-      TQueryProtocol::Text);
+  TQuery query(*side.Connection);
+  query.Open("SELECT COLUMN_NAME, IFNULL(CHARACTER_SET_NAME, '')" + ColumnsOfTable(side),
+             TQueryProtocol::Text);
   while (query.Next()) {
     for (std::size_t i = 0; i < side.Columns.size(); ++i) {
       if (SameText(side.Columns[i], std::string(query.Value(0))))
@@ -247,14 +250,11 @@ std::string KeyMatch(const TSide& side, const std::vector<TColumnCompare>& plan,
 /// A table's column definitions in order, one text each: name, type, character set,
 /// collation and nullability, which decide how CHECKSUM TABLE reads a row.
 std::vector<std::string> ColumnDefinitions(const TSide& side) {
-  TConnection& connection = *side.Connection;
-  TQuery query(connection);
+  TQuery query(*side.Connection);
   query.Open(
       "SELECT COLUMN_NAME, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), IFNULL(COLLATION_NAME, "
-      "''), IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = '" +
-          connection.EscapeString(connection.SchemaOrCurrent(side.Schema)) +
-          "' AND TABLE_NAME = '" + connection.EscapeString(side.Table) +
-          "' ORDER BY ORDINAL_POSITION",
+      "''), IS_NULLABLE" +
+          ColumnsOfTable(side) + " ORDER BY ORDINAL_POSITION",
       TQueryProtocol::Text);
   std::vector<std::string> definitions;
   while (query.Next()) {

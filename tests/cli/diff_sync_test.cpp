@@ -184,6 +184,10 @@ const SyncCase kSyncCases[] = {
      "UPDATE t SET amount = amount + 1 WHERE id IN (1, 25000)", 0, 2, 0},
     {"TargetRowsGoneAndAddedAtTheEnds", "t", "", "Replace", "",
      "DELETE FROM t WHERE id IN (1, 2, 25000)", 3, 0, 0},
+    // Whole stretches missing on one side go by their bounds, not key by key.
+    {"AnEmptyTargetIsFilled", "t", "", "Replace", "", "DELETE FROM t", 25000, 0, 0},
+    {"ALongStretchGoneFromTheSourceIsDeleted", "t", "", "Replace",
+     "DELETE FROM t WHERE id > 4000 AND id <= 24000", "", 0, 0, 20000},
     {"TargetOnlyRowsAreDeletedByReplace", "t", "", "Replace", "",
      "INSERT INTO t (id, name) VALUES (12345678, 'extra'), (-5, 'extra')", 0, 0, 2},
     {"UpsertKeepsTargetOnlyRows", "t", "", "Upsert", "UPDATE t SET note = 'u' WHERE id = 20000",
