@@ -73,8 +73,8 @@ TBinding BindingOf(const TFieldDef& field, bool comparing) {
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONG:
     case MYSQL_TYPE_LONGLONG:
-      // ZEROFILL's padding is the text protocol's to write.
-      return comparing && (field.Flags & ZEROFILL_FLAG) == 0 ? TBinding::Integer : TBinding::Text;
+      // Written without ZEROFILL's padding, so a padded and a plain column compare by value.
+      return comparing ? TBinding::Integer : TBinding::Text;
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP:

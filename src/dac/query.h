@@ -40,8 +40,8 @@ struct TFieldDef {
 /// zero padding a FLOAT(M,D) or ZEROFILL column shows in the text protocol.
 /// Compare goes by the binary protocol and gives each FLOAT and DOUBLE value as its IEEE bytes
 /// (4 or 8, the machine's order) instead of text: equal values give equal bytes and neither end
-/// spends time writing their digits; every other value reads as in Binary. For comparing
-/// values, not for showing or writing them.
+/// spends time writing their digits; integers read without ZEROFILL's padding; every other
+/// value reads as in Binary. For comparing values, not for showing or writing them.
 enum class TQueryProtocol { Auto, Text, Binary, Compare };
 
 /// Frees a result set handle (reading and dropping the rows not fetched yet).

@@ -289,6 +289,8 @@ TEST(Query, ForComparingFloatingPointValuesAreTheirBytesAndEveryOtherValueItsTex
         expected = BytesOf<float>(*binary[row][col]);  // the text protocol rounds a FLOAT
       } else if (expected && IsFloatingColumn(field.MysqlType)) {
         expected = BytesOf<double>(*expected);
+      } else if (expected && field.Name == "c_zerofill") {
+        expected = std::to_string(std::stoull(*expected));  // no padding
       }
       EXPECT_EQ(compare[row][col], expected) << field.Name << " in row " << row + 1;
     }
@@ -324,6 +326,12 @@ TEST(Query, SameValueAnswersAsComparingTheTextsWould) {
       {"12.50", "12.5", false},
   };
   TQuery query(db.Connection());
+  // A ZEROFILL column against a plain one: the same numbers, whatever the padding.
+  db.Connection().ExecSQL("CREATE TABLE z (padded INT(6) ZEROFILL, plain INT UNSIGNED)");
+  db.Connection().ExecSQL("INSERT INTO z VALUES (42, 42)");
+  query.Open("SELECT padded, plain FROM z", TQueryProtocol::Compare);
+  ASSERT_TRUE(query.Next());
+  EXPECT_TRUE(query.SameValue(0, query, 1)) << query.Value(0) << " against " << query.Value(1);
   for (const TCase& c : cases) {
     for (const TQueryProtocol protocol : {TQueryProtocol::Compare, TQueryProtocol::Text}) {
       query.Open(std::string("SELECT ") + c.First + ", " + c.Second, protocol);
