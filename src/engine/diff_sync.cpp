@@ -265,10 +265,10 @@ class TKeyRun {
   std::size_t rows_ = 0;
 };
 
-/// How the ranges after the first are compared. By default the second range is merged row by
-/// row and timed against the first one's checksums, and the faster way goes on; the variable
-/// MYSQLFERROX_SYNC_COMPARE fixes the way: "checksums" (counts and checksums of every range,
-/// until most rows lie in differing ranges) or "rows" (every row merged).
+/// How the ranges are compared. By default the first range is merged row by row and the second
+/// checksummed, both timed, and the faster way goes on; the variable MYSQLFERROX_SYNC_COMPARE
+/// fixes the way: "checksums" (counts and checksums of every range, until most rows lie in
+/// differing ranges) or "rows" (every row merged).
 enum class TRangeWay { Timed, Checksums, Rows };
 
 TRangeWay RangeWayFromEnvironment() {
@@ -421,11 +421,12 @@ void TDiffSync::Compare() {
   // differing stretches, the rest is merged row by row in one pass.
   const TRangeWay way = mergeOrder_.empty() ? TRangeWay::Checksums : RangeWayFromEnvironment();
   std::chrono::steady_clock::duration mergeTime{};
+  std::chrono::steady_clock::duration checksumTime{};
   TRange range;
   range.High = KeyAt(from_, range, kRangeRows);
   range.HighInclusive = false;
   if (way == TRangeWay::Checksums) {
-    CompareTop(range);
+    checksumTime = CompareTop(range);
   } else {
     const auto mergeStarted = std::chrono::steady_clock::now();
     AddMerge(MergeRows(range, 0));
@@ -446,7 +447,7 @@ void TDiffSync::Compare() {
     rest.Low = range.High;
     const bool mergeCheaper =
         way == TRangeWay::Rows ||
-        (way == TRangeWay::Timed && checksumsTimed && mergeTime < checksumTime_);
+        (way == TRangeWay::Timed && checksumsTimed && mergeTime < checksumTime);
     if (!mergeOrder_.empty() && (DenseDifferences() || mergeCheaper)) {
       // Most rows so far lay in stretches that differed, so checksums would only say so again;
       // or streaming the rows costs these servers and this link less than their checksums.
@@ -455,27 +456,28 @@ void TDiffSync::Compare() {
                       ? "the rest merged row by row (MYSQLFERROX_SYNC_COMPARE=rows)"
                       : "the rest merged row by row, as a range took " +
                             std::to_string(Milliseconds(mergeTime)) + " ms to merge and " +
-                            std::to_string(Milliseconds(checksumTime_)) + " ms to checksum";
+                            std::to_string(Milliseconds(checksumTime)) + " ms to checksum";
       AddMerge(MergeRows(rest, kRangeRows));
       break;
     }
     range = rest;
     range.High = KeyAt(from_, rest, kRangeRows);
     range.HighInclusive = false;
-    CompareTop(range);
+    checksumTime = CompareTop(range);
     checksumsTimed = true;
   }
   compareMs_ = MsSince(started);
 }
 
-void TDiffSync::CompareTop(const TRange& range) {
+std::chrono::steady_clock::duration TDiffSync::CompareTop(const TRange& range) {
   ++rangesCompared_;
   const auto started = std::chrono::steady_clock::now();
   const TComparison found = CompareRange(from_, to_, range);
-  checksumTime_ = TimeSince(started);
+  const auto checksumTime = TimeSince(started);
   if (found.Differs()) ++rangesDiffered_;
   Examine(range, found);
   rowsCompared_ += found.Source.Count;
+  return checksumTime;
 }
 
 void TDiffSync::AddMerge(const TMergeCount& merged) {
@@ -579,19 +581,16 @@ bool TDiffSync::CompareRows(const TRange& range) {
 TDiffSync::TMergeCount TDiffSync::MergeRows(const TRange& range, long long rowsPerRange) {
   // Both servers stream at once; only the keys of differing rows stay, and of long runs of
   // them only the range they span.
-  auto source =
-      std::make_unique<TRowStream>(from_, plan_, true, range, longDigest_, TQueryProtocol::Compare);
-  auto target =
-      std::make_unique<TRowStream>(to_, plan_, false, range, longDigest_, TQueryProtocol::Compare);
-  if (source->Protocol() != target->Protocol()) {
-    // Values by two protocols are not alike: both sides then send text.
-    source.reset();
+  std::unique_ptr<TRowStream> source, target;
+  const auto openStreams = [&](TQueryProtocol protocol) {
+    source.reset();  // each connection runs one query at a time
     target.reset();
-    source =
-        std::make_unique<TRowStream>(from_, plan_, true, range, longDigest_, TQueryProtocol::Text);
-    target =
-        std::make_unique<TRowStream>(to_, plan_, false, range, longDigest_, TQueryProtocol::Text);
-  }
+    source = std::make_unique<TRowStream>(from_, plan_, true, range, longDigest_, protocol);
+    target = std::make_unique<TRowStream>(to_, plan_, false, range, longDigest_, protocol);
+  };
+  openStreams(TQueryProtocol::Compare);
+  // Values by two protocols are not alike: where one server sent text, both send text.
+  if (source->Protocol() != target->Protocol()) openStreams(TQueryProtocol::Text);
   TRowStream& sourceRows = *source;
   TRowStream& targetRows = *target;
   const auto sourceKey = [&] { return sourceRows.Literals(*from_.Connection); };

@@ -72,14 +72,14 @@ class TDiffSync {
   };
 
   /// Compares a range of about kRangeRows source rows by its counts and checksums, then looks
-  /// into it where they differ.
-  void CompareTop(const TRange& range);
+  /// into it where they differ; how long the counts and checksums took.
+  std::chrono::steady_clock::duration CompareTop(const TRange& range);
   void Examine(const TRange& range, const TComparison& found);
   /// Compares a range row by row; whether any row differs.
   bool CompareRows(const TRange& range);
   /// Compares a range row by row by merging both servers' streams in key order; with
-  /// rowsPerRange, the rows found are noted in ranges of that many source rows each (written
-  /// whole where many of their rows differ), else as one range.
+  /// rowsPerRange, the rows found are noted in ranges of that many source rows each, else as
+  /// one range.
   TMergeCount MergeRows(const TRange& range, long long rowsPerRange);
   /// Counts the ranges of a merge among those compared.
   void AddMerge(const TMergeCount& merged);
@@ -113,11 +113,9 @@ class TDiffSync {
   long long rangesDiffered_ = 0;
   long long rowByRowRanges_ = 0;
   long long rowsCompared_ = 0;
+  long long rowsInDifferingRanges_ = 0;
   /// Why the rest of the table was merged row by row in one pass; empty when it was not.
   std::string restNote_;
-  /// How long the last range's counts and checksums took.
-  std::chrono::steady_clock::duration checksumTime_{};
-  long long rowsInDifferingRanges_ = 0;
   long long compareMs_ = 0;
   TKeyFinds inserts_;
   TKeyFinds updates_;

@@ -188,8 +188,9 @@ std::vector<std::string> StoredCharsets(const TSide& side) {
              TQueryProtocol::Text);
   while (query.Next()) {
     for (std::size_t i = 0; i < side.Columns.size(); ++i) {
-      if (SameText(side.Columns[i], std::string(query.Value(0))))
+      if (SameText(side.Columns[i], std::string(query.Value(0)))) {
         charsets[i] = std::string(query.Value(1));
+      }
     }
   }
   query.Close();
