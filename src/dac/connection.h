@@ -163,6 +163,7 @@ class TConnection {
  private:
   friend class TQuery;
   friend class TPreparedStatement;
+  friend class TArrayStatement;
 
   st_mysql* Handle() const;
   /// The session's handle with the settings applied, not yet connected.

@@ -8,14 +8,11 @@
 #include "dac/database_error.h"
 
 namespace ferrox {
-namespace {
 
-EDatabaseError StatementError(MYSQL_STMT* statement) {
+EDatabaseError StatementError(st_mysql_stmt* statement) {
   return EDatabaseError(mysql_stmt_error(statement), mysql_stmt_errno(statement),
                         mysql_stmt_sqlstate(statement));
 }
-
-}  // namespace
 
 void TStatementCloser::operator()(st_mysql_stmt* statement) const { mysql_stmt_close(statement); }
 

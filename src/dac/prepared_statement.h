@@ -11,6 +11,10 @@ struct st_mysql_stmt;
 namespace ferrox {
 
 class TConnection;
+class EDatabaseError;
+
+/// The statement handle's error state as an exception.
+EDatabaseError StatementError(st_mysql_stmt* statement);
 
 /// Closes a statement handle.
 struct TStatementCloser {

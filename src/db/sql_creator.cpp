@@ -624,6 +624,31 @@ void TSqlCreator::AppendLoadField(std::string& out, int position, std::string_vi
   AppendLoadEscaped(out, literal.Text);
 }
 
+bool TSqlCreator::AppendBoundValue(std::string& out, int position, std::string_view value) {
+  const TLiteral literal = LiteralOf(position, value);
+  switch (literal.Kind) {
+    case TLiteral::TKind::WholeNull:
+    case TLiteral::TKind::Null:
+      return false;
+    case TLiteral::TKind::Hex:
+      out += DecodeHex(literal.Text);
+      return true;
+    case TLiteral::TKind::Bare:
+    case TLiteral::TKind::Quoted:
+      out += literal.Text;
+      return true;
+  }
+  return false;
+}
+
+std::string TSqlCreator::BoundValueText(int position) const {
+  const TSqlColumn& column = Column(position);
+  if (column.ParamAt == std::string::npos) return "";
+  std::string text = column.ValueText;
+  text.replace(column.ParamAt, column.ParamName.size() + 1, "?");
+  return text;
+}
+
 bool TSqlCreator::LoadColumnTarget(int position, const std::string& variable, std::string& target,
                                    std::string& assignment) const {
   const TSqlColumn& column = Column(position);

@@ -115,6 +115,13 @@ class TSqlCreator : public TObject {
   /// line feed, backslash escapes, \N for NULL): the same value AppendRenderedValue gives, as
   /// text that LoadColumnTarget's column or variable reads.
   void AppendLoadField(std::string& out, int position, std::string_view value);
+  /// Appends the value as a bound parameter of the column's value expression takes it: the
+  /// same value AppendRenderedValue gives, as its bytes (a bytes column's hexadecimal input
+  /// decoded). False, with nothing appended, when the parameter is NULL.
+  bool AppendBoundValue(std::string& out, int position, std::string_view value);
+  /// The column's value expression with "?" in place of its parameter (for a statement whose
+  /// values are bound); empty when the expression takes no value.
+  std::string BoundValueText(int position) const;
   /// Where LOAD DATA puts the column's field: the column itself, or the variable with an
   /// assignment for the SET clause that applies the column's value expression (a text-to-date
   /// call; unhex for bytes). False when a LOAD DATA cannot give the column its value.

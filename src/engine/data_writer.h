@@ -12,14 +12,25 @@ class TTableStruct;
 class TRejectedRowHandler;
 
 /// How a database writer sends rows.
+/// How chunks of rows travel where the target stores them in bulk.
+enum class TBulkWay {
+  /// One INSERT bound to arrays of values a chunk where the server runs such a statement
+  /// (MariaDB), else LOAD DATA LOCAL.
+  Arrays,
+  /// LOAD DATA LOCAL.
+  LoadData,
+};
+
 struct TWriteSettings {
   /// Connections to the target the rows are written on (1: the logon's own).
   int Threads = 1;
-  /// LOAD DATA LOCAL where it stores exactly what INSERTs would.
+  /// Rows go in bulk (one statement a chunk whose warnings are read) where that stores exactly
+  /// what INSERTs would.
   bool Bulk = true;
   /// Values the target column rounds or cuts (decimal places, fractional seconds, trailing
   /// spaces, float digits) are stored so and counted; without it such a row is rejected.
   bool AcceptRounding = false;
+  TBulkWay BulkWay = TBulkWay::Arrays;
 };
 
 /// Rows of a sample: each row a list of value texts in column order.

@@ -1,6 +1,9 @@
 #include "engine/values_array_executor.h"
 
+#include <cstdlib>
+
 #include "base/text.h"
+#include "dac/array_statement.h"
 #include "dac/connection.h"
 #include "dac/database_error.h"
 #include "db/db_helper.h"
@@ -64,10 +67,17 @@ void TValuesArrayExecutor::Start() {
   transactional_ = TargetIsTransactional();
   if (!transactional_) storedRows_ = CountTargetRows();
   bulk_ = settings_.Bulk && PrepareBulk();
-  chunkBytes_ = bulk_ ? kChunkBytes : std::min(kChunkBytes, budget_);
+  // A LOAD DATA streams its data; every other statement must fit one packet.
+  chunkBytes_ = bulk_ && !arrays_ ? kChunkBytes : std::min(kChunkBytes, budget_);
   // A LOAD DATA row is its fields in order, whatever the template.
   direct_ = bulk_ || insertDirect_;
   const std::vector<TConnection*> connections = WriteConnections();
+  for (TConnection* connection : connections) {
+    if (!arrays_ || arrayStatements_.count(connection) > 0) continue;
+    auto statement = std::make_unique<TArrayStatement>(*connection);
+    statement->Prepare(arraySql_, bytesParams_);
+    arrayStatements_[connection] = std::move(statement);
+  }
   // Chunks held at once: the one being built, one per connection in flight and the queued ones.
   // With many connections the chunks get smaller, so memory stays flat whatever the count.
   const size_t held = 1 + connections.size() + TWritePipeline::kQueuedChunks;
@@ -83,8 +93,11 @@ void TValuesArrayExecutor::Start() {
         if (StopRequested()) pipeline_->StopSending();
         return outcome;
       });
-  Log().Debug("TValuesArrayExecutor.Start: " + std::string(bulk_ ? "LOAD DATA LOCAL" : "INSERT") +
-              " on " + std::to_string(connections.size()) + " connection(s)");
+  const char* way = !bulk_    ? "INSERT"
+                    : arrays_ ? "INSERT bound to arrays of values"
+                              : "LOAD DATA LOCAL";
+  Log().Debug("TValuesArrayExecutor.Start: " + std::string(way) + " on " +
+              std::to_string(connections.size()) + " connection(s)");
   if (connections.size() > 1) {
     GetLogger("cmdline").Info("Writing " + SqlCreator().QualifiedName() + " on " +
                               std::to_string(connections.size()) +
@@ -100,11 +113,7 @@ bool TValuesArrayExecutor::PrepareBulk() {
   TConnection& connection = Connection();
   // A chunk whose values the server changed must be undone: only a transactional table can.
   if (!transactional_) {
-    Log().Debug("TValuesArrayExecutor: no LOAD DATA, the table's engine has no transactions");
-    return false;
-  }
-  if (connection.QueryScalar("SELECT @@local_infile") != "1") {
-    Log().Debug("TValuesArrayExecutor: no LOAD DATA, the server has local_infile off");
+    Log().Debug("TValuesArrayExecutor: no bulk chunks, the table's engine has no transactions");
     return false;
   }
   std::string targets, assignments;
@@ -112,13 +121,18 @@ bool TValuesArrayExecutor::PrepareBulk() {
   for (int i = 0; i < ColumnCount(); ++i) {
     std::string target, assignment;
     if (!SqlCreator().LoadColumnTarget(i, "@ferrox_v" + std::to_string(i), target, assignment)) {
-      Log().Debug("TValuesArrayExecutor: no LOAD DATA, column " + SqlCreator().Column(i).Name +
+      Log().Debug("TValuesArrayExecutor: no bulk chunks, column " + SqlCreator().Column(i).Name +
                   " needs its value expression");
       return false;
     }
     targets += (i > 0 ? "," : "") + target;
     if (!assignment.empty()) assignments += (assignments.empty() ? "" : ",") + assignment;
     textExpressions = textExpressions || (!assignment.empty() && !SqlCreator().Column(i).Binary);
+  }
+  if (PrepareArrays()) return true;
+  if (connection.QueryScalar("SELECT @@local_infile") != "1") {
+    Log().Debug("TValuesArrayExecutor: no LOAD DATA, the server has local_infile off");
+    return false;
   }
   // The server reads a field of a multibyte character set byte by byte with a character test
   // each; read as bytes, the fields cost it about a sixth less. That gives the same values only
@@ -134,6 +148,37 @@ bool TValuesArrayExecutor::PrepareBulk() {
              "TERMINATED BY '\\n' (" +
              targets + ")";
   if (!assignments.empty()) loadSql_ += " SET " + assignments;
+  return true;
+}
+
+bool TValuesArrayExecutor::PrepareArrays() {
+  // MYSQLFERROX_BULK=load keeps to LOAD DATA, to compare the two ways.
+  const char* chosen = std::getenv("MYSQLFERROX_BULK");
+  if (settings_.BulkWay != TBulkWay::Arrays ||
+      (chosen != nullptr && std::string(chosen) == "load")) {
+    return false;
+  }
+  std::string values;
+  bytesParams_.clear();
+  for (int i = 0; i < ColumnCount(); ++i) {
+    values += (i > 0 ? "," : "") + SqlCreator().BoundValueText(i);
+    // Bytes keep their bytes; text is utf8mb4, converted to the column's character set.
+    bytesParams_.push_back(SqlCreator().Column(i).Binary);
+  }
+  arraySql_ = head_ + " (" + values + ")" + tail_;
+  auto statement = std::make_unique<TArrayStatement>(Connection());
+  try {
+    statement->Prepare(arraySql_, bytesParams_);
+  } catch (const EDatabaseError& error) {
+    Log().Debug(std::string("TValuesArrayExecutor: no INSERT bound to arrays: ") + error.what());
+    return false;
+  }
+  if (!statement->Supported()) {
+    Log().Debug("TValuesArrayExecutor: the server runs no INSERT bound to arrays of values");
+    return false;
+  }
+  arrayStatements_[&Connection()] = std::move(statement);
+  arrays_ = true;
   return true;
 }
 
@@ -199,6 +244,10 @@ void TValuesArrayExecutor::BeginRow() {
   chunk_->ValueBytes.resize(rows.empty() ? 0 : rows.back().ValueEnd);
   rowValueBegin_ = chunk_->Spans.size();
   chunk_->Spans.resize(chunk_->Spans.size() + columns);
+  if (arrays_) {
+    chunk_->Fields.resize(rows.size() * columns);
+    chunk_->Fields.resize(chunk_->Spans.size());
+  }
   nextColumn_ = 0;
   inOrder_ = true;
 }
@@ -218,7 +267,9 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
   span.Set = true;
   span.Null = IsSourceNull(text);
   if (direct_ && inOrder_ && column == nextColumn_) {
-    if (bulk_) {
+    if (arrays_) {
+      AppendField(chunk, column, text);
+    } else if (bulk_) {
       if (column > 0) chunk.Payload += '\t';
       SqlCreator().AppendLoadField(chunk.Payload, column, text);
     } else {
@@ -229,6 +280,20 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
   } else {
     inOrder_ = false;
   }
+}
+
+void TValuesArrayExecutor::AppendField(TWriteChunk& chunk, int column, std::string_view text) {
+  TValueSpan& field = chunk.Fields[rowValueBegin_ + static_cast<size_t>(column)];
+  field.Begin = static_cast<uint32_t>(chunk.Payload.size());
+  field.Null = !SqlCreator().AppendBoundValue(chunk.Payload, column, text);
+  field.End = static_cast<uint32_t>(chunk.Payload.size());
+  field.Set = true;
+}
+
+size_t TValuesArrayExecutor::ChunkBytes(const TWriteChunk& chunk, size_t rows) const {
+  if (!arrays_) return chunk.Payload.size();
+  return chunk.Payload.size() +
+         rows * static_cast<size_t>(ColumnCount()) * TArrayStatement::kOverheadPerValue;
 }
 
 void TValuesArrayExecutor::AppendInsertRow(std::string& out, const TWriteChunk& chunk, size_t row) {
@@ -265,6 +330,17 @@ void TValuesArrayExecutor::RenderStoredRow() {
     return;
   }
   const int columns = ColumnCount();
+  if (arrays_) {
+    for (int i = 0; i < columns; ++i) {
+      const TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(i)];
+      if (span.Set) {
+        AppendField(chunk, i, ValueOf(chunk, span));
+      } else {
+        chunk.Fields[rowValueBegin_ + static_cast<size_t>(i)] = TValueSpan{};
+      }
+    }
+    return;
+  }
   for (int i = 0; i < columns; ++i) {
     if (i > 0) chunk.Payload += '\t';
     const TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(i)];
@@ -278,8 +354,9 @@ void TValuesArrayExecutor::RenderStoredRow() {
 }
 
 size_t TValuesArrayExecutor::InsertBytesOfCurrentRow() {
-  const size_t rowBytes = chunk_->Payload.size() - rowTextBegin_;
+  size_t rowBytes = chunk_->Payload.size() - rowTextBegin_;
   if (!bulk_) return head_.size() + rowBytes - 1 + tail_.size();
+  if (arrays_) rowBytes += static_cast<size_t>(ColumnCount()) * TArrayStatement::kOverheadPerValue;
   // A LOAD DATA row is about as long as its INSERT text; only a long one is measured.
   if (rowBytes < budget_ / kMeasuredRowShare) return rowBytes;
   std::string text;
@@ -290,7 +367,7 @@ size_t TValuesArrayExecutor::InsertBytesOfCurrentRow() {
 void TValuesArrayExecutor::Write(long long row) {
   TWriteChunk& chunk = *chunk_;
   if (inOrder_ && direct_ && nextColumn_ == ColumnCount()) {
-    chunk.Payload += bulk_ ? std::string_view("\n") : std::string_view(rowSuffix_);
+    if (!arrays_) chunk.Payload += bulk_ ? std::string_view("\n") : std::string_view(rowSuffix_);
   } else {
     RenderStoredRow();
   }
@@ -301,12 +378,14 @@ void TValuesArrayExecutor::Write(long long row) {
     throw Error(RowTooLargeText(aloneBytes));
   }
   const size_t tail = bulk_ ? 0 : tail_.size();
-  if (!chunk.Rows.empty() && chunk.Payload.size() + tail > chunkBytes_) FlushBeforeCurrentRow();
+  if (!chunk.Rows.empty() && ChunkBytes(chunk, chunk.Rows.size() + 1) + tail > chunkBytes_) {
+    FlushBeforeCurrentRow();
+  }
   TWriteChunk& current = *chunk_;
   current.Rows.push_back(
       {sourceRowNumber_, rowTextBegin_, current.Payload.size(), current.ValueBytes.size()});
   // A LOAD DATA's warnings must stay below the server's count limit, so its rows are capped.
-  if (current.Payload.size() + tail >= chunkBytes_ ||
+  if (ChunkBytes(current, current.Rows.size()) + tail >= chunkBytes_ ||
       (bulk_ && current.Rows.size() >= kMaxBulkRows)) {
     Flush();
   }
@@ -320,6 +399,12 @@ void TValuesArrayExecutor::FlushBeforeCurrentRow() {
   const std::string rowValues = chunk.ValueBytes.substr(valueStart);
   std::vector<TValueSpan> rowSpans(
       chunk.Spans.begin() + static_cast<std::ptrdiff_t>(rowValueBegin_), chunk.Spans.end());
+  std::vector<TValueSpan> rowFields;
+  if (arrays_) {
+    rowFields.assign(chunk.Fields.begin() + static_cast<std::ptrdiff_t>(rowValueBegin_),
+                     chunk.Fields.end());
+  }
+  const size_t textStart = rowTextBegin_;
   Flush();
   BeginRow();
   TWriteChunk& next = *chunk_;
@@ -330,6 +415,13 @@ void TValuesArrayExecutor::FlushBeforeCurrentRow() {
     span.Begin -= static_cast<uint32_t>(valueStart);
     span.End -= static_cast<uint32_t>(valueStart);
     next.Spans[rowValueBegin_ + i] = span;
+  }
+  // The row's text starts the new chunk's payload.
+  for (size_t i = 0; i < rowFields.size(); ++i) {
+    TValueSpan field = rowFields[i];
+    field.Begin -= static_cast<uint32_t>(textStart);
+    field.End -= static_cast<uint32_t>(textStart);
+    next.Fields[rowValueBegin_ + i] = field;
   }
 }
 
@@ -344,6 +436,7 @@ void TValuesArrayExecutor::Flush() {
   // The rows' texts end where the last row ends; an INSERT's last "," gives way to the tail.
   chunk->Payload.resize(chunk->Rows.back().TextEnd);
   chunk->Spans.resize(chunk->Rows.size() * static_cast<size_t>(ColumnCount()));
+  if (arrays_) chunk->Fields.resize(chunk->Spans.size());
   if (!bulk_) {
     chunk->Payload.pop_back();
     chunk->Payload += tail_;
@@ -360,9 +453,11 @@ void TValuesArrayExecutor::Finish() {
   pipeline_->Finish();
   if (bulk_) {
     Log().Debug("TValuesArrayExecutor: " + std::to_string(loadedChunks_.load()) +
-                " chunks stored by LOAD DATA, " + std::to_string(reloadedChunks_.load()) +
-                " sent again as INSERTs");
+                " chunks stored by " +
+                (arrays_ ? "INSERTs bound to arrays of values, " : "LOAD DATA, ") +
+                std::to_string(reloadedChunks_.load()) + " sent again as INSERTs");
   }
+  arrayStatements_.clear();
   extraConnections_.clear();
   RaiseFirstRejected();
   if (storedChangedStatements_ > 0) {
@@ -401,7 +496,7 @@ TChunkOutcome TValuesArrayExecutor::RunChunk(TConnection& connection, TWriteChun
   if (chunk.AsInserts || !chunk.Rejected.empty()) {
     outcome = SendRowsAsInserts(connection, chunk);
   } else if (bulk_) {
-    outcome = LoadChunk(connection, chunk);
+    outcome = arrays_ ? BindChunk(connection, chunk) : LoadChunk(connection, chunk);
   } else {
     outcome = SendStatement(connection, chunk, chunk.Payload, 0, chunk.Rows.size());
   }
@@ -415,6 +510,7 @@ TChunkOutcome TValuesArrayExecutor::RunChunk(TConnection& connection, TWriteChun
     // The chunk stays until its transaction commits, to be sent again after a lock wait or a
     // deadlock; its statement can be built again from the values then, so it goes now.
     std::string().swap(chunk.Payload);
+    std::vector<TValueSpan>().swap(chunk.Fields);
     chunk.AsInserts = true;
   }
   return outcome;
@@ -483,26 +579,72 @@ TChunkOutcome TValuesArrayExecutor::LoadChunk(TConnection& connection, TWriteChu
         ReadStatementWarnings(connection, result.WarningCount, settings_.AcceptRounding);
     if (!warnings.Clean() || warnings.DuplicateKeys != result.SkippedRows ||
         result.AffectedRows + result.SkippedRows != rows) {
-      connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
-      chunk.AsInserts = true;
-      outcome.Refused = true;
-      outcome.Error = "LOAD DATA of " + std::to_string(rows) + " rows gave " +
-                      std::to_string(result.WarningCount) + " warnings" +
-                      (warnings.Problem.empty() ? "" : " (" + warnings.Problem + ")");
-      return outcome;
+      return UndoBulkChunk(connection, chunk,
+                           "LOAD DATA of " + std::to_string(rows) + " rows gave " +
+                               std::to_string(result.WarningCount) + " warnings" +
+                               (warnings.Problem.empty() ? "" : " (" + warnings.Problem + ")"));
     }
     outcome.Written = result.AffectedRows;
     outcome.Ignored = result.SkippedRows;
     ++loadedChunks_;
   } catch (const EDatabaseError& failure) {
-    if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(loadSql_, failure.what());
-    outcome = Refusal(failure.what());
-    outcome.Transient = IsTransientError(failure.ErrorCode());
-    if (!outcome.Transient) {
-      connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
-      chunk.AsInserts = true;
+    return BulkFailure(connection, chunk, loadSql_, failure);
+  }
+  return outcome;
+}
+
+TChunkOutcome TValuesArrayExecutor::BindChunk(TConnection& connection, TWriteChunk& chunk) {
+  TChunkOutcome outcome;
+  outcome.Statements = 1;
+  const size_t rows = chunk.Rows.size();
+  std::vector<TArrayValue> values(chunk.Fields.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const TValueSpan& field = chunk.Fields[i];
+    if (!field.Set || field.Null) {
+      values[i].Null = true;
+    } else {
+      values[i] = {chunk.Payload.data() + field.Begin, field.End - field.Begin, false};
     }
   }
+  TArrayStatement& statement = *arrayStatements_.at(&connection);
+  try {
+    connection.ExecSQL("SAVEPOINT ferrox_chunk");
+    const uint64_t affected = statement.Execute(values, rows);
+    // Rows whose key exists are skipped by the statement's no-op update, uncounted; any
+    // warning is a row refused or a value changed.
+    const TStatementWarnings warnings =
+        ReadStatementWarnings(connection, statement.WarningCount(), settings_.AcceptRounding);
+    if (!warnings.Clean()) {
+      return UndoBulkChunk(connection, chunk,
+                           "An INSERT of " + std::to_string(rows) +
+                               " rows bound to arrays of values warned (" + warnings.Problem + ")");
+    }
+    outcome.Written = std::min<uint64_t>(affected, rows);
+    outcome.Ignored = rows - outcome.Written;
+    ++loadedChunks_;
+  } catch (const EDatabaseError& failure) {
+    return BulkFailure(connection, chunk, arraySql_, failure);
+  }
+  return outcome;
+}
+
+TChunkOutcome TValuesArrayExecutor::UndoBulkChunk(TConnection& connection, TWriteChunk& chunk,
+                                                  const std::string& error) {
+  connection.ExecSQL("ROLLBACK TO SAVEPOINT ferrox_chunk");
+  chunk.AsInserts = true;
+  return Refusal(error);
+}
+
+TChunkOutcome TValuesArrayExecutor::BulkFailure(TConnection& connection, TWriteChunk& chunk,
+                                                const std::string& sql,
+                                                const EDatabaseError& failure) {
+  if (IsConnectionLost(failure.ErrorCode())) ConnectionLost(sql, failure.what());
+  if (!IsTransientError(failure.ErrorCode())) {
+    return UndoBulkChunk(connection, chunk, failure.what());
+  }
+  // The whole transaction goes again after it is rolled back.
+  TChunkOutcome outcome = Refusal(failure.what());
+  outcome.Transient = true;
   return outcome;
 }
 

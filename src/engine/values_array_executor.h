@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,12 +14,20 @@
 
 namespace ferrox {
 
+class EDatabaseError;
+class TArrayStatement;
 class TConnection;
 
 /// Sends rows in chunks of about a megabyte, never longer than the target's
 /// max_allowed_packet: as multi-row INSERT statements with literal values, or, where the target
-/// table is transactional and every column can take its value that way, as LOAD DATA LOCAL
-/// streamed from the chunk itself ("bulk").
+/// table is transactional and every column can take its value that way, in bulk: as one INSERT
+/// bound to arrays of values where the server runs such a statement (MariaDB), else as LOAD
+/// DATA LOCAL streamed from the chunk itself. Bound values are neither escaped nor parsed as
+/// text on the way, which saves the server most of its work beside storing the rows.
+///
+/// An INSERT bound to arrays is one statement: a value it cannot store exactly fails it whole
+/// (strict mode) or warns, and the chunk is then rolled back to its savepoint and sent again as
+/// INSERTs, which name the row.
 ///
 /// INSERTs carry a no-op "on duplicate key update" on MySQL, so rows whose key exists are
 /// skipped (and counted) while every value error stays an error. A LOAD DATA LOCAL skips such
@@ -61,11 +70,14 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   long long StatementsSent() const override;
   long long WrittenRows() const override;
 
-  /// Whether the rows go as LOAD DATA LOCAL (decided by Start).
+  /// Whether the rows go in bulk, and whether as INSERTs bound to arrays of values rather than
+  /// LOAD DATA LOCAL (decided by Start).
   bool Bulk() const { return bulk_; }
+  bool BoundArrays() const { return arrays_; }
   /// Connections the rows are written on.
   size_t ConnectionCount() const;
-  /// Chunks a LOAD DATA stored, and chunks sent again as INSERTs after their LOAD DATA warned.
+  /// Chunks stored in bulk, and chunks sent again as INSERTs after their bulk statement warned
+  /// or failed.
   long long LoadedChunks() const { return loadedChunks_; }
   long long ReloadedChunks() const { return reloadedChunks_; }
 
@@ -73,6 +85,13 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   /// Whether every column can take its value through LOAD DATA into a table that can undo a
   /// chunk; builds the statement when so.
   bool PrepareBulk();
+  /// Whether the server runs the chunk's INSERT bound to arrays of values; prepares it on the
+  /// item's connection when so.
+  bool PrepareArrays();
+  /// The statement bytes the current chunk takes with rows rows.
+  size_t ChunkBytes(const TWriteChunk& chunk, size_t rows) const;
+  /// Appends the column's value as its bound parameter takes it, and notes where it lies.
+  void AppendField(TWriteChunk& chunk, int column, std::string_view text);
   std::vector<TConnection*> WriteConnections();
   void NewChunk();
   /// Writes the current row's text again from its stored values.
@@ -100,6 +119,14 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   // On a write thread.
   TChunkOutcome RunChunk(TConnection& connection, TWriteChunk& chunk);
   TChunkOutcome LoadChunk(TConnection& connection, TWriteChunk& chunk);
+  TChunkOutcome BindChunk(TConnection& connection, TWriteChunk& chunk);
+  /// A bulk statement warned or failed: the chunk is undone and goes again as INSERTs.
+  TChunkOutcome UndoBulkChunk(TConnection& connection, TWriteChunk& chunk,
+                              const std::string& error);
+  /// The refusal of a failed bulk statement; the chunk is undone unless the whole transaction
+  /// must go again (a lock wait or a deadlock).
+  TChunkOutcome BulkFailure(TConnection& connection, TWriteChunk& chunk, const std::string& sql,
+                            const EDatabaseError& failure);
   /// Sends rows [first, last) of the chunk as the statement sql and reads the server's answer.
   TChunkOutcome SendStatement(TConnection& connection, const TWriteChunk& chunk,
                               std::string_view sql, size_t first, size_t last);
@@ -137,6 +164,11 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   std::string rowSuffix_;
   bool bulk_ = false;
   std::string loadSql_;
+  /// Bulk chunks go as arraySql_ bound to arrays of values (else as loadSql_).
+  bool arrays_ = false;
+  std::string arraySql_;
+  /// Per parameter of arraySql_: sent as bytes (a bytes column) rather than text.
+  std::vector<bool> bytesParams_;
   /// The target table can roll back (its engine has transactions).
   bool transactional_ = true;
   /// The target's row count as this item left it (a table that cannot roll back).
@@ -154,6 +186,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   bool inOrder_ = true;
 
   std::vector<std::unique_ptr<TConnection>> extraConnections_;
+  /// arraySql_ prepared on each write connection; closed before the connections.
+  std::map<TConnection*, std::unique_ptr<TArrayStatement>> arrayStatements_;
   std::unique_ptr<TWritePipeline> pipeline_;
   std::atomic<long long> loadedChunks_ = 0;
   std::atomic<long long> reloadedChunks_ = 0;

@@ -40,6 +40,9 @@ struct TWriteChunk {
   /// The values of all rows, ColumnCount spans a row.
   std::string ValueBytes;
   std::vector<TValueSpan> Spans;
+  /// Where the rows go as bound values: each value as the statement takes it, inside Payload,
+  /// laid out as Spans.
+  std::vector<TValueSpan> Fields;
   /// Per row: the row went to the rejected-row handler and is never sent again (a chunk sent
   /// again after a lock wait or a deadlock leaves it out). Empty while no row was rejected.
   std::vector<char> Rejected;

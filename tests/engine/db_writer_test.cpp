@@ -114,14 +114,27 @@ TEST_F(DBWriterTest, WithoutFieldNamesBeforeWorkFails) {
   }
 }
 
-// Append sends rows in chunks of about a megabyte (INSERT statements, or LOAD DATA with bulk
-// on), all in one transaction that commits when the writer finishes.
-class ChunkedAppend : public DBWriterTest, public ::testing::WithParamInterface<bool> {};
+/// A write path of Append: INSERTs or bulk chunks (and which way), on one connection or several.
+struct AppendPath {
+  const char* Name;
+  bool Bulk;
+  int Threads;
+  TBulkWay Way = TBulkWay::Arrays;
+};
+
+void PrintTo(const AppendPath& path, std::ostream* out) { *out << path.Name; }
+
+// Append sends rows in chunks of about a megabyte (INSERT statements, or in bulk: INSERTs
+// bound to arrays of values or LOAD DATA), all in one transaction that commits when the writer
+// finishes.
+class ChunkedAppend : public DBWriterTest, public ::testing::WithParamInterface<AppendPath> {};
 
 TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
   Exec("create table t (id int primary key, name varchar(1000))");
-  const bool bulk = GetParam();
-  const std::string counter = bulk ? "COM_LOAD" : "COM_INSERT";
+  const AppendPath path = GetParam();
+  const std::string counter = !path.Bulk                        ? "COM_INSERT"
+                              : path.Way == TBulkWay::LoadData ? "COM_LOAD"
+                                                               : "COM_STMT_EXECUTE";
   auto statements = [&] {
     return std::stoll(
         target_->QueryScalar("select variable_value from information_schema.session_status "
@@ -130,7 +143,7 @@ TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
   };
   const long long before = statements();
   auto writer = Writer("t", "Append");
-  writer->SetWriteSettings({1, bulk});
+  writer->SetWriteSettings({1, path.Bulk, false, path.Way});
   writer->BeforeWork();
   ASSERT_EQ(writer->StrategyName(), "values_array");
   // Rows of about 1 KB: 2,500 of them make three chunks.
@@ -144,19 +157,13 @@ TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
   EXPECT_EQ(writer->IgnoredRows(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ChunkedAppend, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("Bulk") : std::string("Insert");
+INSTANTIATE_TEST_SUITE_P(Paths, ChunkedAppend,
+                         ::testing::Values(AppendPath{"Insert", false, 1},
+                                           AppendPath{"LoadData", true, 1, TBulkWay::LoadData},
+                                           AppendPath{"BoundArrays", true, 1}),
+                         [](const ::testing::TestParamInfo<AppendPath>& info) {
+                           return std::string(info.param.Name);
                          });
-
-/// A write path of Append: LOAD DATA or INSERTs, on one connection or several.
-struct AppendPath {
-  const char* Name;
-  bool Bulk;
-  int Threads;
-};
-
-void PrintTo(const AppendPath& path, std::ostream* out) { *out << path.Name; }
 
 class AppendPaths : public DBWriterTest, public ::testing::WithParamInterface<AppendPath> {};
 
@@ -167,7 +174,7 @@ TEST_P(AppendPaths, RowsWithValuesTheColumnCannotHoldAreRejectedExactly) {
   Exec("create table t (id int primary key, name varchar(5), small tinyint, pad varchar(1000))");
   RecordingRejectedRowHandler handler;
   auto writer = Writer("t", "Append");
-  writer->SetWriteSettings({GetParam().Threads, GetParam().Bulk});
+  writer->SetWriteSettings({GetParam().Threads, GetParam().Bulk, false, GetParam().Way});
   writer->SetRejectedRowHandler(&handler);
   writer->BeforeWork();
   // About 2.8 MB: three chunks, so several connections share them.
@@ -194,8 +201,11 @@ TEST_P(AppendPaths, RowsWithValuesTheColumnCannotHoldAreRejectedExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, AppendPaths,
                          ::testing::Values(AppendPath{"Insert", false, 1},
-                                           AppendPath{"Bulk", true, 1},
-                                           AppendPath{"BulkTwoConnections", true, 2},
+                                           AppendPath{"LoadData", true, 1, TBulkWay::LoadData},
+                                           AppendPath{"LoadDataTwoConnections", true, 2,
+                                                      TBulkWay::LoadData},
+                                           AppendPath{"BoundArrays", true, 1},
+                                           AppendPath{"BoundArraysTwoConnections", true, 2},
                                            AppendPath{"InsertTwoConnections", false, 2}),
                          [](const ::testing::TestParamInfo<AppendPath>& info) {
                            return std::string(info.param.Name);

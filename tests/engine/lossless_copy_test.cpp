@@ -23,19 +23,24 @@ using testing::TestDatabase;
 
 using namespace testing::all_types;
 
-/// A write path: the strategy, and for the multi-row one whether it may use LOAD DATA.
+/// A write path: the strategy, and for the multi-row one whether it goes in bulk and how.
 struct WritePath {
   const char* Name;
   const char* Strategy;
   bool Bulk;
+  TBulkWay Way = TBulkWay::Arrays;
 };
 
 void PrintTo(const WritePath& path, std::ostream* out) { *out << path.Name; }
 
-/// How many LOAD DATA and INSERT statements a session has run.
+/// How many LOAD DATA and INSERT statements a session has run, and how many of them were
+/// prepared ones.
 struct TStatementCounts {
   explicit TStatementCounts(TConnection& connection)
-      : Connection(connection), Loads(Count("COM_LOAD")), Inserts(Count("COM_INSERT")) {}
+      : Connection(connection),
+        Loads(Count("COM_LOAD")),
+        Inserts(Count("COM_INSERT")),
+        Executes(Count("COM_STMT_EXECUTE")) {}
 
   long long Count(const std::string& kind) const {
     return std::stoll(Connection.QueryScalar(
@@ -44,16 +49,21 @@ struct TStatementCounts {
   }
   /// The rows took the path named, not a fallback.
   void ExpectPathTaken(const WritePath& path) const {
-    if (path.Bulk) {
+    if (path.Bulk && path.Way == TBulkWay::LoadData) {
       EXPECT_GT(Count("COM_LOAD"), Loads);
       EXPECT_EQ(Count("COM_INSERT"), Inserts);
+    } else if (path.Bulk) {
+      // Every INSERT was a prepared one bound to arrays: none went again as SQL text.
+      EXPECT_EQ(Count("COM_LOAD"), Loads);
+      EXPECT_GT(Count("COM_STMT_EXECUTE"), Executes);
+      EXPECT_EQ(Count("COM_INSERT") - Inserts, Count("COM_STMT_EXECUTE") - Executes);
     } else {
       EXPECT_EQ(Count("COM_LOAD"), Loads);
     }
   }
 
   TConnection& Connection;
-  long long Loads, Inserts;
+  long long Loads, Inserts, Executes;
 };
 
 struct TCopied {
@@ -71,7 +81,7 @@ TCopied CopyTable(TestDatabase& db, TConnection& source, TConnection& target, co
   reader.SetSQL("select * from `" + db.Schema() + "`.`src`");
   auto structure = StructOfTable(target, db.Schema(), "dst", "Append");
   NamedStrategyWriter writer(path.Strategy);
-  writer.SetWriteSettings({1, path.Bulk});
+  writer.SetWriteSettings({1, path.Bulk, false, path.Way});
   writer.SetConnection(&target);
   writer.SetTableStruct(structure.get());
   writer.SetRejectedRowHandler(&handler);
@@ -136,7 +146,9 @@ TEST_P(LosslessCopyTest, EveryColumnTypeArrivesUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, LosslessCopyTest,
                          ::testing::Values(WritePath{"MultiRowInsert", "values_array", false},
-                                           WritePath{"LoadDataLocal", "values_array", true},
+                                           WritePath{"LoadDataLocal", "values_array", true,
+                                                     TBulkWay::LoadData},
+                                           WritePath{"ArrayBoundInsert", "values_array", true},
                                            WritePath{"OneByOne", "one_by_one", false}),
                          [](const ::testing::TestParamInfo<WritePath>& info) {
                            return std::string(info.param.Name);
