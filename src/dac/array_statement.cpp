@@ -47,13 +47,10 @@ bool TArrayStatement::Supported() const {
          (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
 }
 
-uint64_t TArrayStatement::Execute(const std::vector<TArrayValue>& values, size_t rows) {
+uint64_t TArrayStatement::Execute(size_t rows,
+                                  const std::function<TArrayValue(size_t, size_t)>& value) {
   if (!statement_) throw Error("TArrayStatement.Execute: the statement is not prepared");
   const size_t params = bytesParams_.size();
-  if (values.size() < rows * params) {
-    throw Error("TArrayStatement.Execute: " + std::to_string(values.size()) + " values for " +
-                std::to_string(rows) + " rows of " + std::to_string(params));
-  }
   MYSQL_STMT* statement = statement_.get();
   std::vector<MYSQL_BIND> binds(params);
   for (size_t p = 0; p < params; ++p) {
@@ -64,10 +61,10 @@ uint64_t TArrayStatement::Execute(const std::vector<TArrayValue>& values, size_t
     lengths.resize(rows);
     indicators.resize(rows);
     for (size_t row = 0; row < rows; ++row) {
-      const TArrayValue& value = values[row * params + p];
-      pointers[row] = value.Data;
-      lengths[row] = value.Length;
-      indicators[row] = static_cast<char>(value.Null ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE);
+      const TArrayValue one = value(row, p);
+      pointers[row] = one.Data;
+      lengths[row] = one.Length;
+      indicators[row] = static_cast<char>(one.Null ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE);
     }
     MYSQL_BIND& bind = binds[p];
     std::memset(&bind, 0, sizeof(bind));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,10 +40,10 @@ class TArrayStatement {
   bool Supported() const;
   int ParamCount() const { return static_cast<int>(bytesParams_.size()); }
 
-  /// Runs the statement for rows rows; values holds ParamCount() values a row, row after row,
-  /// and must stay valid during the call. Returns the affected rows of all of them. Throws
+  /// Runs the statement for rows rows, value(row, param) giving each value (its bytes must
+  /// stay valid during the call). Returns the affected rows of all of them. Throws
   /// EDatabaseError (the server runs all rows or none of them as one statement).
-  uint64_t Execute(const std::vector<TArrayValue>& values, size_t rows);
+  uint64_t Execute(size_t rows, const std::function<TArrayValue(size_t, size_t)>& value);
   /// Warnings of the last execution.
   unsigned WarningCount() const { return warningCount_; }
 

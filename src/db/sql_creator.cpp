@@ -624,21 +624,20 @@ void TSqlCreator::AppendLoadField(std::string& out, int position, std::string_vi
   AppendLoadEscaped(out, literal.Text);
 }
 
-bool TSqlCreator::AppendBoundValue(std::string& out, int position, std::string_view value) {
+std::optional<std::string_view> TSqlCreator::BoundValue(int position, std::string_view value) {
   const TLiteral literal = LiteralOf(position, value);
   switch (literal.Kind) {
     case TLiteral::TKind::WholeNull:
     case TLiteral::TKind::Null:
-      return false;
+      return std::nullopt;
     case TLiteral::TKind::Hex:
-      out += DecodeHex(literal.Text);
-      return true;
+      scratchBound_ = DecodeHex(literal.Text);
+      return scratchBound_;
     case TLiteral::TKind::Bare:
     case TLiteral::TKind::Quoted:
-      out += literal.Text;
-      return true;
+      return literal.Text;
   }
-  return false;
+  return std::nullopt;
 }
 
 std::string TSqlCreator::BoundValueText(int position) const {

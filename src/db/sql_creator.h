@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,10 +116,11 @@ class TSqlCreator : public TObject {
   /// line feed, backslash escapes, \N for NULL): the same value AppendRenderedValue gives, as
   /// text that LoadColumnTarget's column or variable reads.
   void AppendLoadField(std::string& out, int position, std::string_view value);
-  /// Appends the value as a bound parameter of the column's value expression takes it: the
-  /// same value AppendRenderedValue gives, as its bytes (a bytes column's hexadecimal input
-  /// decoded). False, with nothing appended, when the parameter is NULL.
-  bool AppendBoundValue(std::string& out, int position, std::string_view value);
+  /// The value as a bound parameter of the column's value expression takes it: the same value
+  /// AppendRenderedValue gives, as its bytes (a bytes column's hexadecimal input decoded);
+  /// nullopt when the parameter is NULL. The view lies inside value where that is unchanged,
+  /// else in the creator's own text, valid until its next call.
+  std::optional<std::string_view> BoundValue(int position, std::string_view value);
   /// The column's value expression with "?" in place of its parameter (for a statement whose
   /// values are bound); empty when the expression takes no value.
   std::string BoundValueText(int position) const;
@@ -180,6 +182,7 @@ class TSqlCreator : public TObject {
   bool hexInputKnown_ = false;
   std::vector<bool> hexInput_;
   std::string scratchDecoded_;
+  std::string scratchBound_;
   TNumberFormatParser numberParser_;
   TTableStruct* tableStruct_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;

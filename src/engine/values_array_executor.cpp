@@ -230,7 +230,8 @@ size_t TValuesArrayExecutor::ConnectionCount() const {
 
 void TValuesArrayExecutor::NewChunk() {
   chunk_ = std::make_unique<TWriteChunk>();
-  chunk_->Payload.reserve(chunkBytes_ + chunkBytes_ / 8);
+  // Bound values mostly stay where the raw values are: the payload holds only changed ones.
+  if (!arrays_) chunk_->Payload.reserve(chunkBytes_ + chunkBytes_ / 8);
   if (!bulk_) chunk_->Payload = head_;
 }
 
@@ -268,7 +269,7 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
   span.Null = IsSourceNull(text);
   if (direct_ && inOrder_ && column == nextColumn_) {
     if (arrays_) {
-      AppendField(chunk, column, text);
+      AppendField(chunk, column, span);
     } else if (bulk_) {
       if (column > 0) chunk.Payload += '\t';
       SqlCreator().AppendLoadField(chunk.Payload, column, text);
@@ -282,17 +283,32 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
   }
 }
 
-void TValuesArrayExecutor::AppendField(TWriteChunk& chunk, int column, std::string_view text) {
+void TValuesArrayExecutor::AppendField(TWriteChunk& chunk, int column, const TValueSpan& raw) {
   TValueSpan& field = chunk.Fields[rowValueBegin_ + static_cast<size_t>(column)];
-  field.Begin = static_cast<uint32_t>(chunk.Payload.size());
-  field.Null = !SqlCreator().AppendBoundValue(chunk.Payload, column, text);
-  field.End = static_cast<uint32_t>(chunk.Payload.size());
+  field = TValueSpan{};
   field.Set = true;
+  const std::string_view value = ValueOf(chunk, raw);
+  const std::optional<std::string_view> bound = SqlCreator().BoundValue(column, value);
+  if (!bound) {
+    field.Null = true;
+    return;
+  }
+  if (!raw.Null && bound->data() >= value.data() &&
+      bound->data() + bound->size() <= value.data() + value.size()) {
+    field.InValues = true;
+    field.Begin = raw.Begin + static_cast<uint32_t>(bound->data() - value.data());
+    field.End = field.Begin + static_cast<uint32_t>(bound->size());
+    return;
+  }
+  field.Begin = static_cast<uint32_t>(chunk.Payload.size());
+  chunk.Payload += *bound;
+  field.End = static_cast<uint32_t>(chunk.Payload.size());
 }
 
 size_t TValuesArrayExecutor::ChunkBytes(const TWriteChunk& chunk, size_t rows) const {
   if (!arrays_) return chunk.Payload.size();
-  return chunk.Payload.size() +
+  // An upper bound: a value changed on the way counts with its raw value too.
+  return chunk.Payload.size() + chunk.ValueBytes.size() +
          rows * static_cast<size_t>(ColumnCount()) * TArrayStatement::kOverheadPerValue;
 }
 
@@ -334,7 +350,7 @@ void TValuesArrayExecutor::RenderStoredRow() {
     for (int i = 0; i < columns; ++i) {
       const TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(i)];
       if (span.Set) {
-        AppendField(chunk, i, ValueOf(chunk, span));
+        AppendField(chunk, i, span);
       } else {
         chunk.Fields[rowValueBegin_ + static_cast<size_t>(i)] = TValueSpan{};
       }
@@ -356,7 +372,11 @@ void TValuesArrayExecutor::RenderStoredRow() {
 size_t TValuesArrayExecutor::InsertBytesOfCurrentRow() {
   size_t rowBytes = chunk_->Payload.size() - rowTextBegin_;
   if (!bulk_) return head_.size() + rowBytes - 1 + tail_.size();
-  if (arrays_) rowBytes += static_cast<size_t>(ColumnCount()) * TArrayStatement::kOverheadPerValue;
+  if (arrays_) {
+    const auto& rows = chunk_->Rows;
+    rowBytes += chunk_->ValueBytes.size() - (rows.empty() ? 0 : rows.back().ValueEnd) +
+                static_cast<size_t>(ColumnCount()) * TArrayStatement::kOverheadPerValue;
+  }
   // A LOAD DATA row is about as long as its INSERT text; only a long one is measured.
   if (rowBytes < budget_ / kMeasuredRowShare) return rowBytes;
   std::string text;
@@ -416,11 +436,12 @@ void TValuesArrayExecutor::FlushBeforeCurrentRow() {
     span.End -= static_cast<uint32_t>(valueStart);
     next.Spans[rowValueBegin_ + i] = span;
   }
-  // The row's text starts the new chunk's payload.
+  // The row's text and values start the new chunk's payload and values.
   for (size_t i = 0; i < rowFields.size(); ++i) {
     TValueSpan field = rowFields[i];
-    field.Begin -= static_cast<uint32_t>(textStart);
-    field.End -= static_cast<uint32_t>(textStart);
+    const auto start = static_cast<uint32_t>(field.InValues ? valueStart : textStart);
+    field.Begin -= start;
+    field.End -= start;
     next.Fields[rowValueBegin_ + i] = field;
   }
 }
@@ -441,7 +462,7 @@ void TValuesArrayExecutor::Flush() {
     chunk->Payload.pop_back();
     chunk->Payload += tail_;
   }
-  chunk->StatementBytes = chunk->Payload.size();
+  chunk->StatementBytes = ChunkBytes(*chunk, chunk->Rows.size());
   NewChunk();
   pipeline_->Submit(std::move(chunk));
   RaiseFirstRejected();
@@ -597,19 +618,17 @@ TChunkOutcome TValuesArrayExecutor::BindChunk(TConnection& connection, TWriteChu
   TChunkOutcome outcome;
   outcome.Statements = 1;
   const size_t rows = chunk.Rows.size();
-  std::vector<TArrayValue> values(chunk.Fields.size());
-  for (size_t i = 0; i < values.size(); ++i) {
-    const TValueSpan& field = chunk.Fields[i];
-    if (!field.Set || field.Null) {
-      values[i].Null = true;
-    } else {
-      values[i] = {chunk.Payload.data() + field.Begin, field.End - field.Begin, false};
-    }
-  }
+  const size_t columns = static_cast<size_t>(ColumnCount());
+  const auto value = [&chunk, columns](size_t row, size_t column) {
+    const TValueSpan& field = chunk.Fields[row * columns + column];
+    if (!field.Set || field.Null) return TArrayValue{nullptr, 0, true};
+    const std::string& bytes = field.InValues ? chunk.ValueBytes : chunk.Payload;
+    return TArrayValue{bytes.data() + field.Begin, field.End - field.Begin, false};
+  };
   TArrayStatement& statement = *arrayStatements_.at(&connection);
   try {
     connection.ExecSQL("SAVEPOINT ferrox_chunk");
-    const uint64_t affected = statement.Execute(values, rows);
+    const uint64_t affected = statement.Execute(rows, value);
     // Rows whose key exists are skipped by the statement's no-op update, uncounted; any
     // warning is a row refused or a value changed.
     const TStatementWarnings warnings =

@@ -54,7 +54,7 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   static constexpr size_t kMaxBulkRows = 16384;
   /// The statement bytes all chunks held at once may take (their raw values take as much
   /// again), and the smallest chunk that still pays for its statement.
-  static constexpr size_t kHeldChunkBytes = 12u << 20;
+  static constexpr size_t kHeldChunkBytes = 6u << 20;
   static constexpr size_t kMinChunkBytes = 128u << 10;
 
   TValuesArrayExecutor();
@@ -90,8 +90,9 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   bool PrepareArrays();
   /// The statement bytes the current chunk takes with rows rows.
   size_t ChunkBytes(const TWriteChunk& chunk, size_t rows) const;
-  /// Appends the column's value as its bound parameter takes it, and notes where it lies.
-  void AppendField(TWriteChunk& chunk, int column, std::string_view text);
+  /// Notes where the column's value as its bound parameter takes it lies: in place among the
+  /// raw values (raw) where it is unchanged, else appended to the payload.
+  void AppendField(TWriteChunk& chunk, int column, const TValueSpan& raw);
   std::vector<TConnection*> WriteConnections();
   void NewChunk();
   /// Writes the current row's text again from its stored values.

@@ -21,6 +21,8 @@ struct TValueSpan {
   uint32_t End = 0;
   bool Set = false;
   bool Null = false;  ///< the source's NULL (its text alone would read as "null")
+  /// A bound value that is its raw value unchanged: it lies in ValueBytes, not in Payload.
+  bool InValues = false;
 };
 
 /// Rows on their way to the target as one statement: the statement (or the data a LOAD DATA
@@ -40,8 +42,8 @@ struct TWriteChunk {
   /// The values of all rows, ColumnCount spans a row.
   std::string ValueBytes;
   std::vector<TValueSpan> Spans;
-  /// Where the rows go as bound values: each value as the statement takes it, inside Payload,
-  /// laid out as Spans.
+  /// Where the rows go as bound values: each value as the statement takes it, laid out as
+  /// Spans; inside ValueBytes where it is the raw value unchanged (most are), else in Payload.
   std::vector<TValueSpan> Fields;
   /// Per row: the row went to the rejected-row handler and is never sent again (a chunk sent
   /// again after a lock wait or a deadlock leaves it out). Empty while no row was rejected.
@@ -112,7 +114,7 @@ class TWritePipeline {
   /// Bytes of statements the open transactions of all connections hold together before they
   /// commit (each connection's share is at least kMinTransactionBytes).
   static constexpr size_t kTransactionBytes = 6u << 20;
-  static constexpr size_t kMinTransactionBytes = 1u << 20;
+  static constexpr size_t kMinTransactionBytes = 256u << 10;
   /// Times the rows of a transaction are sent again after a lock wait timeout or a deadlock.
   static constexpr int kTransientRetries = 5;
   static constexpr int kRetryPauseMs = 250;
