@@ -13,6 +13,9 @@
 #             package, installed here when missing)
 #   default   the program's default session (one connection)
 #   threads2  the same with threads=2
+#   default_load, threads2_load
+#             the same two sending LOAD DATA LOCAL instead of INSERTs bound to arrays of values
+#             (MYSQLFERROX_BULK=load), for comparison
 #   insel     INSERT ... SELECT inside the server: the bound for any client
 #
 # The server (FERROX_TEST_DB_DURABLE=1 in scripts/test-mariadb.sh): innodb_flush_log_at_trx_commit=1,
@@ -24,7 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-1000000}
 rounds=${FERROX_BENCH_ROUNDS:-3}
-methods=${FERROX_BENCH_METHODS:-"dump mydumper default threads2 insel"}
+methods=${FERROX_BENCH_METHODS:-"dump mydumper default threads2 threads2_load insel"}
 flush_values=${FERROX_BENCH_FLUSH:-"1 2"}
 
 if [[ " $methods " == *" mydumper "* ]] && ! command -v mydumper >/dev/null; then
@@ -64,9 +67,12 @@ run_method() {
       seconds=$(calc "$(now) - $start")
       target=bench_my
       ;;
-    default | threads2)
+    default | threads2 | default_load | threads2_load)
       sql -e "TRUNCATE bench_dst.w"
-      if [[ $1 == threads2 ]]; then run_ours "$work/wide.uld" threads=2; else run_ours "$work/wide.uld"; fi
+      local bulk=arrays threads=1
+      if [[ $1 == *_load ]]; then bulk=load; fi
+      if [[ $1 == threads2* ]]; then threads=2; fi
+      MYSQLFERROX_BULK=$bulk run_ours "$work/wide.uld" threads=$threads
       seconds=$ours_seconds peak_kb=$ours_peak_kb target=bench_dst
       ;;
     insel)
@@ -86,6 +92,8 @@ label() {
     mydumper) echo "mydumper + myloader, 2 threads" ;;
     default) echo "mysqlferrox default" ;;
     threads2) echo "mysqlferrox threads=2" ;;
+    default_load) echo "mysqlferrox default, LOAD DATA" ;;
+    threads2_load) echo "mysqlferrox threads=2, LOAD DATA" ;;
     insel) echo "INSERT ... SELECT (same server)" ;;
   esac
 }

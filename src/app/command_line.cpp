@@ -250,7 +250,7 @@ std::string TDBConvertCmdLineProcessor::ReadWriteOverrides() {
   if (Params().Has("bulk")) {
     const std::string text = Params().Value("bulk");
     if (text != "0" && text != "1") {
-      return "bulk=" + text + ": give 1 (LOAD DATA where it is exact) or 0 (INSERT only).";
+      return "bulk=" + text + ": give 1 (rows in bulk where that is exact) or 0 (INSERT only).";
     }
     bulk_ = text == "1" ? 1 : 0;
   }
@@ -573,7 +573,8 @@ std::string UsageText() {
          "                      certificate and key, the cipher list (also ssl_mode= ... )\n"
          "  threads=N           write each table on N connections to the target (1 to 16;\n"
          "                      the session's WriteThreads, else 1)\n"
-         "  bulk=0|1            1: LOAD DATA LOCAL where it stores exactly what INSERTs would\n"
+         "  bulk=0|1            1: rows in bulk (an INSERT bound to arrays of values, or LOAD\n"
+         "                      DATA LOCAL) where that stores exactly what INSERTs would\n"
          "                      (the session's BulkLoad, else 1); 0: INSERT statements only\n"
          "  verify=0|1          1: after each item compare source and target (row counts and\n"
          "                      a checksum of the columns copied unchanged); a difference\n"

@@ -31,7 +31,8 @@ class TConvertMiscOptions : public TDataConvertModel {
   std::string LogFile;
   /// Connections each table's rows are written on ("WriteThreads", 1 to 16).
   int WriteThreads = 1;
-  /// LOAD DATA LOCAL where it stores exactly what INSERTs would ("BulkLoad", on by default).
+  /// Rows in bulk (an INSERT bound to arrays of values, or LOAD DATA LOCAL) where that stores
+  /// exactly what INSERTs would ("BulkLoad", on by default).
   bool BulkLoad = true;
   /// Store values the target column rounds or cuts (decimal places, fractional seconds,
   /// trailing spaces, float digits) and count them ("AcceptRounding", off by default: such a

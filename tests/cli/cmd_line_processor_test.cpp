@@ -435,7 +435,7 @@ TEST_F(CmdLineProcessor, WriteSettingsChangeTheWayNotTheRows) {
       {"threads=0", "threads=0: give a number from 1 to 16."},
       {"threads=two", "threads=two: give a number from 1 to 16."},
       {"threads=17", "threads=17: give a number from 1 to 16."},
-      {"bulk=yes", "bulk=yes: give 1 (LOAD DATA where it is exact) or 0 (INSERT only)."},
+      {"bulk=yes", "bulk=yes: give 1 (rows in bulk where that is exact) or 0 (INSERT only)."},
   };
   for (const auto& c : unusable) {
     SCOPED_TRACE(c.argument);
