@@ -50,7 +50,7 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
  public:
   /// The size a chunk is sent at.
   static constexpr size_t kChunkBytes = 1u << 20;
-  /// The rows a LOAD DATA chunk holds at most, so its warnings stay countable.
+  /// The rows a bulk chunk holds at most, so its warnings stay countable.
   static constexpr size_t kMaxBulkRows = 16384;
   /// The statement bytes all chunks held at once may take (their raw values take as much
   /// again), and the smallest chunk that still pays for its statement.

@@ -177,8 +177,7 @@ TEST_F(DataSafety, LostSourceCountsWhatTheTargetHolds) {
     };
     while (!done) {
       // Once the target stores rows, the source is in the middle of its stream.
-      if (!processOf(target_.Schema(), "(INFO LIKE 'LOAD DATA%' OR INFO LIKE 'insert%')")
-               .empty()) {
+      if (!processOf(target_.Schema(), "(INFO LIKE 'LOAD DATA%' OR INFO LIKE 'insert%')").empty()) {
         const std::string reader =
             processOf(source_.Schema(), "INFO LIKE 'select%' AND INFO NOT LIKE 'select count%'");
         if (!reader.empty()) {

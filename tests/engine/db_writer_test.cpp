@@ -132,7 +132,7 @@ class ChunkedAppend : public DBWriterTest, public ::testing::WithParamInterface<
 TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
   Exec("create table t (id int primary key, name varchar(1000))");
   const AppendPath path = GetParam();
-  const std::string counter = !path.Bulk                        ? "COM_INSERT"
+  const std::string counter = !path.Bulk                       ? "COM_INSERT"
                               : path.Way == TBulkWay::LoadData ? "COM_LOAD"
                                                                : "COM_STMT_EXECUTE";
   auto statements = [&] {
@@ -146,12 +146,16 @@ TEST_P(ChunkedAppend, RowsGoInMegabyteChunksCommittedAtTheEnd) {
   writer->SetWriteSettings({1, path.Bulk, false, path.Way});
   writer->BeforeWork();
   ASSERT_EQ(writer->StrategyName(), "values_array");
-  // Rows of about 1 KB: 2,500 of them make three chunks.
-  const std::string name(1000, 'x');
-  for (int i = 0; i < 2500; ++i) WriteRow(*writer, i + 1, {std::to_string(i), name});
+  // Rows of about 1 KB: 2,500 of them make three chunks. Each name starts with its row's key,
+  // so a value that lands in another row (the row that starts a chunk) shows.
+  const std::string filler(990, 'x');
+  for (int i = 0; i < 2500; ++i) {
+    WriteRow(*writer, i + 1, {std::to_string(i), std::to_string(i) + filler});
+  }
   EXPECT_EQ(Count("t"), 0) << "sent, not committed yet";
   writer->AfterWork();
   EXPECT_EQ(Count("t"), 2500);
+  EXPECT_EQ(Scalar("select count(*) from t where name = concat(id, repeat('x', 990))"), "2500");
   EXPECT_EQ(writer->WrittenRows(), 2500);
   EXPECT_EQ(statements() - before, 3);
   EXPECT_EQ(writer->IgnoredRows(), 0);
@@ -199,17 +203,15 @@ TEST_P(AppendPaths, RowsWithValuesTheColumnCannotHoldAreRejectedExactly) {
   EXPECT_EQ(Scalar("select count(*) from t where id in (700, 1500, 2100)"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AppendPaths,
-                         ::testing::Values(AppendPath{"Insert", false, 1},
-                                           AppendPath{"LoadData", true, 1, TBulkWay::LoadData},
-                                           AppendPath{"LoadDataTwoConnections", true, 2,
-                                                      TBulkWay::LoadData},
-                                           AppendPath{"BoundArrays", true, 1},
-                                           AppendPath{"BoundArraysTwoConnections", true, 2},
-                                           AppendPath{"InsertTwoConnections", false, 2}),
-                         [](const ::testing::TestParamInfo<AppendPath>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AppendPaths,
+    ::testing::Values(AppendPath{"Insert", false, 1},
+                      AppendPath{"LoadData", true, 1, TBulkWay::LoadData},
+                      AppendPath{"LoadDataTwoConnections", true, 2, TBulkWay::LoadData},
+                      AppendPath{"BoundArrays", true, 1},
+                      AppendPath{"BoundArraysTwoConnections", true, 2},
+                      AppendPath{"InsertTwoConnections", false, 2}),
+    [](const ::testing::TestParamInfo<AppendPath>& info) { return std::string(info.param.Name); });
 
 TEST_F(DBWriterTest, ExistingKeyIsSkippedAndCountedAsIgnored) {
   Exec("create table t (id int primary key, name varchar(20))");

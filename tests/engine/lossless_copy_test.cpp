@@ -144,15 +144,13 @@ TEST_P(LosslessCopyTest, EveryColumnTypeArrivesUnchanged) {
   before.ExpectPathTaken(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LosslessCopyTest,
-                         ::testing::Values(WritePath{"MultiRowInsert", "values_array", false},
-                                           WritePath{"LoadDataLocal", "values_array", true,
-                                                     TBulkWay::LoadData},
-                                           WritePath{"ArrayBoundInsert", "values_array", true},
-                                           WritePath{"OneByOne", "one_by_one", false}),
-                         [](const ::testing::TestParamInfo<WritePath>& info) {
-                           return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LosslessCopyTest,
+    ::testing::Values(WritePath{"MultiRowInsert", "values_array", false},
+                      WritePath{"LoadDataLocal", "values_array", true, TBulkWay::LoadData},
+                      WritePath{"ArrayBoundInsert", "values_array", true},
+                      WritePath{"OneByOne", "one_by_one", false}),
+    [](const ::testing::TestParamInfo<WritePath>& info) { return std::string(info.param.Name); });
 
 // Text columns of other character sets than the one the program sends (latin1, ucs2) beside
 // utf8mb4 ones: each stores its own encoding of the same characters on every path.
