@@ -38,7 +38,6 @@ class TArrayStatement {
   void Prepare(std::string_view sql, std::vector<bool> bytesParams);
   /// Whether the server runs a statement for arrays of values (after Prepare).
   bool Supported() const;
-  int ParamCount() const { return static_cast<int>(bytesParams_.size()); }
 
   /// Runs the statement for rows rows, value(row, param) giving each value (its bytes must
   /// stay valid during the call). Returns the affected rows of all of them. Throws

@@ -286,6 +286,8 @@ void TValuesArrayExecutor::SetValue(long long row, int column, std::string_view 
 void TValuesArrayExecutor::AppendField(TWriteChunk& chunk, int column, const TValueSpan& raw) {
   TValueSpan& field = chunk.Fields[rowValueBegin_ + static_cast<size_t>(column)];
   field = TValueSpan{};
+  // A column given no value goes as NULL.
+  if (!raw.Set) return;
   field.Set = true;
   const std::string_view value = ValueOf(chunk, raw);
   const std::optional<std::string_view> bound = SqlCreator().BoundValue(column, value);
@@ -348,12 +350,7 @@ void TValuesArrayExecutor::RenderStoredRow() {
   const int columns = ColumnCount();
   if (arrays_) {
     for (int i = 0; i < columns; ++i) {
-      const TValueSpan& span = chunk.Spans[rowValueBegin_ + static_cast<size_t>(i)];
-      if (span.Set) {
-        AppendField(chunk, i, span);
-      } else {
-        chunk.Fields[rowValueBegin_ + static_cast<size_t>(i)] = TValueSpan{};
-      }
+      AppendField(chunk, i, chunk.Spans[rowValueBegin_ + static_cast<size_t>(i)]);
     }
     return;
   }

@@ -70,10 +70,8 @@ class TValuesArrayExecutor : public TDBWriteExecutor {
   long long StatementsSent() const override;
   long long WrittenRows() const override;
 
-  /// Whether the rows go in bulk, and whether as INSERTs bound to arrays of values rather than
-  /// LOAD DATA LOCAL (decided by Start).
+  /// Whether the rows go in bulk (decided by Start).
   bool Bulk() const { return bulk_; }
-  bool BoundArrays() const { return arrays_; }
   /// Connections the rows are written on.
   size_t ConnectionCount() const;
   /// Chunks stored in bulk, and chunks sent again as INSERTs after their bulk statement warned
